@@ -1,0 +1,140 @@
+-- The tables of data.db. Dates are ISO text (yyyy-MM-dd), times HH:mm:ss, date-times
+-- yyyy-MM-ddTHH:mm:ss, yes/no columns 0 or 1. FUserID 0 marks rows shared by every user.
+-- The program adds and removes rows only; it never changes this layout.
+
+-- Users. FIsDefault: the user last signed in through the login dialog (at most one row).
+CREATE TABLE tblUser (
+    FID        INTEGER PRIMARY KEY,
+    FName      TEXT    NOT NULL,
+    FIsDefault INTEGER NOT NULL DEFAULT 0
+);
+
+-- Per-user settings, one row per key and user; values are text, yes/no as "1"/"0".
+CREATE TABLE tblOptions (
+    FOption TEXT,
+    FValue  TEXT,
+    FUserID INTEGER
+);
+CREATE INDEX ixOptionsUser ON tblOptions (FUserID, FOption);
+
+-- Categories. FType 1 work log, 2 address book, 3 password safe.
+CREATE TABLE tblClass (
+    FID     INTEGER PRIMARY KEY,
+    FName   TEXT,
+    FType   INTEGER,
+    FUserID INTEGER
+);
+
+-- Tips of the day, FID 1..13.
+CREATE TABLE tblHelp (
+    FID    INTEGER PRIMARY KEY,
+    FTitle TEXT,
+    FText  TEXT
+);
+
+-- Reminders. FOnceWarn 1 single, 2 repeating; FWarnType 0..8 the repeat kind; FWeekStr the
+-- weekdays of the weekly kind, 1 Sunday … 7 Saturday.
+CREATE TABLE tblWarn (
+    FID        INTEGER PRIMARY KEY,
+    FUserID    INTEGER,
+    FText      TEXT,
+    FTime      TEXT,
+    FOnceWarn  INTEGER,
+    FDate      TEXT,
+    FWarnType  INTEGER,
+    FWeek      INTEGER,
+    FStartDate TEXT,
+    FEndDate   TEXT,
+    FWeekStr   TEXT,
+    FStatus    INTEGER
+);
+
+-- Actions of a reminder. FExeType 0 text, 1 sound, 2 built-in function, 3 program.
+CREATE TABLE tblWarnExe (
+    FID       INTEGER PRIMARY KEY,
+    FWarnID   INTEGER,
+    FExeType  INTEGER,
+    FWaveFile TEXT,
+    FIntIndex INTEGER,
+    FExeName  TEXT,
+    FExeParam TEXT,
+    FNewID    INTEGER
+);
+CREATE INDEX ixWarnExeWarn ON tblWarnExe (FWarnID);
+
+-- Record layout of today's firing list; it never holds rows.
+CREATE TABLE tblField (
+    FID       INTEGER,
+    FByte1    INTEGER,
+    FByte2    INTEGER,
+    FByte3    INTEGER,
+    FTime     TEXT,
+    FText     TEXT,
+    FBoolean1 INTEGER,
+    FInt1     INTEGER
+);
+
+CREATE TABLE tblWorkLog (
+    FID     INTEGER PRIMARY KEY,
+    FUserID INTEGER,
+    FDate   TEXT,
+    FType   INTEGER,
+    FTitle  TEXT,
+    FText   TEXT
+);
+
+-- Address book. Rows are written by position, so the column order is part of the format.
+CREATE TABLE tblTxl (
+    FID       INTEGER PRIMARY KEY,
+    FName     TEXT,
+    FHomeTel  TEXT,
+    FQQ       TEXT,
+    FEmail    TEXT,
+    FCompany  TEXT,
+    FAddress  TEXT,
+    FInfo     TEXT,
+    FType     INTEGER,
+    FMobile   TEXT,
+    FTel      TEXT,
+    FUserID   INTEGER,
+    FPostCode TEXT
+);
+
+-- Password safe. FPw holds the enciphered password.
+CREATE TABLE tblPrivate (
+    FID     INTEGER PRIMARY KEY,
+    FInfo   TEXT,
+    FType   INTEGER,
+    FTitle  TEXT,
+    FPw     TEXT,
+    FUserID INTEGER
+);
+
+CREATE TABLE tblUrlClass (
+    FID     INTEGER PRIMARY KEY,
+    FName   TEXT,
+    FUserID INTEGER
+);
+
+CREATE TABLE tblUrl (
+    FID      INTEGER PRIMARY KEY,
+    FClassID INTEGER,
+    FUrl     TEXT,
+    FText    TEXT,
+    FUserID  INTEGER,
+    FNewID   INTEGER
+);
+
+-- Global hotkeys. FKeyValue: virtual key in the low byte, Shift 0x2000, Ctrl 0x4000,
+-- Alt 0x8000, 0 none. FType 1 = built-in function named by FFileName. FIndex: the live
+-- registration, rewritten at every load. FID only gives the rows an identity for editing.
+CREATE TABLE tblHotKey (
+    FID        INTEGER PRIMARY KEY,
+    FName      TEXT,
+    FKeyValue  INTEGER NOT NULL DEFAULT 0,
+    FKeyString TEXT,
+    FFileName  TEXT,
+    FType      INTEGER NOT NULL DEFAULT 0,
+    FIndex     INTEGER NOT NULL DEFAULT 0,
+    FUserID    INTEGER
+);

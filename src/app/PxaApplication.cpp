@@ -1,0 +1,43 @@
+#include "PxaApplication.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <exception>
+
+bool GuiMessageSink::message(Kind kind, const QString& caption, const QString& text) {
+    QWidget* owner = QApplication::activeWindow();
+    switch (kind) {
+        case Kind::Info:
+            QMessageBox::information(owner, caption, text);
+            return true;
+        case Kind::Error:
+            QMessageBox::critical(owner, caption, text);
+            return true;
+        case Kind::Warning:
+            QMessageBox::warning(owner, caption, text);
+            return true;
+        case Kind::Question:
+            return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::Yes) == QMessageBox::Yes;
+    }
+    return false;
+}
+
+PxaApplication::PxaApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setOrganizationName(QStringLiteral("kmwsoft"));
+    setApplicationName(QStringLiteral("pxa"));
+    setApplicationVersion(QStringLiteral(PXA_VERSION_TEXT));
+    InstallMessageSink(&sink_);
+}
+
+PxaApplication::~PxaApplication() { InstallMessageSink(nullptr); }
+
+bool PxaApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}

@@ -1,0 +1,108 @@
+#include "Startup.h"
+
+#include "data/DMUnit.h"
+#include "data/DataFolder.h"
+#include "platform/InstanceLock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+CommandLine ParseCommandLine(const QStringList& rawArgs) {
+    CommandLine cl;
+    QStringList args;
+    for (qsizetype i = 0; i < rawArgs.size(); ++i) {
+        if (rawArgs[i] == u"--data" && i + 1 < rawArgs.size()) {
+            cl.dataOverride = rawArgs[++i];
+        } else if (rawArgs[i].startsWith(u"--data=")) {
+            cl.dataOverride = rawArgs[i].mid(7);
+        } else {
+            args << rawArgs[i];
+        }
+    }
+    if (args.isEmpty()) return cl;
+
+    const QString first = args[0];
+    const QString second = args.size() > 1 ? args[1] : QString();
+    const auto is = [&first](const char* name) {
+        return first.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    cl.mode = CommandLine::Mode::Ignored;
+    if (is("/IERestore")) {
+        cl.mode = CommandLine::Mode::Tool;
+        cl.tool = CommandLine::Tool::IERestore;
+    } else if (is("/ExeLock") || is("/FileSP") || is("/FileClr")) {
+        if (second.isEmpty()) return cl;
+        cl.mode = CommandLine::Mode::Tool;
+        cl.tool = is("/ExeLock")  ? CommandLine::Tool::ExeLock
+                  : is("/FileSP") ? CommandLine::Tool::FileSP
+                                  : CommandLine::Tool::FileClr;
+        cl.file = second;
+    }
+    return cl;
+}
+
+namespace {
+
+// Deletes the data module at every way out of the start-up (its destruction closes the
+// database).
+struct DataModuleOwner {
+    ~DataModuleOwner() {
+        delete DM;
+        DM = nullptr;
+    }
+};
+
+}  // namespace
+
+int RunPxa(const QStringList& args, const StartupHooks& hooks) {
+    AppPath = ExecutableFolder();
+    const CommandLine cl = ParseCommandLine(args);
+    MainHandle = nullptr;
+
+    DataPath = ResolveDataPath(AppPath, cl.dataOverride.isEmpty() ? hooks.dataOverride
+                                                                  : cl.dataOverride);
+    if (!QFileInfo::exists(DataPath)) {
+        // The first run on this account: the installer's job of laying out the data folder.
+        QString why;
+        const QString from = hooks.templateDir.isEmpty() ? TemplatePath(AppPath) : hooks.templateDir;
+        if (!CreateDataFolder(from, DataPath, &why)) {
+            ShowError(why);
+            return 1;
+        }
+    }
+
+    DataModuleOwner owner;
+    DM = new TDM;
+    if (TerminateRequested()) return 1;
+
+    if (cl.mode == CommandLine::Mode::Ignored) return 0;
+    if (cl.mode == CommandLine::Mode::Tool) {
+        if (hooks.openTool) {
+            hooks.openTool(cl.tool, cl.file);
+        } else {
+            std::fprintf(stderr, "pxa: %s\n",
+                         qUtf8Printable(QCoreApplication::translate(
+                             "Startup", "此版本尚未包含该工具。")));
+        }
+        return 0;
+    }
+
+    InstanceLock lock(hooks.lockFolder);
+    if (!lock.tryAcquire()) {
+        ShowInfo(QCoreApplication::translate(
+            "Startup", "deve已经运行，\n请点击右下角deve的图标开始使用！"));
+        return 0;
+    }
+    if (!hooks.signIn || !hooks.runTray) {
+        std::fprintf(stderr, "pxa: %s\n",
+                     qUtf8Printable(QCoreApplication::translate(
+                         "Startup", "此版本尚未包含登录和托盘主窗口。")));
+        return 0;
+    }
+    if (!hooks.signIn() || TerminateRequested()) return 0;
+    return hooks.runTray();
+}

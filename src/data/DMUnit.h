@@ -1,0 +1,71 @@
+#pragma once
+// The data module: the database connection ACMain, the in-memory credential table, the
+// per-user options store and the small services every feature uses.
+
+#include "Globals.h"
+#include "MessageSink.h"
+#include "Recordset.h"
+#include "Sql.h"
+
+#include <QObject>
+#include <QSqlQuery>
+#include <QStringList>
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    // Opens DataPath's data.db and loads its Citys.dat (DataModuleCreate). A data folder that
+    // cannot be used is reported with message 20010 (database, keys) or 20011 (credential
+    // file) and the program is asked to end; the object still exists then, but ok() is false.
+    explicit TDM(QObject* parent = nullptr);
+    ~TDM() override;  // DataModuleDestroy: closes the connection
+
+    bool ok() const { return ok_; }
+
+    // The credential file in memory (fields FID, F1, F2).
+    Recordset adtPassWord;
+    QString credentialFile() const;
+    // Writes adtPassWord back, atomically, keeping the file's last-write time.
+    bool SaveCredentials(QString* error);
+
+    // Clears `list` and fills it with every user name in the table's order; returns the
+    // position of the default user (the last one marked when several are), -1 when none.
+    int LoadUserNames(QStringList& list);
+    // Empty when there is no such user.
+    QString GetUserName(int userId);
+    // Removes the user, its hotkeys, URLs, URL classes and categories and its credential
+    // record; its reminders, work log, address book, password safe and options stay. Always
+    // true; database failures throw DatabaseError.
+    bool DeleteUser(int userId);
+    // Gives another user's URLs, URL classes, categories, address book, work log, reminders
+    // and (optionally) password safe to ToUserID. Always true; failures throw DatabaseError.
+    bool MoveUserData(const QString& fromUserId, const QString& toUserId, bool withPrivate);
+    // Tip `id` of the day (1..13, anything else means 1; a missing tip falls back to tip 1).
+    // No tip at all: Text empty and Title unchanged. Failures throw DatabaseError.
+    void GetHelpTip(int id, QString& title, QString& text);
+    // FID, FName of the categories of one type visible to the user (shared ones first).
+    QSqlQuery OpenClassList(int classType, int userId);
+    // Whether `table` has a row with `field` = value. Table and field must be plain names.
+    bool HasRecords(const QString& table, const QString& field, int value);
+
+private:
+    void DataModuleCreate();
+    void Fail(const char* message);
+
+    bool ok_ = false;
+};
+
+// The one data module of the process, null before start-up creates it.
+extern TDM* DM;
+
+// Options of the signed-in user (table tblOptions).
+QString GetOption(const QString& name);                // trimmed; "Error" when unset or failing
+int GetIntOption(const QString& name, int defaultValue);  // the default when unset or no number
+void SetOption(const QString& name, const QString& value);  // "保存设置失败！" on failure
+void SetBoolOption(const QString& name, bool value);
+void LoadOptions();
+
+// True when the select returns no row or fails.
+bool QueryIsEmpty(const QString& sql, std::initializer_list<QVariant> values = {});
+// Makes this user the only one marked as default. Failures are rolled back silently.
+void SetDefaultUser(int userId);

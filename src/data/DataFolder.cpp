@@ -1,0 +1,64 @@
+#include "DataFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString WithTrailingSlash(const QString& folder) {
+    QString f = folder;
+    while (f.size() > 1 && f.endsWith(u'/')) f.chop(1);
+    if (f != u"/") f += u'/';
+    return f;
+}
+
+QString ExecutableFolder() { return WithTrailingSlash(QCoreApplication::applicationDirPath()); }
+
+QString ResolveDataPath(const QString& appPath, const QString& override) {
+    if (!override.isEmpty()) return WithTrailingSlash(QDir(override).absolutePath());
+    const QString portable = WithTrailingSlash(appPath) + QStringLiteral("Data/");
+    if (QFileInfo(portable).isDir()) return portable;
+    return WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) +
+           QStringLiteral("Data/");
+}
+
+QString TemplatePath(const QString& appPath) {
+    return WithTrailingSlash(
+        QDir::cleanPath(WithTrailingSlash(appPath) + QStringLiteral("../share/pxa/template")));
+}
+
+bool CreateDataFolder(const QString& templateDir, const QString& dataDir, QString* error) {
+    const auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const QDir source(templateDir);
+    const QStringList files = source.entryList(QDir::Files);
+    if (!source.exists() || !files.contains(QStringLiteral("data.db")))
+        return fail(QCoreApplication::translate("DataFolder", "找不到数据模板：%1").arg(templateDir));
+    if (QFileInfo::exists(dataDir))
+        return fail(QCoreApplication::translate("DataFolder", "数据文件夹已存在：%1").arg(dataDir));
+
+    // Built beside its final place under a temporary name and renamed at the end, so that an
+    // interrupted first run never leaves a half-filled data folder behind.
+    const QString target = QDir::cleanPath(dataDir);
+    const QString staging = target + QStringLiteral(".partial");
+    QDir(staging).removeRecursively();
+    const auto cleanUp = [&](const QString& why) {
+        QDir(staging).removeRecursively();
+        return fail(why);
+    };
+    if (!QDir().mkpath(staging) ||
+        !QFile::setPermissions(staging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return cleanUp(QCoreApplication::translate("DataFolder", "无法创建数据文件夹：%1").arg(dataDir));
+    for (const QString& name : files) {
+        const QString to = staging + u'/' + name;
+        if (!QFile::copy(source.filePath(name), to) ||
+            !QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner))
+            return cleanUp(QCoreApplication::translate("DataFolder", "无法复制数据文件：%1").arg(name));
+    }
+    if (!QDir().rename(staging, target))
+        return cleanUp(QCoreApplication::translate("DataFolder", "无法创建数据文件夹：%1").arg(dataDir));
+    return true;
+}

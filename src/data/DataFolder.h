@@ -1,0 +1,23 @@
+#pragma once
+// Where the program's folders are, and making a data folder from the installed template.
+
+#include <QString>
+
+// `folder` with exactly one "/" at its end.
+QString WithTrailingSlash(const QString& folder);
+
+// The executable's folder, ending in "/".
+QString ExecutableFolder();
+
+// The data folder: `override` when given (the --data switch, else the PXA_DATA variable);
+// else AppPath + "Data/" when that folder exists (a portable installation); else the per-user
+// data location. Always ends in "/".
+QString ResolveDataPath(const QString& appPath, const QString& override);
+
+// The installed template of a data folder, beside the program's bin folder.
+QString TemplatePath(const QString& appPath);
+
+// Makes `dataDir` (which must not exist yet) from the template: every file of the template,
+// the folder readable by its owner only (0700) and each file 0600. On failure nothing is left
+// behind and `error` says why.
+bool CreateDataFolder(const QString& templateDir, const QString& dataDir, QString* error);

@@ -1,0 +1,26 @@
+#pragma once
+// The seam through which every message box of the program passes. The windows install a sink
+// that shows real message boxes; tests install a recorder with scripted answers; the
+// command-line tools print to stderr.
+
+#include <QString>
+
+class MessageSink {
+public:
+    enum class Kind { Info, Error, Warning, Question };
+    virtual ~MessageSink() = default;
+    // Shows `text` under `caption`. For Kind::Question the result is true for Yes.
+    virtual bool message(Kind kind, const QString& caption, const QString& text) = 0;
+};
+
+// The installed sink, never null (a stderr printer until something else is installed).
+MessageSink& CurrentMessageSink();
+// Installs a sink and returns the previous one; the caller keeps ownership. nullptr restores
+// the stderr printer.
+MessageSink* InstallMessageSink(MessageSink* sink);
+
+// The four message boxes: captions "提示", "错误", "警告", "确认".
+void ShowInfo(const QString& msg);
+void ShowError(const QString& msg);
+void ShowWarning(const QString& msg);
+bool AskYesNo(const QString& msg);

@@ -1,0 +1,39 @@
+#include "TestSupport.h"
+
+#include "data/DataFolder.h"
+#include "data/Globals.h"
+
+#include <QFile>
+
+TempDataFolder::TempDataFolder() {
+    QString why;
+    valid_ = dir_.isValid() &&
+             CreateDataFolder(QStringLiteral(PXA_TEMPLATE_DIR), dataPath(), &why);
+    if (!valid_) qWarning("TempDataFolder: %s", qPrintable(why));
+    DataPath = dataPath();
+}
+
+MessageRecorder::MessageRecorder() : previous_(InstallMessageSink(this)) {}
+MessageRecorder::~MessageRecorder() { InstallMessageSink(previous_); }
+
+bool MessageRecorder::message(Kind kind, const QString& caption, const QString& text) {
+    entries.append({kind, caption, text});
+    if (kind != Kind::Question) return true;
+    return answers.isEmpty() ? false : answers.takeFirst();
+}
+
+QStringList MessageRecorder::texts() const {
+    QStringList out;
+    for (const Entry& e : entries) out << e.text;
+    return out;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Shared fixtures: a fresh data folder from the template, a recorder for message boxes.
+
+#include "data/MessageSink.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary folder holding `Data/`, a copy of the built template. Sets DataPath to it.
+class TempDataFolder {
+public:
+    TempDataFolder();
+    bool isValid() const { return valid_; }
+    QString root() const { return dir_.path() + QLatin1Char('/'); }
+    QString dataPath() const { return root() + QStringLiteral("Data/"); }
+    QString file(const QString& name) const { return dataPath() + name; }
+
+private:
+    QTemporaryDir dir_;
+    bool valid_ = false;
+};
+
+// Records every message box instead of showing it; questions take their answers from
+// `answers` in order (No when none is left). Installs itself for its lifetime.
+class MessageRecorder final : public MessageSink {
+public:
+    struct Entry {
+        Kind kind;
+        QString caption;
+        QString text;
+    };
+    MessageRecorder();
+    ~MessageRecorder() override;
+    bool message(Kind kind, const QString& caption, const QString& text) override;
+
+    QList<Entry> entries;
+    QList<bool> answers;
+    QStringList texts() const;
+
+private:
+    MessageSink* previous_;
+};
+
+// Writes `bytes` to `path`, replacing it.
+bool WriteFile(const QString& path, const QByteArray& bytes);
+QByteArray ReadFile(const QString& path);
