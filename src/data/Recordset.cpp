@@ -87,7 +87,7 @@ bool readArray(Reader& r, std::vector<T>& values, int rows) {
     const char* p = r.take(qint64(rows) * qint64(sizeof(T)));
     if (!p) return false;
     values.resize(size_t(rows));
-    std::memcpy(values.data(), p, size_t(rows) * sizeof(T));
+    if (rows > 0) std::memcpy(values.data(), p, size_t(rows) * sizeof(T));
     if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
         for (T& v : values) v = qFromLittleEndian(v);
     }
