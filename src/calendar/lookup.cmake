@@ -1,0 +1,1 @@
+# Look-up tables: queries (pxacore) and their pxa-cli commands.

@@ -1,0 +1,1 @@
+# Lunar calendar computation (pxacore) and its pxa-cli commands.
