@@ -1,8 +1,11 @@
 // Build step: makes the data template that every new data folder is copied from.
-//   pxa-mktemplate OUT_DIR SCHEMA.sql ROWS.sql KEYS.ini
-// Writes OUT_DIR/data.db (schema and shipped rows), an empty OUT_DIR/Citys.dat and
-// OUT_DIR/keys.ini.
+//   pxa-mktemplate OUT_DIR SCHEMA.sql ROWS.sql KEYS.ini LOOKUP_DIR
+// Writes OUT_DIR/data.db (schema and shipped rows), an empty OUT_DIR/Citys.dat,
+// OUT_DIR/keys.ini, and the six look-up files OUT_DIR/<name>.dat converted from
+// LOOKUP_DIR/<name>.csv.
 
+#include "calendar/LookupCsv.h"
+#include "calendar/LookupFiles.h"
 #include "data/Recordset.h"
 #include "data/SqlScript.h"
 
@@ -40,13 +43,31 @@ bool makeDatabase(const QString& file, const QString& schema, const QString& row
     return ok;
 }
 
+bool convertLookupTables(const QDir& from, const QDir& out, QString* why) {
+    for (const LookupFile& file : LookupFiles()) {
+        const QString csv = from.filePath(file.name + QStringLiteral(".csv"));
+        QFile f(csv);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *why = QStringLiteral("cannot read ") + csv;
+            return false;
+        }
+        const auto table = CsvToRecordset(f.readAll(), file.fields, why);
+        if (!table) {
+            *why = csv + QStringLiteral(": ") + *why;
+            return false;
+        }
+        if (!table->save(out.filePath(file.name + QStringLiteral(".dat")), why)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 4) {
-        std::fputs("usage: pxa-mktemplate OUT_DIR SCHEMA.sql ROWS.sql KEYS.ini\n", stderr);
+    if (args.size() != 5) {
+        std::fputs("usage: pxa-mktemplate OUT_DIR SCHEMA.sql ROWS.sql KEYS.ini LOOKUP_DIR\n", stderr);
         return 2;
     }
     const QDir out(args[0]);
@@ -67,5 +88,7 @@ int main(int argc, char** argv) {
     QFile::remove(keys);
     if (!QFile::copy(args[3], keys)) return fail(QStringLiteral("cannot copy keys.ini"));
     QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+
+    if (!convertLookupTables(QDir(args[4]), out, &why)) return fail(why);
     return 0;
 }
