@@ -17,11 +17,11 @@ namespace {
 // One character per entry, in table order.
 constexpr char16_t Stems[] = u"甲乙丙丁戊己庚辛壬癸";
 constexpr char16_t Branches[] = u"子丑寅卯辰巳午未申酉戌亥";
-constexpr char16_t Animals[] = u"鼠牛虎免龙蛇马羊猴鸡狗猪";  // same index as the branches
-constexpr char16_t MonthNumerals[] = u"正二三四五六七八九十";   // months 1 to 10
-constexpr char16_t DayPrefixes[] = u"初十廿三";                 // by tens
-constexpr char16_t DayDigits[] = u"一二三四五六七八九十";       // 1 to 10
-constexpr char16_t CapitalDigits[] = u"零壹贰叁肆伍陆柒捌玖";   // 0 to 9
+constexpr char16_t Animals[] = u"鼠牛虎免龙蛇马羊猴鸡狗猪";    // same index as the branches
+constexpr char16_t MonthNumerals[] = u"正二三四五六七八九十";  // months 1 to 10
+constexpr char16_t DayPrefixes[] = u"初十廿三";                // by tens
+constexpr char16_t DayDigits[] = u"一二三四五六七八九十";      // 1 to 10
+constexpr char16_t CapitalDigits[] = u"零壹贰叁肆伍陆柒捌玖";  // 0 to 9
 constexpr char16_t SolarTermNames[] =                          // terms 1 to 24, two each
     u"小寒大寒立春雨水惊蛰春分清明谷雨立夏小满芒种夏至"
     u"小暑大暑立秋处暑白露秋分寒露霜降立冬小雪大雪冬至";
@@ -31,7 +31,9 @@ static_assert(std::size(Stems) == 10 + 1 && std::size(Branches) == 12 + 1 &&
               std::size(DayPrefixes) == 4 + 1 && std::size(DayDigits) == 10 + 1 &&
               std::size(CapitalDigits) == 10 + 1 && std::size(SolarTermNames) == 48 + 1);
 
-constexpr int FloorMod(long long a, int n) { return int((a % n + n) % n); }
+constexpr int FloorMod(long long a, int n) {
+    return int((a % n + n) % n);
+}
 
 // The texts are built by appending into one string, so a whole day's text costs one allocation.
 void AppendYearName(QString& s, int year) {
@@ -77,7 +79,9 @@ void AppendSolarTerm(QString& s, int term) {
 
 // ---- Gregorian arithmetic ----------------------------------------------------------------
 
-constexpr bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+constexpr bool IsLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 constexpr int MonthDays(int y, int m) {
     constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -126,7 +130,9 @@ int SolarWeekDay(int Year, int Month, int Day) {
     return FloorMod(DaysFromCivil(Year, Month, Day) + 4LL, 7) + 1;  // 1970-01-01 was a Thursday
 }
 
-int SolarMonthDays(int Year, int Month) { return MonthDays(Year, Month); }
+int SolarMonthDays(int Year, int Month) {
+    return MonthDays(Year, Month);
+}
 
 int DayDiff(int Y1, int M1, int D1, int Y2, int M2, int D2) {
     if (!IsPossibleDate(Y1, M1, D1) || !IsPossibleDate(Y2, M2, D2)) return 0;
@@ -139,8 +145,8 @@ int DateTimeDayDiff(const QDateTime& A, const QDateTime& B) {
     const qint64 ms = (A.date().toJulianDay() - B.date().toJulianDay()) * msPerDay +
                       A.time().msecsSinceStartOfDay() - B.time().msecsSinceStartOfDay();
     const qint64 days = ms / msPerDay;  // truncates toward zero
-    return int(std::clamp<qint64>(days, std::numeric_limits<int>::min(),
-                                  std::numeric_limits<int>::max()));
+    return int(
+        std::clamp<qint64>(days, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void MonthBoundText(int Year, int Month, QString& FirstDay, QString& LastDay) {
@@ -189,8 +195,8 @@ void DayNumberToLunar(int DayNumber, int& LunarYear, int& LunarMonth, int& Lunar
     IsLeapMonth = s.leap;
 }
 
-void LunarReference::DayNumberToLunar(int DayNumber, int& LunarYear, int& LunarMonth,
-                                      int& LunarDay, bool& IsLeapMonth) {
+void LunarReference::DayNumberToLunar(int DayNumber, int& LunarYear, int& LunarMonth, int& LunarDay,
+                                      bool& IsLeapMonth) {
     Zero(LunarYear, LunarMonth, LunarDay, IsLeapMonth);
     int n = DayNumber;
     if (n < 0 || n > T::LastDayNumber) return;

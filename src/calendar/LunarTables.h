@@ -14,7 +14,7 @@
 namespace LunarTables {
 
 inline constexpr int FirstYear = 1901;
-inline constexpr int YearCount = 150;  // 1901 to 2050
+inline constexpr int YearCount = 150;        // 1901 to 2050
 inline constexpr int LastDayNumber = 54786;  // 2050-12-31, counted from 1901-01-01
 
 // ---- Month lengths and leap months -------------------------------------------------------
@@ -23,21 +23,21 @@ inline constexpr int LastDayNumber = 54786;  // 2050-12-31, counted from 1901-01
 // month, months 1 to 12 sit at bits 15 down to 4. With leap month L: months 1 to L at bits 15
 // down to 16 − L, the leap month at bit 15 − L, months L + 1 to 12 at bits 14 − L down to 3.
 inline constexpr const char* MonthWordRows[15] = {
-    "4AE0 A570 5268/5 D260 D950 6AA8/4 56A0 9AD0 4AE8/2 4AE0",  // 1901
-    "A4D8/6 A4D0 D250 D548/5 B550 56A0 96D0/2 95B0 49B8/7 49B0",  // 1911
-    "A4B0 B258/5 6A50 6D40 ADA8/4 2B60 9570 4978/2 4970 64B0/6",  // 1921
-    "D4A0 EA50 6D48/5 5AD0 2B60 9370/3 92E0 C968/7 C950 D4A0",  // 1931
-    "DA50/6 B550 56A0 AAD8/4 25D0 92D0 C958/2 A950 B4A8/7 6CA0",  // 1941
-    "B550 55A8/5 4DA0 A5B0 52B8/3 52B0 A950/8 E950 6AA0 AD50/6",  // 1951
-    "AB50 4B60 A570/4 A570 5260 E930/3 D950 5AA8/7 56A0 96D0",  // 1961
-    "4AE8/5 4AD0 A4D0 D268/4 D250 D528/8 B540 B6A0 96D0/6 95B0",  // 1971
+    "4AE0 A570 5268/5 D260 D950 6AA8/4 56A0 9AD0 4AE8/2 4AE0",     // 1901
+    "A4D8/6 A4D0 D250 D548/5 B550 56A0 96D0/2 95B0 49B8/7 49B0",   // 1911
+    "A4B0 B258/5 6A50 6D40 ADA8/4 2B60 9570 4978/2 4970 64B0/6",   // 1921
+    "D4A0 EA50 6D48/5 5AD0 2B60 9370/3 92E0 C968/7 C950 D4A0",     // 1931
+    "DA50/6 B550 56A0 AAD8/4 25D0 92D0 C958/2 A950 B4A8/7 6CA0",   // 1941
+    "B550 55A8/5 4DA0 A5B0 52B8/3 52B0 A950/8 E950 6AA0 AD50/6",   // 1951
+    "AB50 4B60 A570/4 A570 5260 E930/3 D950 5AA8/7 56A0 96D0",     // 1961
+    "4AE8/5 4AD0 A4D0 D268/4 D250 D528/8 B540 B6A0 96D0/6 95B0",   // 1971
     "49B0 A4B8/4 A4B0 B258/10 6A50 6D40 ADA0/6 AB60 9370 4978/5",  // 1981
-    "4970 64B0 6A50/3 EA50 6B28/8 5AC0 AB60 9368/5 92E0 C960",  // 1991
-    "D4A8/4 D4A0 DA50 5AA8/2 56A0 AAD8/7 25D0 92D0 C958/5 A950",  // 2001
-    "B4A0 B550/4 B550 55A8/9 4BA0 A5B0 52B8/6 52B0 A930 74A8/4",  // 2011
-    "6AA0 AD50 4DA8/2 4B60 9570/6 A4E0 D260 E930/5 D530 5AA0",  // 2021
+    "4970 64B0 6A50/3 EA50 6B28/8 5AC0 AB60 9368/5 92E0 C960",     // 1991
+    "D4A8/4 D4A0 DA50 5AA8/2 56A0 AAD8/7 25D0 92D0 C958/5 A950",   // 2001
+    "B4A0 B550/4 B550 55A8/9 4BA0 A5B0 52B8/6 52B0 A930 74A8/4",   // 2011
+    "6AA0 AD50 4DA8/2 4B60 9570/6 A4E0 D260 E930/5 D530 5AA0",     // 2021
     "6B50/3 96D0 4AE8/11 4AD0 A4D0 D258/6 D250 D520 DAA0/5 B5A0",  // 2031
-    "56D0 4AD8/2 49B0 A4B8/7 A4B0 AA50 B528/5 6D20 ADA0 55B0/3",  // 2041
+    "56D0 4AD8/2 49B0 A4B8/7 A4B0 AA50 B528/5 6D20 ADA0 55B0/3",   // 2041
 };
 
 // Corrected against an ephemeris, civil date UTC+8 (the day of each new moon).
@@ -292,7 +292,8 @@ constexpr std::array<std::uint8_t, YearCount * 12> ParseSolarTerms() {
     std::array<std::uint8_t, YearCount * 12> bytes{};
     int i = 0;
     for (const char* p : SolarTermRows) {
-        for (int m = 0; m < 12; ++m, ++i, p += 2) bytes[i] = std::uint8_t(HexDigit(p[0]) * 16 + HexDigit(p[1]));
+        for (int m = 0; m < 12; ++m, ++i, p += 2)
+            bytes[i] = std::uint8_t(HexDigit(p[0]) * 16 + HexDigit(p[1]));
         if (*p != '\0') throw "lunar table: 24 digits a row";
     }
     for (const SolarTermFix& fix : SolarTermFixes) {
@@ -304,7 +305,7 @@ constexpr std::array<std::uint8_t, YearCount * 12> ParseSolarTerms() {
 }
 
 inline constexpr std::array<YearEntry, YearCount> Years = ParseYears();
-inline constexpr std::array<std::uint8_t, YearCount * 12> SolarTerms = ParseSolarTerms();
+inline constexpr std::array<std::uint8_t, YearCount* 12> SolarTerms = ParseSolarTerms();
 
 // ---- Month lengths -----------------------------------------------------------------------
 

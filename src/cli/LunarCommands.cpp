@@ -9,7 +9,9 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("LunarCommands", text); }
+QString Tr(const char* text) {
+    return QCoreApplication::translate("LunarCommands", text);
+}
 
 // A date written yyyy-MM-dd inside the calendar's range; an invalid QDate and the reason
 // otherwise.
@@ -61,9 +63,11 @@ int LunarRange(const QStringList& args) {
     return 0;
 }
 
-const CliCommand lunar("lunar", "  lunar DATE           the full lunar text of a day (yyyy-MM-dd, 1901 to 2050)\n",
-                       Lunar);
-const CliCommand lunarRange(
-    "lunar-range", "  lunar-range FROM TO  lunar dates of the days FROM to TO as CSV\n", LunarRange);
+const CliCommand lunar(
+    "lunar", "  lunar DATE           the full lunar text of a day (yyyy-MM-dd, 1901 to 2050)\n",
+    Lunar);
+const CliCommand lunarRange("lunar-range",
+                            "  lunar-range FROM TO  lunar dates of the days FROM to TO as CSV\n",
+                            LunarRange);
 
 }  // namespace

@@ -14,7 +14,10 @@ struct Lunar {
 
 char* toString(const Lunar& l) {  // for QCOMPARE's failure message
     return qstrdup(QStringLiteral("%1/%2/%3%4")
-                       .arg(l.year).arg(l.month).arg(l.day).arg(l.leap ? " leap" : "")
+                       .arg(l.year)
+                       .arg(l.month)
+                       .arg(l.day)
+                       .arg(l.leap ? " leap" : "")
                        .toUtf8());
 }
 
@@ -87,8 +90,9 @@ private slots:
         QFETCH(int, term);
         QCOMPARE(OfDate(date), lunar);
         Lunar l;
-        QCOMPARE(SolarToLunar(date.year(), date.month(), date.day(), l.year, l.month, l.day, l.leap),
-                 term);
+        QCOMPARE(
+            SolarToLunar(date.year(), date.month(), date.day(), l.year, l.month, l.day, l.leap),
+            term);
         QCOMPARE(l, lunar);
         QCOMPARE(Walk(DayDiff(date.year(), date.month(), date.day(), 1901, 1, 1)), lunar);
     }
@@ -122,9 +126,9 @@ private slots:
         QVERIFY(SolarTermName(date).isEmpty());
         if (date.isValid()) {
             Lunar l;
-            QCOMPARE(SolarToLunar(date.year(), date.month(), date.day(), l.year, l.month, l.day,
-                                  l.leap),
-                     0);
+            QCOMPARE(
+                SolarToLunar(date.year(), date.month(), date.day(), l.year, l.month, l.day, l.leap),
+                0);
             QCOMPARE(l, None);
         }
     }
@@ -245,14 +249,22 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("shortText");
         QTest::addColumn<QString>("fullText");
-        QTest::newRow("2006-01-24") << QDate(2006, 1, 24) << "廿五" << "农历贰零零伍年(乙酉鸡年)腊月廿五";
-        QTest::newRow("2006-01-29") << QDate(2006, 1, 29) << "正月" << "农历贰零零陆年(丙戌狗年)正月初一";
-        QTest::newRow("2006-01-30") << QDate(2006, 1, 30) << "初二" << "农历贰零零陆年(丙戌狗年)正月初二";
-        QTest::newRow("2006-02-04") << QDate(2006, 2, 4) << "初七" << "农历贰零零陆年(丙戌狗年)正月初七立春";
-        QTest::newRow("2023-03-22") << QDate(2023, 3, 22) << "二月" << "农历贰零贰叁年(癸卯免年)闰二月初一";
-        QTest::newRow("2023-12-13") << QDate(2023, 12, 13) << "土月" << "农历贰零贰叁年(癸卯免年)十一月初一";
-        QTest::newRow("2033-12-22") << QDate(2033, 12, 22) << "土月" << "农历贰零叁叁年(癸丑牛年)闰十一月初一";
-        QTest::newRow("1901-01-01") << QDate(1901, 1, 1) << "十一" << "农历壹玖零零年(庚子鼠年)十一月十一";
+        QTest::newRow("2006-01-24") << QDate(2006, 1, 24) << "廿五"
+                                    << "农历贰零零伍年(乙酉鸡年)腊月廿五";
+        QTest::newRow("2006-01-29") << QDate(2006, 1, 29) << "正月"
+                                    << "农历贰零零陆年(丙戌狗年)正月初一";
+        QTest::newRow("2006-01-30") << QDate(2006, 1, 30) << "初二"
+                                    << "农历贰零零陆年(丙戌狗年)正月初二";
+        QTest::newRow("2006-02-04") << QDate(2006, 2, 4) << "初七"
+                                    << "农历贰零零陆年(丙戌狗年)正月初七立春";
+        QTest::newRow("2023-03-22") << QDate(2023, 3, 22) << "二月"
+                                    << "农历贰零贰叁年(癸卯免年)闰二月初一";
+        QTest::newRow("2023-12-13") << QDate(2023, 12, 13) << "土月"
+                                    << "农历贰零贰叁年(癸卯免年)十一月初一";
+        QTest::newRow("2033-12-22") << QDate(2033, 12, 22) << "土月"
+                                    << "农历贰零叁叁年(癸丑牛年)闰十一月初一";
+        QTest::newRow("1901-01-01") << QDate(1901, 1, 1) << "十一"
+                                    << "农历壹玖零零年(庚子鼠年)十一月十一";
     }
     void dayTexts() {
         QFETCH(QDate, date);
