@@ -28,8 +28,16 @@ bool beginsWith(QByteArrayView cell, QByteArrayView prefix) {
     return true;
 }
 
-bool contains(QByteArrayView cell, QByteArrayView part) {
-    if (part.isEmpty()) return true;
+bool hasAsciiLetter(QByteArrayView b) {
+    for (char c : b)
+        if (foldAscii(c) != c || (c >= 'a' && c <= 'z')) return true;
+    return false;
+}
+
+// `foldCase`: whether `part` has letters whose case is to be ignored (most queries are
+// Chinese or digits, and then a plain search serves).
+bool contains(QByteArrayView cell, QByteArrayView part, bool foldCase) {
+    if (!foldCase) return view(cell).find(view(part)) != std::string_view::npos;
     for (qsizetype at = 0; at + part.size() <= cell.size(); ++at)
         if (beginsWith(cell.sliced(at), part)) return true;
     return false;
@@ -240,9 +248,10 @@ int CityCodeLookup::provinceOfCity(int cityRow) const {
 
 std::vector<int> CityCodeLookup::matching(int codeColumn, const QByteArray& prefix,
                                           const QByteArray* nameContains) const {
+    const bool foldCase = nameContains && hasAsciiLetter(*nameContains);
     return city_->filter([&](int r) {
         return beginsWith(city_->bytes(r, codeColumn), prefix) ||
-               (nameContains && contains(city_->bytes(r, cityName_), *nameContains));
+               (nameContains && contains(city_->bytes(r, cityName_), *nameContains, foldCase));
     });
 }
 

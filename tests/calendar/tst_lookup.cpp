@@ -134,7 +134,7 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("cities");
         const QStringList all = {"北京市东城区", "北京市海淀区", "广州市", "天津市",
-                                 "深圳市", "天津市'滨海'新区", "珠海市\"香洲\"*%", "无省份县"};
+                                 "深圳市", "天津市'滨海'新区", "珠海市\"香洲\"*%", "无省份县Abc"};
         const int post = CityCodeLookup::PostCode, area = CityCodeLookup::AreaCode;
         QTest::newRow("post: empty matches all") << post << "  " << all;
         QTest::newRow("area: empty matches all") << area << "" << all;
@@ -152,6 +152,7 @@ private slots:
         QTest::newRow("double quote") << area << "\"" << QStringList{"珠海市\"香洲\"*%"};
         QTest::newRow("star is literal") << post << "*" << QStringList{"珠海市\"香洲\"*%"};
         QTest::newRow("percent is literal") << area << "%" << QStringList{"珠海市\"香洲\"*%"};
+        QTest::newRow("ASCII case ignored") << post << "aBC" << QStringList{"无省份县Abc"};
         QTest::newRow("quote then name") << post << "津市'" << QStringList{"天津市'滨海'新区"};
     }
     void cityQuery() {
