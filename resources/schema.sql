@@ -1,10 +1,12 @@
--- The tables of data.db. Dates are ISO text (yyyy-MM-dd), times HH:mm:ss, date-times
+-- The tables of data.db. Ids are AUTOINCREMENT so that an id is never handed out twice: the
+-- rows a deleted user leaves behind must not pass to the next new user.
+-- Dates are ISO text (yyyy-MM-dd), times HH:mm:ss, date-times
 -- yyyy-MM-ddTHH:mm:ss, yes/no columns 0 or 1. FUserID 0 marks rows shared by every user.
 -- The program adds and removes rows only; it never changes this layout.
 
 -- Users. FIsDefault: the user last signed in through the login dialog (at most one row).
 CREATE TABLE tblUser (
-    FID        INTEGER PRIMARY KEY,
+    FID        INTEGER PRIMARY KEY AUTOINCREMENT,
     FName      TEXT    NOT NULL,
     FIsDefault INTEGER NOT NULL DEFAULT 0
 );
@@ -19,7 +21,7 @@ CREATE INDEX ixOptionsUser ON tblOptions (FUserID, FOption);
 
 -- Categories. FType 1 work log, 2 address book, 3 password safe.
 CREATE TABLE tblClass (
-    FID     INTEGER PRIMARY KEY,
+    FID     INTEGER PRIMARY KEY AUTOINCREMENT,
     FName   TEXT,
     FType   INTEGER,
     FUserID INTEGER
@@ -35,7 +37,7 @@ CREATE TABLE tblHelp (
 -- Reminders. FOnceWarn 1 single, 2 repeating; FWarnType 0..8 the repeat kind; FWeekStr the
 -- weekdays of the weekly kind, 1 Sunday … 7 Saturday.
 CREATE TABLE tblWarn (
-    FID        INTEGER PRIMARY KEY,
+    FID        INTEGER PRIMARY KEY AUTOINCREMENT,
     FUserID    INTEGER,
     FText      TEXT,
     FTime      TEXT,
@@ -51,7 +53,7 @@ CREATE TABLE tblWarn (
 
 -- Actions of a reminder. FExeType 0 text, 1 sound, 2 built-in function, 3 program.
 CREATE TABLE tblWarnExe (
-    FID       INTEGER PRIMARY KEY,
+    FID       INTEGER PRIMARY KEY AUTOINCREMENT,
     FWarnID   INTEGER,
     FExeType  INTEGER,
     FWaveFile TEXT,
@@ -75,7 +77,7 @@ CREATE TABLE tblField (
 );
 
 CREATE TABLE tblWorkLog (
-    FID     INTEGER PRIMARY KEY,
+    FID     INTEGER PRIMARY KEY AUTOINCREMENT,
     FUserID INTEGER,
     FDate   TEXT,
     FType   INTEGER,
@@ -85,7 +87,7 @@ CREATE TABLE tblWorkLog (
 
 -- Address book. Rows are written by position, so the column order is part of the format.
 CREATE TABLE tblTxl (
-    FID       INTEGER PRIMARY KEY,
+    FID       INTEGER PRIMARY KEY AUTOINCREMENT,
     FName     TEXT,
     FHomeTel  TEXT,
     FQQ       TEXT,
@@ -102,7 +104,7 @@ CREATE TABLE tblTxl (
 
 -- Password safe. FPw holds the enciphered password.
 CREATE TABLE tblPrivate (
-    FID     INTEGER PRIMARY KEY,
+    FID     INTEGER PRIMARY KEY AUTOINCREMENT,
     FInfo   TEXT,
     FType   INTEGER,
     FTitle  TEXT,
@@ -111,13 +113,13 @@ CREATE TABLE tblPrivate (
 );
 
 CREATE TABLE tblUrlClass (
-    FID     INTEGER PRIMARY KEY,
+    FID     INTEGER PRIMARY KEY AUTOINCREMENT,
     FName   TEXT,
     FUserID INTEGER
 );
 
 CREATE TABLE tblUrl (
-    FID      INTEGER PRIMARY KEY,
+    FID      INTEGER PRIMARY KEY AUTOINCREMENT,
     FClassID INTEGER,
     FUrl     TEXT,
     FText    TEXT,
@@ -129,7 +131,7 @@ CREATE TABLE tblUrl (
 -- Alt 0x8000, 0 none. FType 1 = built-in function named by FFileName. FIndex: the live
 -- registration, rewritten at every load. FID only gives the rows an identity for editing.
 CREATE TABLE tblHotKey (
-    FID        INTEGER PRIMARY KEY,
+    FID        INTEGER PRIMARY KEY AUTOINCREMENT,
     FName      TEXT,
     FKeyValue  INTEGER NOT NULL DEFAULT 0,
     FKeyString TEXT,

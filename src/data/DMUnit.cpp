@@ -86,16 +86,6 @@ void TDM::DataModuleCreate() {
 
 QString TDM::credentialFile() const { return DataPath + QStringLiteral("Citys.dat"); }
 
-bool TDM::SaveCredentials(QString* error) {
-    const QString path = credentialFile();
-    const QDateTime lastWrite = QFileInfo(path).lastModified();
-    if (!adtPassWord.save(path, error)) return false;
-    QFile file(path);
-    if (lastWrite.isValid() && file.open(QIODevice::Append))
-        file.setFileTime(lastWrite, QFileDevice::FileModificationTime);
-    return true;
-}
-
 int TDM::LoadUserNames(QStringList& list) {
     list.clear();
     QSqlQuery q = Exec(QStringLiteral("Select FName, FIsDefault From tblUser Order By FID"));
@@ -120,16 +110,7 @@ bool TDM::DeleteUser(int userId) {
     Exec(QStringLiteral("Delete From tblUrlClass Where FUserID=?"), {userId});
     Exec(QStringLiteral("Delete From tblClass Where FUserID=?"), {userId});
     Exec(QStringLiteral("Delete From tblUser Where FID=?"), {userId});
-    const int row = adtPassWord.findInt(adtPassWord.columnIndex(u"FID"), userId);
-    if (row >= 0) {
-        Recordset before = adtPassWord;
-        adtPassWord.removeRow(row);
-        QString why;
-        if (!SaveCredentials(&why)) {
-            adtPassWord = std::move(before);  // memory stays equal to the file on disk
-            throw DatabaseError(why);
-        }
-    }
+    RemoveCredential(userId);
     return true;
 }
 
@@ -174,7 +155,7 @@ bool TDM::HasRecords(const QString& table, const QString& field, int value) {
     // Names cannot be bound; only plain identifiers are accepted so that no caller can turn
     // them into a different statement.
     if (!IsPlainName(table) || !IsPlainName(field))
-        throw DatabaseError(QStringLiteral("invalid table or column name"));
+        throw DataError(QStringLiteral("invalid table or column name"));
     QSqlQuery q =
         Exec(QStringLiteral("Select Count(*) as FCount From %1 Where %2=?").arg(table, field),
              {value});

@@ -22,11 +22,29 @@ public:
 
     bool ok() const { return ok_; }
 
-    // The credential file in memory (fields FID, F1, F2).
+    // The credential file in memory: FID (the user id), F1 (login password hash), F2
+    // (additional password hash, empty until set). The file on disk always equals it.
     Recordset adtPassWord;
     QString credentialFile() const;
-    // Writes adtPassWord back, atomically, keeping the file's last-write time.
-    bool SaveCredentials(QString* error);
+
+    // Credentials. Passwords match exactly (case-sensitive). The changing operations rewrite
+    // the file atomically, keep its last-write time, and throw DataError when it cannot be
+    // saved (the file and memory then stay as they were).
+    // Signs the user in: CurUserID/CurUserIDStr := -1, then on success the user's id and
+    // CurUserName := userName.
+    bool Login(const QString& userName, const QString& password);
+    bool CheckPassword(int userId, const QString& password);
+    // A never-set additional password matches the empty text.
+    bool CheckUserExtPassword(int userId, const QString& extPassword);
+    bool CheckExtPassword(const QString& extPassword);  // for CurUserID
+    // For the signed-in user; false (nothing written) when it has no credential record.
+    bool SetPassword(const QString& password);
+    bool SetExtPassword(const QString& extPassword);
+    // Adds the record of a new user with its login password and no additional password
+    // (replacing any record the id already has).
+    void AddCredential(int userId, const QString& password);
+    // Removes the user's record; nothing when there is none.
+    void RemoveCredential(int userId);
 
     // Clears `list` and fills it with every user name in the table's order; returns the
     // position of the default user (the last one marked when several are), -1 when none.
@@ -35,13 +53,13 @@ public:
     QString GetUserName(int userId);
     // Removes the user, its hotkeys, URLs, URL classes and categories and its credential
     // record; its reminders, work log, address book, password safe and options stay. Always
-    // true; database failures throw DatabaseError.
+    // true; failures throw DataError.
     bool DeleteUser(int userId);
     // Gives another user's URLs, URL classes, categories, address book, work log, reminders
-    // and (optionally) password safe to ToUserID. Always true; failures throw DatabaseError.
+    // and (optionally) password safe to ToUserID. Always true; failures throw DataError.
     bool MoveUserData(const QString& fromUserId, const QString& toUserId, bool withPrivate);
     // Tip `id` of the day (1..13, anything else means 1; a missing tip falls back to tip 1).
-    // No tip at all: Text empty and Title unchanged. Failures throw DatabaseError.
+    // No tip at all: Text empty and Title unchanged. Failures throw DataError.
     void GetHelpTip(int id, QString& title, QString& text);
     // FID, FName of the categories of one type visible to the user (shared ones first).
     QSqlQuery OpenClassList(int classType, int userId);
@@ -50,6 +68,9 @@ public:
 
 private:
     void DataModuleCreate();
+    int CredentialRow(int userId) const;
+    bool StoreHash(int userId, const char* field, const QString& password);
+    void SaveCredentials(Recordset& changed);
     void Fail(const char* message);
 
     bool ok_ = false;

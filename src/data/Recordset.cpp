@@ -1,8 +1,9 @@
 #include "Recordset.h"
 
+#include "AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <limits>
@@ -582,13 +583,7 @@ std::optional<Recordset> Recordset::fromBytes(QByteArrayView data, QString* erro
 }
 
 bool Recordset::save(const QString& path, QString* error) const {
-    QSaveFile file(path);
-    const QByteArray bytes = toBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = tr("无法保存文件 %1：%2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, toBytes(), error);
 }
 
 std::optional<Recordset> Recordset::load(const QString& path, QString* error) {

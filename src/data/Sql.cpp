@@ -12,7 +12,7 @@ bool TryExec(QSqlQuery& query, const QString& sql, std::initializer_list<QVarian
 
 QSqlQuery Exec(const QString& sql, std::initializer_list<QVariant> values) {
     QSqlQuery query(ACMain());
-    if (!TryExec(query, sql, values)) throw DatabaseError(query.lastError().text());
+    if (!TryExec(query, sql, values)) throw DataError(query.lastError().text());
     return query;
 }
 

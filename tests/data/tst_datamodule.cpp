@@ -1,3 +1,4 @@
+#include "data/Credentials.h"
 #include "data/DMUnit.h"
 #include "data/Keys.h"
 #include "support/TestSupport.h"
@@ -252,8 +253,8 @@ private slots:
         open();
         QVERIFY(dm->HasRecords("tblHotKey", "FUserID", 0));
         QVERIFY(!dm->HasRecords("tblWarn", "FUserID", 1));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, dm->HasRecords("tblUser; Drop Table tblUser", "FID", 1));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, dm->HasRecords("tblNothing", "FID", 1));
+        QVERIFY_THROWS_EXCEPTION(DataError, dm->HasRecords("tblUser; Drop Table tblUser", "FID", 1));
+        QVERIFY_THROWS_EXCEPTION(DataError, dm->HasRecords("tblNothing", "FID", 1));
         QVERIFY(QueryIsEmpty("Select * From tblUser"));
         QVERIFY(!QueryIsEmpty("Select * From tblHelp Where FID=?", {3}));
         QVERIFY(QueryIsEmpty("Select * From tblNothing"));
@@ -280,12 +281,9 @@ private slots:
 
         // Deleting b keeps its records but drops its own categories, URLs and hotkeys, the
         // user row and its credential record, without touching the file's time stamp.
-        for (int id : {a, b}) {
-            const int r = dm->adtPassWord.appendRow();
-            dm->adtPassWord.setValue(r, 0, id);
-            dm->adtPassWord.setValue(r, 1, QStringLiteral("hash"));
-        }
-        QVERIFY(dm->SaveCredentials(nullptr));
+        SetPasswordHashStrength(HashStrength::Minimum);
+        dm->AddCredential(a, "pa");
+        dm->AddCredential(b, "pb");
         const QDateTime stamp(QDate(2020, 5, 6), QTime(7, 8, 10));
         {
             QFile f(dm->credentialFile());

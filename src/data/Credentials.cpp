@@ -1,0 +1,131 @@
+#include "Credentials.h"
+
+#include "DMUnit.h"
+#include "Utils.h"
+
+#include <sodium.h>
+
+namespace {
+
+HashStrength strength = HashStrength::Interactive;
+
+bool SodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+int CredentialColumn(const Recordset& table, const char* name) {
+    return table.columnIndex(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+void SetPasswordHashStrength(HashStrength s) { strength = s; }
+
+QString HashPassword(const QString& password) {
+    if (!SodiumReady()) return {};
+    const QByteArray bytes = password.toUtf8();
+    const bool minimum = strength == HashStrength::Minimum;
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()),
+                          minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          minimum ? crypto_pwhash_MEMLIMIT_MIN
+                                  : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return {};
+    return QString::fromLatin1(out);
+}
+
+bool VerifyPassword(const QString& hash, const QString& password) {
+    if (hash.isEmpty()) return password.isEmpty();
+    if (!SodiumReady() || !hash.startsWith(u"$argon2")) return false;
+    const QByteArray h = hash.toLatin1();
+    const QByteArray p = password.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), p.constData(), quint64(p.size())) == 0;
+}
+
+// ---- credential operations of the data module -------------------------------------------
+
+int TDM::CredentialRow(int userId) const {
+    return adtPassWord.findInt(CredentialColumn(adtPassWord, "FID"), userId);
+}
+
+bool TDM::Login(const QString& userName, const QString& password) {
+    SetCurUser(-1);
+    QSqlQuery q(ACMain());
+    if (!TryExec(q, QStringLiteral("Select FID from tblUser where FName=? COLLATE NOCASE Order By FID"),
+                 {userName}) ||
+        !q.next())
+        return false;
+    const int id = q.value(0).toInt();
+    if (!CheckPassword(id, password)) return false;
+    SetCurUser(id);
+    CurUserName = userName;
+    return true;
+}
+
+bool TDM::CheckPassword(int userId, const QString& password) {
+    const int row = CredentialRow(userId);
+    return row >= 0 && VerifyPassword(adtPassWord.text(row, CredentialColumn(adtPassWord, "F1")), password);
+}
+
+bool TDM::CheckUserExtPassword(int userId, const QString& extPassword) {
+    const int row = CredentialRow(userId);
+    return row >= 0 &&
+           VerifyPassword(adtPassWord.text(row, CredentialColumn(adtPassWord, "F2")), extPassword);
+}
+
+bool TDM::CheckExtPassword(const QString& extPassword) {
+    return CheckUserExtPassword(CurUserID, extPassword);
+}
+
+bool TDM::SetPassword(const QString& password) {
+    return StoreHash(CurUserID, "F1", password);
+}
+
+bool TDM::SetExtPassword(const QString& extPassword) {
+    return StoreHash(CurUserID, "F2", extPassword);
+}
+
+bool TDM::StoreHash(int userId, const char* field, const QString& password) {
+    const int row = CredentialRow(userId);
+    if (row < 0) return false;
+    const QString hash = HashPassword(password);
+    if (hash.isEmpty()) throw DataError(QStringLiteral("password hashing failed"));
+    Recordset changed = adtPassWord;
+    changed.setValue(row, CredentialColumn(changed, field), hash);
+    SaveCredentials(changed);
+    return true;
+}
+
+void TDM::AddCredential(int userId, const QString& password) {
+    const QString hash = HashPassword(password);
+    if (hash.isEmpty()) throw DataError(QStringLiteral("password hashing failed"));
+    Recordset changed = adtPassWord;
+    // A record left over for this id (a user whose creation failed half-way) is replaced.
+    const int stale = CredentialRow(userId);
+    if (stale >= 0) changed.removeRow(stale);
+    const int row = changed.appendRow();
+    changed.setValue(row, CredentialColumn(changed, "FID"), userId);
+    changed.setValue(row, CredentialColumn(changed, "F1"), hash);
+    changed.setValue(row, CredentialColumn(changed, "F2"), QString());
+    SaveCredentials(changed);
+}
+
+void TDM::RemoveCredential(int userId) {
+    const int row = CredentialRow(userId);
+    if (row < 0) return;
+    Recordset changed = adtPassWord;
+    changed.removeRow(row);
+    SaveCredentials(changed);
+}
+
+void TDM::SaveCredentials(Recordset& changed) {
+    // The file keeps its last-write time across every rewrite, and memory only takes the new
+    // table once the file holds it: a failed save changes neither.
+    const QString path = credentialFile();
+    const QDateTime lastWrite = GetFileDateTime(path, 2);
+    QString why;
+    if (!changed.save(path, &why)) throw DataError(why);
+    if (lastWrite.isValid()) SetFileDateTime(path, 2, lastWrite);
+    adtPassWord = std::move(changed);
+}

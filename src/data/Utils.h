@@ -1,0 +1,68 @@
+#pragma once
+// Small routines shared by every feature: strings, files, the program's settings and the
+// autostart entry.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// ---- strings ----------------------------------------------------------------------------
+
+// Exact comparison, or ignoring the case of the letters A–Z only.
+bool TextEquals(const QString& a, const QString& b, bool caseSensitive);
+// When `sep` occurs in `text`: head := the part before it, trimmed; text := the part after it,
+// trimmed. Otherwise head := text (untrimmed) and text := "".
+void SplitFirst(QString& text, const QString& sep, QString& head);
+// Nothing for an empty item; item alone for an empty text; else text + sep + item.
+void AppendWithSep(QString& text, const QString& item, const QString& sep);
+// The pieces SplitFirst cuts off until nothing is left ("a;b;;c" → a, b, "", c; "" → none);
+// with asNames each piece gets "=" appended.
+QStringList SplitToList(const QString& text, const QString& sep, bool asNames);
+// (width − trimmed length) copies of ch before the untrimmed text when the trimmed text is
+// shorter than width, else the trimmed text.
+QString PadLeft(const QString& text, QChar ch, int width);
+// Equal when trimmed and upper-cased, or when their letters A–Z alone (upper-cased) are equal,
+// so that quotes, separators and digits do not matter.
+bool SameLetters(const QString& a, const QString& b);
+
+// ---- files ------------------------------------------------------------------------------
+
+// Clears `list` and adds every file (not folder) of `folder` matching the wildcard `mask`, in
+// the file system's order; with `withPath` as folder + exactly one "/" + name. Always true.
+bool GetFileList(const QString& folder, const QString& mask, QStringList& list, bool withPath);
+// The size in bytes (64-bit), -1 when there is no such file.
+qint64 GetFileSize64(const QString& fileName);
+// "1024 BYTE", "1.5 KB", "1024 KB", "1.5 MB": two decimals at most, truncated, no trailing 0.
+QString FormatFileSize(qint64 size);
+// Kind 0 creation (where the file system records it), 1 last access, 2 last write; local
+// time at full resolution. Invalid when the file is missing, is a folder or has no such time.
+QDateTime GetFileDateTime(const QString& fileName, int kind);
+// Sets one of the times; 0 on success, else the system's error number (creation times cannot
+// be set here: ENOTSUP).
+int SetFileDateTime(const QString& fileName, int kind, const QDateTime& value);
+// "a.b.c.d" for this program's own executable; empty for files without version data.
+QString GetFileVersionText(const QString& fileName);
+
+// ---- settings (the program's own values, e.g. "UserNo") ----------------------------------
+
+QString ReadAppReg(const QString& name);                       // "" when absent
+bool WriteAppReg(const QString& name, const QString& value);   // false when it cannot be stored
+bool DeleteAppReg(const QString& name);                        // false when there was no value
+
+// ---- autostart (an XDG autostart entry named after valueName) ----------------------------
+
+// Writes or removes ~/.config/autostart/<valueName>.desktop starting exePath (quoted).
+bool SetAutoRun(const QString& valueName, const QString& exePath, bool enable);
+// Whether the entry exists and starts exePath (compared with SameLetters).
+bool IsAutoRun(const QString& valueName, const QString& exePath);
+
+// ---- desktop entries ----------------------------------------------------------------------
+
+// Creates (or with create false removes) <desktop folder>/<name>.desktop starting target with
+// args, in target's folder. Errors are swallowed.
+void MakeDesktopShortcut(const QString& name, const QString& target, const QString& args,
+                         bool create);
+// The program a desktop entry starts, or the target of a symbolic link; "" otherwise.
+QString GetShortcutTarget(const QString& linkFile);
+// Quotes one argument for the Exec key of a desktop entry.
+QString DesktopExecQuote(const QString& argument);

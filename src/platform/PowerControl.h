@@ -1,0 +1,27 @@
+#pragma once
+// Ending the session, powering off, rebooting and locking: the desktop's power service.
+
+// The flags callers pass to ExitWindowsWithPrivilege (same values as the classic API).
+inline constexpr unsigned EWX_LOGOFF = 0x00;
+inline constexpr unsigned EWX_SHUTDOWN = 0x01;
+inline constexpr unsigned EWX_REBOOT = 0x02;
+inline constexpr unsigned EWX_FORCE = 0x04;
+inline constexpr unsigned EWX_POWEROFF = 0x08;
+
+class PowerControl {
+public:
+    enum class Action { PowerOff, Reboot, EndSession, LockSession };
+    virtual ~PowerControl() = default;
+    // True when the service accepted the request.
+    virtual bool request(Action action) = 0;
+};
+
+// The service of this desktop (logind over D-Bus on Linux).
+PowerControl& SystemPowerControl();
+// Tests replace the service; nullptr restores the real one.
+void SetPowerControlForTests(PowerControl* control);
+
+// Powers off (EWX_POWEROFF or EWX_SHUTDOWN), reboots (EWX_REBOOT) or ends the session
+// (neither); EWX_FORCE is implied, as the desktop's service closes programs itself. True when
+// the request was accepted.
+bool ExitWindowsWithPrivilege(unsigned flags);

@@ -1,0 +1,125 @@
+#include "NewUserFrm.h"
+
+#include "data/DMUnit.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+
+TNewUserForm::TNewUserForm(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("NewUserForm"));
+    setWindowTitle(tr("新建用户"));
+
+    const auto makeEdit = [this](const char* name, int maxLength, bool masked) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(maxLength);
+        if (masked) e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    edtUser = makeEdit("edtUser", 15, false);
+    edtPass = makeEdit("edtPass", 16, true);
+    edtPass2 = makeEdit("edtPass2", 16, true);
+    btnOk = new QPushButton(tr("确定(&O)"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(tr("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+
+    auto* form = new QFormLayout;
+    const auto row = [&](const QString& text, QLineEdit* edit) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(edit);
+        form->addRow(label, edit);
+    };
+    row(tr("用户名(&U)"), edtUser);
+    row(tr("密码(&P)"), edtPass);
+    row(tr("确认密码(&E)"), edtPass2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
+
+    connect(btnOk, &QPushButton::clicked, this, &TNewUserForm::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    edtUser->setFocus();
+}
+
+void TNewUserForm::btnOkClick() {
+    const QString name = edtUser->text().trimmed();
+    // A blank name would make a user nobody can pick in the login list.
+    if (name.isEmpty()) {
+        ShowInfo(tr("用户名不能为空！"));
+        edtUser->setFocus();
+        return;
+    }
+    if (!QueryIsEmpty(QStringLiteral("Select FID From tblUser Where FName=? COLLATE NOCASE"), {name})) {
+        ShowError(tr("此用户已经存在！"));
+        edtUser->setFocus();
+        return;
+    }
+    if (edtPass->text() != edtPass2->text()) {
+        ShowInfo(tr("两次输入的密码不一致，请检查输入！"));
+        edtPass2->setFocus();
+        return;
+    }
+    QString why;
+    if (!CreateUser(name, edtPass->text(), &why)) {
+        ShowError(why);
+        return;
+    }
+    accept();
+}
+
+bool TNewUserForm::CreateUser(const QString& name, const QString& password, QString* error) {
+    // The user row stays uncommitted until its credential record is on disk, so a failure at
+    // either step leaves neither behind: no user that can never sign in.
+    QSqlDatabase db = ACMain();
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    int id = -1;
+    try {
+        QSqlQuery insert = Exec(QStringLiteral("Insert into tblUser(FName) Values(?)"), {name});
+        if (insert.numRowsAffected() != 1)
+            throw DataError(tr("此操作将影响多行记录，保存不成功！"));
+        id = insert.lastInsertId().toInt();
+        DM->AddCredential(id, password);
+    } catch (const DataError& e) {
+        db.rollback();
+        *error = QString::fromStdString(e.what());
+        return false;
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        db.rollback();
+        try {
+            DM->RemoveCredential(id);
+        } catch (const DataError&) {
+            // A record without a user signs nobody in; user ids are never handed out twice.
+        }
+        return false;
+    }
+    return true;
+}
+
+bool ExecuteNewUser(QString& userName, QString& password) {
+    TNewUserForm form;
+    if (form.exec() != QDialog::Accepted) {
+        userName.clear();
+        password.clear();
+        return false;
+    }
+    userName = form.edtUser->text().trimmed();
+    password = form.edtPass->text();
+    return true;
+}

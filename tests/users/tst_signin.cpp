@@ -1,0 +1,253 @@
+#include "data/AtomicFile.h"
+#include "data/Ciphers.h"
+#include "data/Credentials.h"
+#include "data/DMUnit.h"
+#include "data/Keys.h"
+#include "data/Utils.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+#include "users/LoginFrm.h"
+#include "users/NewUserFrm.h"
+#include "users/PassFrm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+int Count(const QString& sql, std::initializer_list<QVariant> values = {}) {
+    QSqlQuery q = Exec(sql, values);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+// Fills the new-user dialog when it appears and presses OK.
+void FillNewUser(const QString& name, const QString& pass, const QString& pass2) {
+    OnModal<TNewUserForm>([=](TNewUserForm* f) {
+        f->edtUser->setText(name);
+        f->edtPass->setText(pass);
+        f->edtPass2->setText(pass2);
+        f->btnOk->click();
+    });
+}
+
+}  // namespace
+
+class TestSignIn : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDataFolder> folder;
+    std::unique_ptr<TDM> dm;
+
+    int AddUser(const QString& name, const QString& password) {
+        const int id = Exec("Insert Into tblUser(FName) Values(?)", {name}).lastInsertId().toInt();
+        dm->AddCredential(id, password);
+        return id;
+    }
+
+private slots:
+    void initTestCase() { SetPasswordHashStrength(HashStrength::Minimum); }
+    void init() {
+        folder = std::make_unique<TempDataFolder>();
+        ResetTerminateRequest();
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        QVERIFY(dm->ok());
+        DeleteAppReg("UserNo");
+        AutoLogin = false;
+        SetCurUser(-1);
+        CurUserName.clear();
+    }
+    void cleanup() {
+        SetWriteFaultForTests(-1);
+        DM = nullptr;
+        dm.reset();
+        folder.reset();
+    }
+
+    void automaticSignIn_data() {
+        QTest::addColumn<QString>("stored");      // "" = no value; "id:N" = N enciphered
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("autoLogin");       // -1 = left as it was
+        QTest::addColumn<QString>("name");
+        QTest::newRow("nothing stored") << "" << false << -1 << "";
+        QTest::newRow("known user") << "id:1" << true << 1 << "甲";
+        QTest::newRow("record without user row") << "id:9" << true << 1 << "";
+        QTest::newRow("record gone") << "id:2" << false << 0 << "";
+        QTest::newRow("not a number") << "zz!" << false << -1 << "";
+    }
+
+    void automaticSignIn() {
+        QFETCH(QString, stored);
+        QFETCH(bool, signedIn);
+        QFETCH(int, autoLogin);
+        QFETCH(QString, name);
+        Exec("Insert Into tblUser(FID, FName) Values(1, '甲'), (2, '乙')");
+        dm->AddCredential(1, "p1");
+        dm->AddCredential(9, "p9");
+        if (stored.startsWith("id:")) stored = KeyCrypt(stored.mid(3), Keys().autoLogin, 'a');
+        if (!stored.isEmpty()) QVERIFY(WriteAppReg("UserNo", stored));
+        AutoLogin = true;  // to see whether it is left alone
+        SetDefaultUser(2);
+
+        QCOMPARE(AutoSignIn(), signedIn);
+        if (autoLogin >= 0) QCOMPARE(AutoLogin, autoLogin == 1);
+        else QVERIFY(AutoLogin);
+        if (signedIn) {
+            QCOMPARE(CurUserName, name);
+            QCOMPARE(CurUserIDStr, QString::number(CurUserID));
+        }
+        QCOMPARE(Count("Select FID From tblUser Where FIsDefault<>0"), 2);  // untouched
+    }
+
+    void signInFallsBackToTheDialog() {
+        OnModal<TLoginForm>([](TLoginForm* f) { f->Button3->click(); });
+        QVERIFY(!SignIn());
+        QCOMPARE(CurUserID, -1);
+    }
+
+    void firstRunCreatesAndSignsIn() {
+        MessageRecorder messages;
+        TLoginForm login;
+        QCOMPARE(login.cbUser->count(), 0);
+        FillNewUser("  新用户 ", "pw 1", "pw 1");
+        login.Button2->click();  // no users yet: first-use message, then the new-user dialog
+        QCOMPARE(messages.texts(), QStringList{"您是第一次使用本软件，还没有任何用户，请先新建用户！"});
+        QCOMPARE(login.cbUser->count(), 1);
+        QCOMPARE(login.cbUser->currentText(), QStringLiteral("新用户"));  // stored trimmed
+        QCOMPARE(login.edtPass->text(), QStringLiteral("pw 1"));
+        login.Button2->click();
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(CurUserName, QStringLiteral("新用户"));
+        QCOMPARE(Count("Select FIsDefault From tblUser Where FID=?", {CurUserID}), 1);
+    }
+
+    void wrongPasswordThenAnotherUser() {
+        const int a = AddUser("A", "pa");
+        const int b = AddUser("B", "pb");
+        SetDefaultUser(a);
+        MessageRecorder messages;
+        {
+            TLoginForm login;
+            QCOMPARE(login.cbUser->currentText(), QStringLiteral("A"));
+            login.cbUser->setCurrentIndex(1);
+            login.edtPass->setText("PB");
+            login.Button2->click();
+            QCOMPARE(messages.texts(), QStringList{"密码错误！"});
+            QCOMPARE(login.result(), int(QDialog::Rejected));
+            QCOMPARE(CurUserID, -1);
+            login.edtPass->setText("pb");
+            login.Button2->click();
+            QCOMPARE(login.result(), int(QDialog::Accepted));
+            QCOMPARE(CurUserID, b);
+        }
+        QCOMPARE(Count("Select Count(*) From tblUser Where FIsDefault<>0"), 1);
+        TLoginForm next;  // the next start preselects B
+        QCOMPARE(next.cbUser->currentText(), QStringLiteral("B"));
+    }
+
+    void newUserRules_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("pass2");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("existing name, blanks around") << " A " << "x" << "x" << "此用户已经存在！" << "edtUser";
+        QTest::newRow("existing name, other case") << "a" << "x" << "y" << "此用户已经存在！" << "edtUser";
+        QTest::newRow("passwords differ") << "C" << "x" << "y" << "两次输入的密码不一致，请检查输入！" << "edtPass2";
+        QTest::newRow("empty name") << "" << "x" << "x" << "用户名不能为空！" << "edtUser";
+        QTest::newRow("blank name") << "   " << "" << "" << "用户名不能为空！" << "edtUser";
+        QTest::newRow("both passwords empty") << "D" << "" << "" << "" << "";
+        QTest::newRow("quote in name") << "O'Brien \"x\"" << "q" << "q" << "" << "";
+    }
+
+    void newUserRules() {
+        QFETCH(QString, name);
+        QFETCH(QString, pass);
+        QFETCH(QString, pass2);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        AddUser("A", "pa");
+        MessageRecorder messages;
+        TNewUserForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.edtUser->setText(name);
+        form.edtPass->setText(pass);
+        form.edtPass2->setText(pass2);
+        form.btnOk->click();
+        if (message.isEmpty()) {
+            QVERIFY(messages.entries.isEmpty());
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            QVERIFY(dm->Login(name.trimmed(), pass));
+        } else {
+            QCOMPARE(messages.texts(), QStringList{message});
+            QCOMPARE(messages.entries[0].caption, message == "此用户已经存在！" ? "错误" : "提示");
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+            QCOMPARE(Count("Select Count(*) From tblUser"), 1);
+        }
+    }
+
+    void newUserIsAllOrNothing() {
+        MessageRecorder messages;
+        TNewUserForm form;
+        form.edtUser->setText("E");
+        form.edtPass->setText("pe");
+        form.edtPass2->setText("pe");
+        SetWriteFaultForTests(0);  // the credential file cannot be written
+        form.btnOk->click();
+        SetWriteFaultForTests(-1);
+        QCOMPARE(messages.entries.size(), 1);
+        QCOMPARE(messages.entries[0].kind, MessageSink::Kind::Error);
+        QVERIFY(messages.entries[0].text.contains("Citys.dat"));
+        QCOMPARE(form.result(), int(QDialog::Rejected));  // stays open
+        QCOMPARE(Count("Select Count(*) From tblUser"), 0);
+        QCOMPARE(dm->adtPassWord.rowCount(), 0);
+
+        form.btnOk->click();  // and works once the disk does
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(dm->Login("E", "pe"));
+    }
+
+    void passwordPrompts() {
+        QString text;
+        OnModal<TPassForm>([](TPassForm* f) {
+            QCOMPARE(f->Label1->text(), QStringLiteral("请输入密码："));
+            QCOMPARE(f->Edit1->echoMode(), QLineEdit::Password);
+            f->Edit1->setText("typed");
+            f->btnCancel->click();
+        });
+        QVERIFY(!InputPassword(text));
+        QVERIFY(text.isEmpty());
+
+        text = "备份密码：";
+        OnModal<TPassForm>([](TPassForm* f) {
+            QCOMPARE(f->Label1->text(), QStringLiteral("备份密码："));
+            f->Edit1->setText("秘密 1");
+            f->btnOk->click();
+        });
+        QVERIFY(InputPassword(text));
+        QCOMPARE(text, QStringLiteral("秘密 1"));
+
+        QString pw, ext;
+        OnModal<TCheckPasswordForm>([](TCheckPasswordForm* f) {
+            QCOMPARE(QApplication::focusWidget(), f->edtPass);
+            f->edtPass->setText("a");
+            QTest::keyClick(f->edtPass, Qt::Key_Return);  // moves on, does not close
+            QCOMPARE(QApplication::focusWidget(), f->edtExtPass);
+            QVERIFY(f->isVisible());
+            f->edtExtPass->setText("b");
+            f->btnOk->click();
+        });
+        QVERIFY(ExecuteCheckPassword(pw, ext));
+        QCOMPARE(pw, QStringLiteral("a"));
+        QCOMPARE(ext, QStringLiteral("b"));
+    }
+};
+
+QTEST_MAIN(TestSignIn)
+#include "tst_signin.moc"
