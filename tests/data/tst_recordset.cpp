@@ -173,10 +173,16 @@ private slots:
         QTest::newRow("date year 30000") << Bytes{}.header(1).column(6, "D").le<quint32>(1).le<quint8>(0).le<qint32>(12000000).sealed();
         QTest::newRow("stamp out of range") << Bytes{}.header(1).column(8, "S").le<quint32>(1).le<quint8>(0).le<qint64>(std::numeric_limits<qint64>::min()).sealed();
 
-        // Damaged files kept from fuzzing runs.
+        // Inputs kept from fuzzing runs, one for each way the reader refuses a file. The fuzzer
+        // ignored the checksum; they are sealed here so that the parser itself must refuse them.
         const QDir corpus(QStringLiteral(PXA_TEST_DATA_DIR "/data/damaged"));
-        for (const QString& name : corpus.entryList(QDir::Files))
-            QTest::newRow(qPrintable(QStringLiteral("kept: ") + name)) << ReadFile(corpus.filePath(name));
+        const QStringList kept = corpus.entryList(QDir::Files);
+        QVERIFY(kept.size() >= 10);
+        for (const QString& name : kept) {
+            const QByteArray raw = ReadFile(corpus.filePath(name));
+            QTest::newRow(qPrintable(QStringLiteral("kept: ") + name))
+                << (raw.size() < 4 ? raw : Bytes{raw.left(raw.size() - 4)}.sealed());
+        }
     }
 
     void damagedFilesAreRefused() {
