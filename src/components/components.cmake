@@ -1,0 +1,1 @@
+# The thread timer (pxacore), system dialogs, base form and wait window (pxagui).
