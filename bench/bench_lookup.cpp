@@ -1,6 +1,15 @@
 // Opening the look-up files of the built template and answering queries from them, with the
 // memory the loaded tables hold beside the size of their files.
+//
+// A window opens its files once, into memory the process has not touched yet. Where first-touch
+// page faults are dear that costs far more than the repeated loads of a benchmark loop, which
+// reuse freed memory, so the program first prints the time of each window's first open (the
+// figure a user waits for); the BM_Open* loops then show re-opening with warm memory.
 #include "calendar/Lookup.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
 
 #include <QFileInfo>
 #include <QStringList>
@@ -105,4 +114,23 @@ BENCHMARK(BM_CitiesOfProvince)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    QElapsedTimer clock;
+    const auto first = [&](const char* what, auto&& open) {
+        clock.start();
+        const bool ok = open();
+        std::printf("first open, %-22s %7.1f ms%s\n", what, double(clock.nsecsElapsed()) / 1e6,
+                    ok ? "" : " (failed)");
+    };
+    {
+        IdMobileLookup mobile, id;
+        CityCodeLookup city;
+        first("mobile (4 files):", [&] { return mobile.load(IdMobileLookup::Mobile, Template); });
+        first("ID card (sfz.dat):", [&] { return id.load(IdMobileLookup::IdCard, Template); });
+        first("postal/area code:", [&] { return city.load(Template); });
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

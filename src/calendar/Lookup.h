@@ -44,7 +44,8 @@ public:
     // numbers; Mobile.dat, Province.dat, CityMob.dat and CardType.dat, in that order, for mobile
     // numbers. False when one is missing, damaged or lacks a column the query reads (the object
     // is then empty and every query answers None); `detail` names the file and the fault.
-    // Builds a search index over the key column; about 30 ms for the shipped mobile files.
+    // The key column is searched by bisection: in place when the file is sorted by it (the
+    // shipped files are), else through a sorted list of row numbers built here.
     bool load(int mode, const QString& dataPath, QString* detail = nullptr);
     bool isLoaded() const { return loaded_; }
     int mode() const { return mode_; }

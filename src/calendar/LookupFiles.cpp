@@ -39,13 +39,13 @@ std::optional<Recordset> LoadLookupTable(const QString& dataPath, const QString&
         if (detail) *detail = why;
         return std::nullopt;
     };
-    const LookupFile* spec = FindLookupFile(name);
-    if (!spec) return fail(tr("%1 不是查询数据文件。").arg(name));
+    const LookupFile* layout = FindLookupFile(name);
+    if (!layout) return fail(tr("%1 不是查询数据文件。").arg(name));
     const QString path = dataPath + name + QStringLiteral(".dat");
     QString why;
     auto table = Recordset::load(path, &why);
     if (!table) return fail(why);
-    for (const Recordset::Field& f : spec->fields) {
+    for (const Recordset::Field& f : layout->fields) {
         const int col = table->columnIndex(f.name);
         const bool fits = col >= 0 && (table->columnType(col) == f.type ||
                                        (f.type == Recordset::Type::Integer &&
