@@ -54,7 +54,8 @@ int digits(QStringView s) {
     return v;
 }
 
-// The FName of the row whose FID equals `id`; nullopt when there is none. The tables searched
+// The FName of the row of `table` whose FID equals the id in cell (row, col) of `from`; nullopt
+// when the cell is null or no row has that id. The tables searched
 // this way hold a few hundred rows at most.
 std::optional<QString> nameById(const Recordset& table, const Recordset& from, int row, int col) {
     if (from.isNull(row, col)) return std::nullopt;
