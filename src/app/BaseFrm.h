@@ -1,0 +1,30 @@
+#pragma once
+// The base of every feature window: a top-level window with a taskbar entry of its own, fixed
+// size, centred on the screen when first shown, in the program font, freed when closed.
+
+#include <QFont>
+#include <QWidget>
+
+// The program's font: a Song (serif) face, 12 pixels, taken from the CJK fonts installed.
+QFont ProgramFont();
+// A Hei (sans) face of the given pixel size, for large Chinese figures such as the calendar's.
+QFont HeiTiFont(int pixelSize);
+
+class TBaseForm : public QWidget {
+    Q_OBJECT
+public:
+    // The window is always created as a separate top-level window, never as a child of
+    // `owner`: only a window without a parent gets a taskbar entry of its own. It is freed when
+    // closed, so create it with new; it is also freed when `owner` goes.
+    explicit TBaseForm(QWidget* owner = nullptr);
+
+    // Fixes the window's inner size. Without a call, the size the layout gives at the first
+    // show is fixed then.
+    void setClientSize(int w, int h);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool placed_ = false;
+};
