@@ -71,8 +71,7 @@ TDateForm::TDateForm(QWidget* owner) : TBaseForm(owner) {
 
     connect(kmwMonthCtrl1, &TkmwMonthCtrl::DateCtrlClick, this,
             &TDateForm::kmwMonthCtrl1DateCtrlClick);
-    connect(kmwMonthCtrl1, &TkmwMonthCtrl::OnYearChange, this,
-            &TDateForm::kmwMonthCtrl1YearChange);
+    connect(kmwMonthCtrl1, &TkmwMonthCtrl::OnYearChange, this, &TDateForm::kmwMonthCtrl1YearChange);
     connect(kmwMonthCtrl1, &TkmwMonthCtrl::OnMonthChange, this,
             &TDateForm::kmwMonthCtrl1MonthChange);
     connect(Panel2, &TkmwPanel::DblClick, this, &TDateForm::Panel2DblClick);
@@ -92,18 +91,26 @@ void TDateForm::ShowDate(QDate date) {
     FillLabels();
 }
 
-void TDateForm::ShowToday() { ShowDate(Today()); }
+void TDateForm::ShowToday() {
+    ShowDate(Today());
+}
 
 void TDateForm::kmwMonthCtrl1DateCtrlClick(TkmwDateCtrl* DateCtrl) {
     Label1->setText(DateCtrl->DateText());
     Label2->setText(DateCtrl->LunarDateText());
 }
 
-void TDateForm::kmwMonthCtrl1YearChange(int) { FillLabels(); }
+void TDateForm::kmwMonthCtrl1YearChange(int) {
+    FillLabels();
+}
 
-void TDateForm::kmwMonthCtrl1MonthChange(int) { FillLabels(); }
+void TDateForm::kmwMonthCtrl1MonthChange(int) {
+    FillLabels();
+}
 
-void TDateForm::Panel2DblClick() { kmwYearCtrl1->ShowDate(Today()); }
+void TDateForm::Panel2DblClick() {
+    kmwYearCtrl1->ShowDate(Today());
+}
 
 void TDateForm::Button1Click() {
     // Only the picker has something to confirm.
@@ -120,7 +127,6 @@ bool TDateForm::ShowModal() {
     QEventLoop loop;
     loop_ = &loop;
     show();
-    raise();
     activateWindow();
     loop.exec(QEventLoop::DialogExec);
     loop_ = nullptr;
@@ -138,19 +144,19 @@ void TDateForm::hideEvent(QHideEvent* event) {
 
 void TDateForm::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        Button2->click();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Enter presses the button that has the focus, else the default button.
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()))
-            b->click();
-        else
-            Button1->click();
-        return;
-    default:
-        TBaseForm::keyPressEvent(event);
+        case Qt::Key_Escape:
+            Button2->click();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter presses the button that has the focus, else the default button.
+            if (auto* b = qobject_cast<QPushButton*>(focusWidget()))
+                b->click();
+            else
+                Button1->click();
+            return;
+        default:
+            TBaseForm::keyPressEvent(event);
     }
 }
 

@@ -35,7 +35,7 @@ public:
     TkmwMonthCtrl* kmwMonthCtrl1;
     QLabel* Label1;  // the selected day, Gregorian: "2006年1月24日"
     QLabel* Label2;  // the selected day, lunar: "农历贰零零伍年(乙酉鸡年)腊月廿五"
-    TkmwPanel* Panel2;  // "今天是：2006-01-24"; a double click goes to today
+    TkmwPanel* Panel2;     // "今天是：2006-01-24"; a double click goes to today
     QPushButton* Button1;  // "确定(&O)": confirms the picker; no effect in the tray window
     QPushButton* Button2;  // "取消(&C)": closes
 

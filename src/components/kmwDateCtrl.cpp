@@ -182,13 +182,17 @@ void TkmwDateCtrl::SetDate(QDate value) {
     lunarDateLabel_->setToolTip(LunarFullText(value));
 }
 
-QString TkmwDateCtrl::DateText() const { return dateLabel_ ? dateLabel_->toolTip() : QString(); }
+QString TkmwDateCtrl::DateText() const {
+    return dateLabel_ ? dateLabel_->toolTip() : QString();
+}
 
 QString TkmwDateCtrl::LunarDateText() const {
     return lunarDateLabel_ ? lunarDateLabel_->toolTip() : QString();
 }
 
-QString TkmwDateCtrl::DateCaption() const { return dateLabel_ ? dateLabel_->text() : QString(); }
+QString TkmwDateCtrl::DateCaption() const {
+    return dateLabel_ ? dateLabel_->text() : QString();
+}
 
 void TkmwDateCtrl::SetDateCaption(const QString& text) {
     if (dateLabel_) dateLabel_->setText(text);
@@ -295,7 +299,9 @@ void TkmwMonthCtrl::SelectCell(TkmwDateCtrl* cell) {
     emit DateCtrlClick(cell);
 }
 
-QDate TkmwMonthCtrl::SelectedDate() const { return selected_ ? selected_->Date() : QDate(); }
+QDate TkmwMonthCtrl::SelectedDate() const {
+    return selected_ ? selected_->Date() : QDate();
+}
 
 QString TkmwMonthCtrl::CurrDateText() const {
     return selected_ ? selected_->DateText() : QString();
@@ -456,7 +462,7 @@ TkmwYearCtrl::TkmwYearCtrl(QWidget* parent) : TkmwPanel(parent), labelColor_(kmw
 
     monthMenu_ = new QMenu(this);
     monthMenu_->setObjectName(QStringLiteral("pmMonth"));
-    static const char* const months[12] = {"一月", "二月", "三月", "四月", "五月", "六月",
+    static const char* const months[12] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                            "七月", "八月", "九月", "十月", "十一月", "十二月"};
     for (int tag = 1; tag <= 12; ++tag) {
         QAction* a = monthMenu_->addAction(tr(months[tag - 1]));
@@ -507,7 +513,9 @@ void TkmwYearCtrl::ShowDate(QDate date) {
     }
 }
 
-bool TkmwYearCtrl::YearEntryOpen() const { return yearEdit_->isVisible(); }
+bool TkmwYearCtrl::YearEntryOpen() const {
+    return yearEdit_->isVisible();
+}
 
 void TkmwYearCtrl::StartYearEntry() {
     yearEdit_->move(yearEdit_->x(), 7);
@@ -613,25 +621,25 @@ bool TkmwYearCtrl::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == yearLabel_ || watched == monthLabel_) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            return true;
-        case QEvent::MouseButtonDblClick:
-            // A quick second click on a label is not a double click on the bar.
-            return true;
-        case QEvent::MouseButtonRelease: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            auto* label = static_cast<QLabel*>(watched);
-            if (label == yearLabel_) {
-                if (me->button() == Qt::LeftButton &&
-                    label->rect().contains(me->position().toPoint()))
-                    StartYearEntry();
-            } else {
-                monthMenu_->popup(me->globalPosition().toPoint());
+            case QEvent::MouseButtonPress:
+                return true;
+            case QEvent::MouseButtonDblClick:
+                // A quick second click on a label is not a double click on the bar.
+                return true;
+            case QEvent::MouseButtonRelease: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                auto* label = static_cast<QLabel*>(watched);
+                if (label == yearLabel_) {
+                    if (me->button() == Qt::LeftButton &&
+                        label->rect().contains(me->position().toPoint()))
+                        StartYearEntry();
+                } else {
+                    monthMenu_->popup(me->globalPosition().toPoint());
+                }
+                return true;
             }
-            return true;
-        }
-        default:
-            break;
+            default:
+                break;
         }
     }
     return TkmwPanel::eventFilter(watched, event);

@@ -48,7 +48,9 @@ class TestDateCtrl : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetClockForTests([] { return QDateTime(Now_, QTime(9, 30)); }); }
+    void initTestCase() {
+        SetClockForTests([] { return QDateTime(Now_, QTime(9, 30)); });
+    }
     void cleanupTestCase() { SetClockForTests({}); }
 
     void cellTexts_data() {
@@ -57,34 +59,53 @@ private slots:
         QTest::addColumn<QString>("lunarCaption");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("lunarText");
-        QTest::newRow("ordinary day") << QDate(2006, 1, 24) << "24" << "廿五" << "2006年1月24日"
+        QTest::newRow("ordinary day") << QDate(2006, 1, 24) << "24"
+                                      << "廿五"
+                                      << "2006年1月24日"
                                       << "农历贰零零伍年(乙酉鸡年)腊月廿五";
-        QTest::newRow("lunar new year shows the month")
-            << QDate(2006, 1, 29) << "29" << "正月" << "2006年1月29日"
-            << "农历贰零零陆年(丙戌狗年)正月初一";
-        QTest::newRow("second day") << QDate(2006, 1, 30) << "30" << "初二" << "2006年1月30日"
+        QTest::newRow("lunar new year shows the month") << QDate(2006, 1, 29) << "29"
+                                                        << "正月"
+                                                        << "2006年1月29日"
+                                                        << "农历贰零零陆年(丙戌狗年)正月初一";
+        QTest::newRow("second day") << QDate(2006, 1, 30) << "30"
+                                    << "初二"
+                                    << "2006年1月30日"
                                     << "农历贰零零陆年(丙戌狗年)正月初二";
-        QTest::newRow("solar term") << QDate(2006, 2, 4) << "4" << "初七" << "2006年2月4日"
+        QTest::newRow("solar term") << QDate(2006, 2, 4) << "4"
+                                    << "初七"
+                                    << "2006年2月4日"
                                     << "农历贰零零陆年(丙戌狗年)正月初七立春";
-        QTest::newRow("eleventh month short form")
-            << QDate(2033, 11, 22) << "22" << "土月" << "2033年11月22日"
-            << "农历贰零叁叁年(癸丑牛年)十一月初一小雪";
-        QTest::newRow("leap eleventh month") << QDate(2033, 12, 22) << "22" << "土月"
+        QTest::newRow("eleventh month short form") << QDate(2033, 11, 22) << "22"
+                                                   << "土月"
+                                                   << "2033年11月22日"
+                                                   << "农历贰零叁叁年(癸丑牛年)十一月初一小雪";
+        QTest::newRow("leap eleventh month") << QDate(2033, 12, 22) << "22"
+                                             << "土月"
                                              << "2033年12月22日"
                                              << "农历贰零叁叁年(癸丑牛年)闰十一月初一";
-        QTest::newRow("ordinary month before a leap month")
-            << QDate(2023, 2, 20) << "20" << "二月" << "2023年2月20日"
-            << "农历贰零贰叁年(癸卯免年)二月初一";
-        QTest::newRow("leap month") << QDate(2023, 3, 22) << "22" << "二月" << "2023年3月22日"
+        QTest::newRow("ordinary month before a leap month") << QDate(2023, 2, 20) << "20"
+                                                            << "二月"
+                                                            << "2023年2月20日"
+                                                            << "农历贰零贰叁年(癸卯免年)二月初一";
+        QTest::newRow("leap month") << QDate(2023, 3, 22) << "22"
+                                    << "二月"
+                                    << "2023年3月22日"
                                     << "农历贰零贰叁年(癸卯免年)闰二月初一";
-        QTest::newRow("first covered day") << QDate(1901, 1, 1) << "1" << "十一" << "1901年1月1日"
+        QTest::newRow("first covered day") << QDate(1901, 1, 1) << "1"
+                                           << "十一"
+                                           << "1901年1月1日"
                                            << "农历壹玖零零年(庚子鼠年)十一月十一";
-        QTest::newRow("last covered day") << QDate(2050, 12, 31) << "31" << "十八"
+        QTest::newRow("last covered day") << QDate(2050, 12, 31) << "31"
+                                          << "十八"
                                           << "2050年12月31日"
                                           << "农历贰零伍零年(庚午马年)十一月十八";
-        QTest::newRow("before the tables") << QDate(1900, 12, 31) << "31" << "" << "1900年12月31日"
+        QTest::newRow("before the tables") << QDate(1900, 12, 31) << "31"
+                                           << ""
+                                           << "1900年12月31日"
                                            << "";
-        QTest::newRow("after the tables") << QDate(2051, 1, 1) << "1" << "" << "2051年1月1日"
+        QTest::newRow("after the tables") << QDate(2051, 1, 1) << "1"
+                                          << ""
+                                          << "2051年1月1日"
                                           << "";
     }
     void cellTexts() {
@@ -170,8 +191,10 @@ private slots:
         QTest::addColumn<int>("month");
         QTest::addColumn<QDate>("selected");
         QTest::newRow("31st to February") << QDate(2006, 1, 31) << 2006 << 2 << QDate(2006, 2, 28);
-        QTest::newRow("31st to a 30-day month") << QDate(2006, 5, 31) << 2006 << 6 << QDate(2006, 6, 30);
-        QTest::newRow("29 Feb to a common year") << QDate(2004, 2, 29) << 2005 << 2 << QDate(2005, 2, 28);
+        QTest::newRow("31st to a 30-day month")
+            << QDate(2006, 5, 31) << 2006 << 6 << QDate(2006, 6, 30);
+        QTest::newRow("29 Feb to a common year")
+            << QDate(2004, 2, 29) << 2005 << 2 << QDate(2005, 2, 28);
         QTest::newRow("same day exists") << QDate(2006, 1, 30) << 2006 << 3 << QDate(2006, 3, 30);
     }
     void shorterMonthSelectsLastDay() {
@@ -255,8 +278,10 @@ private slots:
         QTest::newRow("<< at January of year 1") << QDate(1, 1, 15) << false << 1 << 1 << 0 << 0;
         QTest::newRow("<< to January of year 1") << QDate(1, 2, 15) << false << 1 << 1 << 0 << 1;
         QTest::newRow(">> from December") << QDate(2005, 12, 15) << true << 2006 << 1 << 1 << 1;
-        QTest::newRow(">> at December of 9999") << QDate(9999, 12, 15) << true << 9999 << 12 << 0 << 0;
-        QTest::newRow(">> to December of 9999") << QDate(9999, 11, 15) << true << 9999 << 12 << 0 << 1;
+        QTest::newRow(">> at December of 9999")
+            << QDate(9999, 12, 15) << true << 9999 << 12 << 0 << 0;
+        QTest::newRow(">> to December of 9999")
+            << QDate(9999, 11, 15) << true << 9999 << 12 << 0 << 1;
     }
     void navigation() {
         QFETCH(QDate, start);
@@ -283,16 +308,36 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<int>("year");
-        QTest::newRow("a year") << "1999" << "enter" << "1999" << 1999;
-        QTest::newRow("letters and spaces are dropped") << "a1 b9c" << "enter" << "19" << 19;
-        QTest::newRow("only letters leave the year") << "abc" << "enter" << "2010" << 2010;
-        QTest::newRow("a dot is no number") << "." << "enter" << "." << 2006;
-        QTest::newRow("a percent sign is no number") << "7%" << "bar" << "7%" << 2006;
-        QTest::newRow("nothing is no number") << "<bs>" << "bar" << "" << 2006;
-        QTest::newRow("zero becomes 1") << "0" << "enter" << "0" << 1;
-        QTest::newRow("at most four digits") << "12345" << "enter" << "1234" << 1234;
-        QTest::newRow("<< only ends the entry") << "1888" << "prior" << "1888" << 1888;
-        QTest::newRow(">> only ends the entry") << "1888" << "next" << "1888" << 1888;
+        QTest::newRow("a year") << "1999"
+                                << "enter"
+                                << "1999" << 1999;
+        QTest::newRow("letters and spaces are dropped") << "a1 b9c"
+                                                        << "enter"
+                                                        << "19" << 19;
+        QTest::newRow("only letters leave the year") << "abc"
+                                                     << "enter"
+                                                     << "2010" << 2010;
+        QTest::newRow("a dot is no number") << "."
+                                            << "enter"
+                                            << "." << 2006;
+        QTest::newRow("a percent sign is no number") << "7%"
+                                                     << "bar"
+                                                     << "7%" << 2006;
+        QTest::newRow("nothing is no number") << "<bs>"
+                                              << "bar"
+                                              << "" << 2006;
+        QTest::newRow("zero becomes 1") << "0"
+                                        << "enter"
+                                        << "0" << 1;
+        QTest::newRow("at most four digits") << "12345"
+                                             << "enter"
+                                             << "1234" << 1234;
+        QTest::newRow("<< only ends the entry") << "1888"
+                                                << "prior"
+                                                << "1888" << 1888;
+        QTest::newRow(">> only ends the entry") << "1888"
+                                                << "next"
+                                                << "1888" << 1888;
     }
     void yearEntry() {
         QFETCH(QString, typed);
