@@ -6,7 +6,6 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -122,6 +121,7 @@ TCodeQueryForm::TCodeQueryForm(QWidget* owner) : TBaseForm(owner) {
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->setDrawBase(false);
     TabControl1->setExpanding(false);
+    TabControl1->setUsesScrollButtons(false);
     TabControl1->addTab(tr("城市查询"));
     TabControl1->addTab(QString());
     auto* pane = new TabPane(TabControl1, this);
@@ -162,44 +162,48 @@ TCodeQueryForm::TCodeQueryForm(QWidget* owner) : TBaseForm(owner) {
     Label5 = NewLabel(QStringLiteral("Label5"), pane);
     // Names of provinces and counties can be longer than the column is wide.
     for (QLabel* value : {Label3, Label7, Label5}) {
+        value->setTextFormat(Qt::PlainText);  // names from the files are never markup
         value->setWordWrap(true);
-        value->setIndent(6);
+        value->setIndent(3);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     Button1 = new QPushButton(tr("退出(&Q)"), pane);
     Button1->setObjectName(QStringLiteral("Button1"));
 
-    // The province combo and the query field share the top row: the first tab shows the one,
-    // the second the other.
-    auto* queryRow = new QHBoxLayout;
-    queryRow->setSpacing(4);
-    queryRow->addWidget(Edit1, 1);
-    queryRow->addWidget(btnQuery);
+    // The province combo and the query field share the top row: the first tab shows the
+    // combo, the second the field and its button. The list below sets the row's width.
+    Edit1->setSizePolicy(QSizePolicy::Ignored, Edit1->sizePolicy().verticalPolicy());
     btnQuery->setFixedWidth(btnQuery->sizeHint().width());
+    auto* topRow = new QHBoxLayout;
+    topRow->setSpacing(6);
+    topRow->addWidget(Label1);
+    topRow->addWidget(dcbProvince, 1);
+    topRow->addWidget(Edit1, 1);
+    topRow->addWidget(btnQuery);
+
+    // The read-outs take the full height beside the top row and the list: a province name
+    // of eight characters fits on one line, the longest county names on three.
     auto* readOuts = new QVBoxLayout;
-    readOuts->setSpacing(2);
+    readOuts->setSpacing(1);
     readOuts->addWidget(Label2);
     readOuts->addWidget(Label3);
-    readOuts->addSpacing(4);
+    readOuts->addSpacing(3);
     readOuts->addWidget(Label6);
     readOuts->addWidget(Label7);
-    readOuts->addSpacing(4);
+    readOuts->addSpacing(3);
     readOuts->addWidget(Label4);
     readOuts->addWidget(Label5);
     readOuts->addStretch();
     readOuts->addWidget(Button1);
-    auto* grid = new QGridLayout(pane);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(dcbProvince, 0, 1);
-    grid->addLayout(queryRow, 0, 1);
-    grid->addWidget(dgCity, 1, 0, 1, 2);
-    grid->addLayout(readOuts, 1, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(1, 1);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(6);
+    left->addLayout(topRow);
+    left->addWidget(dgCity, 1);
+    auto* columns = new QHBoxLayout(pane);
+    columns->setContentsMargins(8, 8, 6, 8);
+    columns->setSpacing(6);
+    columns->addLayout(left);
+    columns->addLayout(readOuts, 1);
 
     // The tabs sit on the pane's top edge, as on a tab widget.
     const QSize tabSize = TabControl1->sizeHint();
@@ -207,8 +211,7 @@ TCodeQueryForm::TCodeQueryForm(QWidget* owner) : TBaseForm(owner) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4 + tabSize.height() - overlap, 4, 4);
     outer->addWidget(pane);
-    TabControl1->setGeometry(6, 4, tabSize.width(), tabSize.height());
-    TabControl1->raise();
+    placeTabs();
 
     connect(TabControl1, &QTabBar::currentChanged, this, &TCodeQueryForm::TabControl1Change);
     connect(dcbProvince, &QComboBox::currentIndexChanged, this,
@@ -242,6 +245,7 @@ void TCodeQueryForm::ApplyMode() {
     const QString code = area ? tr("区号") : tr("邮编");
     cities_->setMode(area ? CityCodeLookup::AreaCode : CityCodeLookup::PostCode, code);
     TabControl1->setTabText(1, area ? tr("区号查询") : tr("邮编查询"));
+    placeTabs();
     setWindowTitle(area ? tr("长途区号查询") : tr("邮政编码查询"));
     Label4->setText(code);
     Edit1->setToolTip(area ? tr("输入城市名或区号查询") : tr("输入城市名或邮编查询"));
@@ -298,7 +302,12 @@ void TCodeQueryForm::btnQueryClick() {
 
 void TCodeQueryForm::Button1Click() { close(); }
 
-const std::vector<int>& TCodeQueryForm::cityRows() const { return cities_->rows(); }
+void TCodeQueryForm::placeTabs() {
+    // The tab bar is not in a layout (it overlaps the pane's top edge), so it is sized here
+    // whenever a tab's text changes.
+    TabControl1->setGeometry(6, 4, TabControl1->sizeHint().width(), TabControl1->sizeHint().height());
+    TabControl1->raise();
+}
 
 void TCodeQueryForm::showCities(std::vector<int> rows) {
     cities_->setRows(std::move(rows));

@@ -42,9 +42,6 @@ public:
     void btnQueryClick();
     void Button1Click();
 
-    // The city list as shown: rows of City.dat, in list order.
-    const std::vector<int>& cityRows() const;
-
     QTabBar* TabControl1;
     QLabel* Label1;
     QComboBox* dcbProvince;
@@ -62,6 +59,7 @@ public:
 private:
     // Replaces the city list and moves to its first row.
     void showCities(std::vector<int> rows);
+    void placeTabs();
 
     CityCodeLookup lookup_;
     CityListModel* cities_;

@@ -38,9 +38,14 @@ TssCodeQueryForm::TssCodeQueryForm(QWidget* owner) : TBaseForm(owner) {
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     Label2 = new QLabel(GroupBox1);
     Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setTextFormat(Qt::PlainText);  // region names from the files are never markup
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setFixedSize(195, 55);
+    // Three lines of the answer's height. The width is the group box's: CJK fonts other than
+    // SimSun set 12-pixel text on lines of about 17 pixels, so the longest answers (regions
+    // of 25 characters) need the extra width to stay within three lines.
+    Label2->setFixedHeight(55);
+    Label2->setMinimumWidth(195);
     Label2->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the answer can be copied
 
     auto* input = new QHBoxLayout;
@@ -48,7 +53,7 @@ TssCodeQueryForm::TssCodeQueryForm(QWidget* owner) : TBaseForm(owner) {
     input->addWidget(btnQuery);
     auto* result = new QVBoxLayout(GroupBox1);
     result->setContentsMargins(10, 4, 10, 6);
-    result->addWidget(Label2, 0, Qt::AlignLeft | Qt::AlignTop);
+    result->addWidget(Label2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button2);
