@@ -11,7 +11,7 @@ PACKAGES=(
   libsodium-dev zlib1g-dev libx11-dev libxkbcommon-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils dbus-x11 fonts-noto-cjk imagemagick
-  gstreamer1.0-plugins-good sqlite3
+  gstreamer1.0-plugins-good sqlite3 trayer dunst
 )
 
 missing=()

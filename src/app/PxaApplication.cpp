@@ -1,5 +1,9 @@
 #include "PxaApplication.h"
 
+#include "BaseFrm.h"
+#include "data/DMUnit.h"
+
+#include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -28,10 +32,22 @@ PxaApplication::PxaApplication(int& argc, char** argv) : QApplication(argc, argv
     setOrganizationName(QStringLiteral("kmwsoft"));
     setApplicationName(QStringLiteral("pxa"));
     setApplicationVersion(QStringLiteral(PXA_VERSION_TEXT));
+    setApplicationDisplayName(tr("朗禾deve"));
+    setWindowIcon(QIcon(QStringLiteral(":/pxa/icons/pxa.svg")));
+    // The tray program lives on when its last window closes; only "退出" ends it.
+    setQuitOnLastWindowClosed(false);
+    setFont(ProgramFont());
     InstallMessageSink(&sink_);
+    SetSkinApplier([this](const QString& styleSheet) {
+        setStyleSheet(styleSheet);
+        return true;
+    });
 }
 
-PxaApplication::~PxaApplication() { InstallMessageSink(nullptr); }
+PxaApplication::~PxaApplication() {
+    SetSkinApplier({});
+    InstallMessageSink(nullptr);
+}
 
 bool PxaApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -1,4 +1,5 @@
 #include "PxaApplication.h"
+#include "MainFrm.h"
 #include "Startup.h"
 #include "users/LoginFrm.h"
 
@@ -7,6 +8,10 @@ int main(int argc, char** argv) {
     StartupHooks hooks;
     hooks.dataOverride = qEnvironmentVariable("PXA_DATA");
     hooks.signIn = SignIn;
+    hooks.runTray = [&app] {
+        TMainForm mainForm;
+        return app.exec();
+    };
     QStringList args = app.arguments();
     args.removeFirst();
     return RunPxa(args, hooks);

@@ -14,6 +14,8 @@ TDM* DM = nullptr;
 
 namespace {
 
+std::function<bool(const QString&)> skinApplier;
+
 const char* const DatabaseBroken = QT_TRANSLATE_NOOP(
     "TDM", "错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
 const char* const CredentialsBroken = QT_TRANSLATE_NOOP(
@@ -160,6 +162,16 @@ bool TDM::HasRecords(const QString& table, const QString& field, int value) {
         Exec(QStringLiteral("Select Count(*) as FCount From %1 Where %2=?").arg(table, field),
              {value});
     return q.next() && q.value(0).toInt() > 0;
+}
+
+void SetSkinApplier(std::function<bool(const QString& styleSheet)> applier) {
+    skinApplier = std::move(applier);
+}
+
+bool TDM::LoadSkin(const QString& name) {
+    QFile file(AppPath + QStringLiteral("skin/") + name + QStringLiteral(".pxk"));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly) || !skinApplier) return false;
+    return skinApplier(QString::fromUtf8(file.readAll()));
 }
 
 QString GetOption(const QString& name) {

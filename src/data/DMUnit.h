@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <functional>
+
 class TDM : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +67,10 @@ public:
     QSqlQuery OpenClassList(int classType, int userId);
     // Whether `table` has a row with `field` = value. Table and field must be plain names.
     bool HasRecords(const QString& table, const QString& field, int value);
+    // Applies the skin AppPath + "skin/" + name + ".pxk" (a style sheet) through the applier the
+    // windows installed. False, with the look unchanged, when the file is missing or
+    // unreadable or the applier refuses it.
+    bool LoadSkin(const QString& name);
 
 private:
     void DataModuleCreate();
@@ -78,6 +84,9 @@ private:
 
 // The one data module of the process, null before start-up creates it.
 extern TDM* DM;
+
+// How a skin's style sheet reaches the windows (installed by the application object).
+void SetSkinApplier(std::function<bool(const QString& styleSheet)> applier);
 
 // Options of the signed-in user (table tblOptions).
 QString GetOption(const QString& name);                // trimmed; "Error" when unset or failing

@@ -43,6 +43,12 @@ int SetFileDateTime(const QString& fileName, int kind, const QDateTime& value);
 // "a.b.c.d" for this program's own executable; empty for files without version data.
 QString GetFileVersionText(const QString& fileName);
 
+// ---- system ------------------------------------------------------------------------------
+
+// The Windows edition code of the old program; always 0 here, and code that branches on it
+// takes the path for other systems.
+inline int GetWindowsKind() { return 0; }
+
 // ---- settings (the program's own values, e.g. "UserNo") ----------------------------------
 
 QString ReadAppReg(const QString& name);                       // "" when absent

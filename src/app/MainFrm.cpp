@@ -1,0 +1,347 @@
+#include "MainFrm.h"
+
+#include "AboutFrm.h"
+#include "SingleWindow.h"
+#include "components/ShowDlgUnit.h"
+#include "components/kmwThreadTimer.h"
+#include "components/kmwTrayIconOk.h"
+#include "data/Clock.h"
+#include "data/DMUnit.h"
+#include "data/ShortCut.h"
+#include "data/Utils.h"
+#include "platform/Launcher.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The settings panels of the common desktops for the "常用系统功能" commands, as argument
+// lists. The running desktop's panel is tried first; a command none of them has does nothing.
+struct Panel {
+    const char* desktop;
+    int code;
+    std::initializer_list<const char*> command;
+};
+
+const Panel Panels[] = {
+    {"GNOME", 7, {"gnome-software"}},
+    {"GNOME", 1, {"gnome-control-center"}},
+    {"GNOME", 14, {"gnome-control-center", "network"}},
+    {"GNOME", 10, {"gnome-control-center", "display"}},
+    {"GNOME", 41, {"gnome-control-center", "datetime"}},
+    {"GNOME", 42, {"gnome-control-center", "power"}},
+    {"KDE", 7, {"plasma-discover"}},
+    {"KDE", 1, {"systemsettings"}},
+    {"KDE", 14, {"systemsettings", "kcm_proxy"}},
+    {"KDE", 10, {"systemsettings", "kcm_kscreen"}},
+    {"KDE", 41, {"systemsettings", "kcm_clock"}},
+    {"KDE", 42, {"systemsettings", "kcm_powerdevilprofilesconfig"}},
+    {"XFCE", 1, {"xfce4-settings-manager"}},
+    {"XFCE", 14, {"nm-connection-editor"}},
+    {"XFCE", 10, {"xfce4-display-settings"}},
+    {"XFCE", 42, {"xfce4-power-manager-settings"}},
+};
+
+QStringList PanelFor(int code) {
+    const QString running = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper();
+    QList<const Panel*> order;
+    for (const Panel& p : Panels)
+        if (p.code == code && running.contains(QLatin1String(p.desktop))) order << &p;
+    for (const Panel& p : Panels)
+        if (p.code == code && !order.contains(&p)) order << &p;
+    for (const Panel* p : order) {
+        const QString program = QLatin1String(*p->command.begin());
+        if (FindProgram({program}).isEmpty()) continue;
+        QStringList command;
+        for (const char* part : p->command) command << QLatin1String(part);
+        return command;
+    }
+    return {};
+}
+
+// The nine built-in functions whose hotkeys the menu shows, by the item that runs them.
+const std::pair<const char*, const char*> FunctionItems[] = {
+    {"万年历", "N22"},   {"工作日志", "N1"}, {"密码保管箱", "N2"},
+    {"通讯录", "N26"},   {"常用网址管理", "N23"}, {"网络信使", "N27"},
+    {"内存整理", "N11"}, {"设置", "N29"},     {"退出", "N13"},
+};
+
+}  // namespace
+
+TMainForm::TMainForm(std::unique_ptr<TrayBackend> trayBackend)
+    : kmwTI(new TkmwTrayIconOk(this, std::move(trayBackend))),
+      pmMain(new QMenu(this)),
+      kmwSD(new TkmwShowDlg(this)),
+      kmwttBs(new TkmwThreadTimer(this)),
+      kmwttWarn(new TkmwThreadTimer(this)) {
+    setObjectName(QStringLiteral("MainForm"));
+    pmMain->setObjectName(QStringLiteral("pmMain"));
+    kmwttBs->setDelay(2000);
+    kmwttBs->setOnTimer([this](TkmwThreadTimer*) { kmwttBsTimer(); });
+    kmwttWarn->setDelay(20000);
+    kmwttWarn->setOnTimer([this](TkmwThreadTimer*) { kmwttWarnTimer(); });
+    kmwTI->setIcon(QIcon(QStringLiteral(":/pxa/icons/pxa.svg")));
+    kmwTI->setHint(tr("deve"));
+    kmwTI->setPopupMenu(pmMain);
+    kmwTI->setLeftPopup(true);
+    kmwTI->setStartMinimized(true);
+    kmwTI->setMinimizeToTray(true);
+    BuildMenu();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() {
+    if (MainHandle == this) MainHandle = nullptr;
+}
+
+QMediaPlayer* TMainForm::mpMain() {
+    if (!player_) player_ = new QMediaPlayer(this);
+    return player_;
+}
+
+QAction* TMainForm::AddItem(QMenu* menu, const char* name, const QString& caption,
+                            std::function<void()> action) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    // Shortcuts in this menu are only shown; the keys themselves work as global hotkeys.
+    item->setShortcutContext(Qt::WidgetShortcut);
+    if (action) connect(item, &QAction::triggered, this, std::move(action));
+    else item->setEnabled(false);  // its window is not part of this version yet
+    items_.insert(item->objectName(), item);
+    return item;
+}
+
+QMenu* TMainForm::AddSubmenu(QMenu* menu, const char* name, const QString& caption) {
+    QMenu* sub = menu->addMenu(caption);
+    sub->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
+    sub->menuAction()->setObjectName(QString::fromLatin1(name));
+    items_.insert(sub->menuAction()->objectName(), sub->menuAction());
+    return sub;
+}
+
+void TMainForm::OpenFeature(const QString& slot, const std::function<QWidget*()>& create) {
+    FeatureWindows().Show(slot, create);
+}
+
+void TMainForm::BuildMenu() {
+    const auto separator = [this](QMenu* menu, const char* name) {
+        QAction* s = menu->addSeparator();
+        s->setObjectName(QString::fromLatin1(name));
+        items_.insert(s->objectName(), s);
+    };
+
+    QMenu* work = AddSubmenu(pmMain, "N21", tr("工作辅助"));
+    AddItem(work, "N9", tr("定时提醒"), {});
+    AddItem(work, "N1", tr("工作日志"), {});
+    AddItem(work, "N2", tr("密码保管箱"), {});
+    AddItem(work, "N26", tr("通讯录"), {});
+    separator(pmMain, "N3");
+
+    QMenu* daily = AddSubmenu(pmMain, "N4", tr("日常查询"));
+    AddItem(daily, "N22", tr("万年历"), {});
+    AddItem(daily, "N5", tr("身份证"), {});
+    AddItem(daily, "N6", tr("邮政编码"), {});
+    AddItem(daily, "N7", tr("长途区号"), {});
+    AddItem(daily, "N8", tr("手机号码归属地"), {});
+
+    QMenu* files = AddSubmenu(pmMain, "N17", tr("文件辅助"));
+    AddItem(files, "N24", tr("文件加密助手"), {});
+    AddItem(files, "N25", tr("文件分割助手"), {});
+    AddItem(files, "N30", tr("文件彻底删除助手"), {});
+
+    QMenu* net = AddSubmenu(pmMain, "N20", tr("网络辅助"));
+    AddItem(net, "N23", tr("常用网址管理"), {});
+    AddItem(net, "IE1", tr("IE恢复助手"), {});
+    AddItem(net, "N27", tr("网络信使"), {});
+
+    QMenu* system = AddSubmenu(pmMain, "N10", tr("系统辅助"));
+    AddItem(system, "N18", tr("系统信息"), {});
+    AddItem(system, "N11", tr("内存整理"), {});
+    AddItem(system, "N32", tr("热键管理"), {});
+    miSystem = AddSubmenu(system, "miSystem", tr("常用系统功能"));
+    separator(pmMain, "N28");
+
+    AddItem(pmMain, "N33", tr("数据备份与恢复"), {});
+    separator(pmMain, "N34");
+    AddItem(pmMain, "N29", tr("设置"), {});
+    miSkin = AddSubmenu(pmMain, "miSkin", tr("界面风格"));
+    separator(pmMain, "N14");
+    AddItem(pmMain, "N19", tr("关于..."), [this] { N19Click(); })->setShortcut(Qt::Key_F2);
+    AddItem(pmMain, "N16", tr("帮助"), [this] { N16Click(); })->setShortcut(Qt::Key_F1);
+    separator(pmMain, "N35");
+    AddItem(pmMain, "N36", tr("每日一贴"), [this] { N36Click(); });
+    separator(pmMain, "N12");
+    AddItem(pmMain, "N13", tr("退出"), [this] { N13Click(); });
+}
+
+void TMainForm::FormCreate() {
+    WinKind = GetWindowsKind();
+    NeedWorkLogPass = GetOption(QStringLiteral("wlnp")) == u"1";
+    kmwSD->OwnerHandle = 0;  // this form is never shown; dialogs open as windows of their own
+    BuildSystemMenu();
+    BuildSkinMenu();
+    ApplyMenuShortCuts();
+    LoadOptions();
+    FLastHour = -1;
+    kmwTI->setHint(tr("朗禾deve - 当前用户：") + CurUserName);
+    kmwTI->AddIcon();
+    if (!kmwTI->trayAvailable()) ShowWithoutTray();
+    ShowStartBalloon();
+    kmwttBs->setDelay(Now().time().minute() >= 58 ? 2000 : 30000);
+    kmwttBs->setActive(GetOption(QStringLiteral("HourWarn")) == u"1");
+    FWarnDay = Today().toJulianDay();
+    kmwttWarn->setActive(false);  // today's reminder list is built once reminders exist
+    MainHandle = this;
+}
+
+void TMainForm::ShowWithoutTray() {
+    // Without a tray the menu would be out of reach: this form then shows itself as a small
+    // window whose button opens the menu.
+    setWindowTitle(tr("朗禾deve - 当前用户：") + CurUserName);
+    setWindowIcon(kmwTI->icon());
+    auto* layout = new QVBoxLayout(this);
+    auto* note = new QLabel(tr("桌面没有系统托盘，本软件以窗口方式运行。"), this);
+    auto* open = new QPushButton(tr("打开菜单(&M)"), this);
+    open->setObjectName(QStringLiteral("btnMenu"));
+    connect(open, &QPushButton::clicked, this,
+            [this, open] { pmMain->popup(open->mapToGlobal(QPoint(0, open->height()))); });
+    layout->addWidget(note);
+    layout->addWidget(open);
+    ShowInfo(tr("桌面没有系统托盘，本软件将以一个小窗口运行，请从窗口中的按钮打开菜单。"));
+    show();
+}
+
+void TMainForm::BuildSystemMenu() {
+    const std::pair<const char*, int> commands[] = {
+        {QT_TR_NOOP("磁盘碎片整理"), 44}, {QT_TR_NOOP("磁盘检查"), 45},
+        {QT_TR_NOOP("添加/删除程序"), 7}, {QT_TR_NOOP("打开控制面板"), 1},
+        {QT_TR_NOOP("Internet 属性"), 14}, {QT_TR_NOOP("桌面显示属性"), 10},
+        {QT_TR_NOOP("日期/时间属性"), 41}, {QT_TR_NOOP("电源管理属性"), 42},
+    };
+    miSystem->clear();
+    for (const auto& [caption, code] : commands) {
+        QAction* item = miSystem->addAction(tr(caption));
+        item->setData(code);
+        connect(item, &QAction::triggered, this, [this, code = code] { RunSystemCommand(code); });
+    }
+}
+
+void TMainForm::RunSystemCommand(int code) {
+    if (code == 44) return kmwSD->ShowDefrag();
+    if (code == 45) return kmwSD->ShowScanDisk();
+    const QStringList command = PanelFor(code);
+    if (!command.isEmpty()) StartProgram(command.first(), command.mid(1));
+}
+
+void TMainForm::BuildSkinMenu() {
+    const int stored = GetIntOption(QStringLiteral("Skin"), 1);
+    QStringList files;
+    GetFileList(AppPath + QStringLiteral("skin"), QStringLiteral("*.pxk"), files, false);
+    // Sorted, so that the menu and the stored index mean the same files on every system.
+    files.sort();
+    const int chosen = stored > files.size() - 1 ? 0 : stored;
+    miSkin->clear();
+    checkedSkin_ = nullptr;
+    auto* group = new QActionGroup(miSkin);
+    for (int i = 0; i < files.size(); ++i) {
+        QAction* item = miSkin->addAction(QFileInfo(files[i]).completeBaseName());
+        item->setCheckable(true);
+        item->setData(i);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { SkinMenuClick(item); });
+        if (i == chosen) SkinMenuClick(item);
+    }
+}
+
+void TMainForm::SkinMenuClick(QAction* item) {
+    if (DM->LoadSkin(item->text())) {
+        item->setChecked(true);
+        checkedSkin_ = item;
+        SetOption(QStringLiteral("Skin"), QString::number(item->data().toInt()));
+        return;
+    }
+    // The look did not change, so neither does the mark.
+    item->setChecked(false);
+    if (checkedSkin_) checkedSkin_->setChecked(true);
+}
+
+void TMainForm::ApplyMenuShortCuts() {
+    QSqlQuery q(ACMain());
+    if (!TryExec(q, QStringLiteral("Select FFileName, FKeyValue From tblHotKey Where FUserID=0")))
+        return;
+    while (q.next()) SetMenuShortCut(q.value(0).toString(), quint16(q.value(1).toUInt()));
+}
+
+void TMainForm::SetMenuShortCut(const QString& functionName, quint16 shortCut) {
+    for (const auto& [function, item] : FunctionItems) {
+        if (functionName != QString::fromUtf8(function)) continue;
+        QAction* action = Item(QString::fromLatin1(item));
+        if (!action) return;
+        action->setShortcut(shortCut == 0 ? QKeySequence() : QKeySequence(ShortCutToKey(shortCut)));
+        return;
+    }
+}
+
+bool TMainForm::ShowTipOfTheDay() {
+    QString title, text;
+    DM->GetHelpTip(HelpID, title, text);
+    if (text.isEmpty()) return false;
+    kmwTI->ShowBalloon(tr("每日一贴：") + title, text, 1, 20);
+    HelpID = HelpID + 1 > 13 ? 1 : HelpID + 1;
+    SetOption(QStringLiteral("HelpID"), QString::number(HelpID));
+    return true;
+}
+
+void TMainForm::ShowStartBalloon() {
+    bool shown = false;
+    try {
+        shown = AutoHelp && ShowTipOfTheDay();
+    } catch (const DataError&) {
+        shown = false;  // a tip that cannot be read is no reason not to greet the user
+    }
+    if (!shown)
+        kmwTI->ShowBalloon(tr("开始使用"), tr("Hi，") + CurUserName + tr("，欢迎使用朗禾deve！"), 1, 10);
+}
+
+void TMainForm::N36Click() {
+    try {
+        if (!ShowTipOfTheDay())
+            kmwTI->ShowBalloon(tr("每日一贴"), tr("未找到每日一贴的数据！"), 1, 20);
+    } catch (const DataError&) {
+        // The tip of the day is a nicety: a failure to read it stays silent.
+    }
+}
+
+void TMainForm::N16Click() {
+    const QString help = AppPath + QStringLiteral("pxaHelp.html");
+    if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void TMainForm::N19Click() {
+    FeatureWindows().Show(QStringLiteral("TAboutForm"), [] { return new TAboutForm; });
+}
+
+void TMainForm::N13Click() { close(); }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QApplication::quit();
+}
+
+void TMainForm::kmwttBsTimer() {
+    // The hourly chime arrives with the reminders.
+}
+
+void TMainForm::kmwttWarnTimer() {
+    // The reminder check arrives with the reminders.
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The tray program's main form. It is never shown: it owns the tray icon, whose popup menu is
+// the program's whole user interface, the chime and reminder timers and the system-dialog
+// component. Creating it starts the program for the signed-in user; closing it ends the
+// program.
+
+#include "components/kmwTrayIconOk.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMediaPlayer;
+class TkmwShowDlg;
+class TkmwThreadTimer;
+class TkmwTrayIconOk;
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    // Runs FormCreate. Without a backend the desktop's tray is used.
+    explicit TMainForm(std::unique_ptr<TrayBackend> trayBackend = {});
+    ~TMainForm() override;
+
+    TkmwTrayIconOk* kmwTI;
+    QMenu* pmMain;
+    QMenu* miSystem;
+    QMenu* miSkin;
+    TkmwShowDlg* kmwSD;
+    TkmwThreadTimer* kmwttBs;    // hourly chime
+    TkmwThreadTimer* kmwttWarn;  // reminder check
+    // The player for reminder sounds, made on first use.
+    QMediaPlayer* mpMain();
+
+    int FLastHour = -1;
+    qint64 FWarnDay = 0;
+
+    // The menu item of that name (N1 … N36, IE1, miSystem, miSkin).
+    QAction* Item(const QString& name) const { return items_.value(name); }
+
+    void BuildSystemMenu();
+    void RunSystemCommand(int code);
+    void BuildSkinMenu();
+    void SkinMenuClick(QAction* item);
+    void ApplyMenuShortCuts();
+    void SetMenuShortCut(const QString& functionName, quint16 shortCut);
+
+    // Tip of the day: the next tip as a balloon, or (at start) the welcome balloon.
+    void ShowStartBalloon();
+    void N36Click();
+    void N16Click();
+    void N19Click();
+    void N13Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildMenu();
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                     std::function<void()> action);
+    QMenu* AddSubmenu(QMenu* menu, const char* name, const QString& caption);
+    void OpenFeature(const QString& slot, const std::function<QWidget*()>& create);
+    bool ShowTipOfTheDay();
+    void kmwttBsTimer();
+    void kmwttWarnTimer();
+    void ShowWithoutTray();
+
+    QHash<QString, QAction*> items_;
+    QMediaPlayer* player_ = nullptr;
+    QAction* checkedSkin_ = nullptr;  // the skin in use
+};

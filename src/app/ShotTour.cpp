@@ -1,0 +1,125 @@
+// pxa-shots: starts the tray program as pxa does and walks through its menu and windows,
+// saving a screenshot of each into the folder given as the first argument. Used by
+// scripts/shots.sh under Xvfb, so that every window can be looked at after a change.
+
+#include "MainFrm.h"
+#include "PxaApplication.h"
+#include "Startup.h"
+#include "WaitFrm.h"
+#include "users/LoginFrm.h"
+#include "users/NewUserFrm.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString outDir;
+
+void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The whole screen, or the part a window covers (with a margin for its shadow).
+void Shot(const QString& name, const QWidget* window = nullptr) {
+    Wait(400);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QPixmap pixmap = screen->grabWindow(0);
+    if (window) pixmap = pixmap.copy(window->frameGeometry().adjusted(-4, -4, 4, 4));
+    const QString file = QDir(outDir).filePath(name + QStringLiteral(".png"));
+    pixmap.save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
+void ShowMenuTour(TMainForm& form) {
+    const QPoint at(QGuiApplication::primaryScreen()->geometry().width() - 360, 40);
+    form.pmMain->popup(at);
+    Shot(QStringLiteral("menu"));
+    for (const char* name : {"N21", "N4", "N17", "N20", "N10", "miSkin"}) {
+        QAction* item = form.Item(QString::fromLatin1(name));
+        form.pmMain->setActiveAction(item);
+        Wait(200);
+        if (QString::fromLatin1(name) == u"N10") {
+            QMenu* system = item->menu();
+            system->setActiveAction(form.Item(QStringLiteral("miSystem")));
+        }
+        Shot(QStringLiteral("menu-") + QString::fromLatin1(name));
+    }
+    form.pmMain->hide();
+}
+
+void WindowTour(TMainForm& form) {
+    // Every menu item that opens a window of its own.
+    for (const char* name : {"N19", "N22", "N5", "N6", "N7", "N8"}) {
+        QAction* item = form.Item(QString::fromLatin1(name));
+        if (!item || !item->isEnabled()) continue;
+        item->trigger();
+        Wait(300);
+        QWidget* window = QApplication::activeWindow();
+        if (!window) continue;
+        Shot(QStringLiteral("window-") + QString::fromLatin1(name), window);
+        window->close();
+    }
+}
+
+void DialogTour() {
+    QTimer::singleShot(900, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            Shot(QStringLiteral("wait"), w);
+            w->close();
+        }
+    });
+    ExecuteWait(QObject::tr("关机"), QObject::tr("30秒后关闭计算机"), 30);
+
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(900, [i] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                Shot(i == 0 ? QStringLiteral("login") : QStringLiteral("newuser"), w);
+                w->close();
+            }
+        });
+        if (i == 0) ExecuteLogin();
+        else {
+            QString name, password;
+            ExecuteNewUser(name, password);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PxaApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fputs("usage: pxa-shots OUT_DIR [pxa arguments]\n", stderr);
+        return 2;
+    }
+    outDir = args.takeFirst();
+    QDir().mkpath(outDir);
+
+    StartupHooks hooks;
+    hooks.dataOverride = qEnvironmentVariable("PXA_DATA");
+    hooks.signIn = SignIn;
+    hooks.runTray = [] {
+        QElapsedTimer ready;
+        ready.start();
+        TMainForm form;
+        std::printf("tray ready %lld ms after the main form began\n", ready.elapsed());
+        Wait(1500);  // the start balloon
+        Shot(QStringLiteral("tray"));
+        ShowMenuTour(form);
+        WindowTour(form);
+        DialogTour();
+        return 0;
+    };
+    return RunPxa(args, hooks);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The program's presence in the notification area: one icon with a tip, balloon messages,
+// mouse events, the popup menu, and hiding the owner window into the tray when minimised.
+// The icon itself is a QSystemTrayIcon; balloons go to the desktop's notification service
+// when there is one (a new balloon replaces the one still showing) and to Qt's own balloon
+// otherwise.
+
+#include <QIcon>
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include <memory>
+
+class QTimer;
+
+// What the component needs of the desktop; tests replace it.
+class TrayBackend {
+public:
+    virtual ~TrayBackend() = default;
+    virtual bool available() const = 0;  // is there a tray at all
+    virtual bool add(const QIcon& icon, const QString& tip) = 0;
+    virtual bool remove() = 0;
+    virtual bool update(const QIcon& icon, const QString& tip) = 0;
+    // Replaces a balloon that is still showing. Kinds 0 none, 1 information, 2 warning, 3 error.
+    virtual bool balloon(const QString& title, const QString& text, int kind, int timeoutMs) = 0;
+    // Set by the component: the icon was clicked.
+    std::function<void(QSystemTrayIcon::ActivationReason)> activated;
+};
+
+class TkmwTrayIconOk : public QObject {
+    Q_OBJECT
+public:
+    // `owner` is the window that minimises into the tray (may be null). Without a backend the
+    // desktop's tray is used.
+    explicit TkmwTrayIconOk(QWidget* owner = nullptr, std::unique_ptr<TrayBackend> backend = {});
+    ~TkmwTrayIconOk() override;
+
+    static constexpr int MaxHint = 127;
+    static constexpr int MaxBalloonTitle = 63;
+    static constexpr int MaxBalloonText = 255;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on) { enabled_ = on; }
+    QString hint() const { return hint_; }
+    void setHint(const QString& hint);
+    bool showHint() const { return showHint_; }
+    void setShowHint(bool on);
+    QIcon icon() const { return icon_; }
+    void setIcon(const QIcon& icon);
+    bool iconVisible() const { return iconVisible_; }
+    void setIconVisible(bool on);
+    QList<QIcon> iconList() const { return iconList_; }
+    void setIconList(const QList<QIcon>& icons);
+    int iconIndex() const { return iconIndex_; }
+    void setIconIndex(int index);
+    bool cycleIcons() const { return cycleIcons_; }
+    void setCycleIcons(bool on);
+    int cycleInterval() const;
+    void setCycleInterval(int ms);
+    QMenu* popupMenu() const { return popupMenu_; }
+    void setPopupMenu(QMenu* menu);
+    bool leftPopup() const { return leftPopup_; }
+    void setLeftPopup(bool on) { leftPopup_ = on; }
+    bool startMinimized() const { return startMinimized_; }
+    void setStartMinimized(bool on) { startMinimized_ = on; }
+    bool isMinimizeToTray() const { return minimizeToTray_; }
+    void setMinimizeToTray(bool on) { minimizeToTray_ = on; }
+
+    // Whether the desktop has a tray that shows the icon.
+    bool trayAvailable() const;
+    // The tip as the tray shows it: Hint cut to 127 characters, or nothing without ShowHint.
+    QString effectiveTip() const;
+
+    // Shows a balloon above the icon (kinds 0 none, 1 information, 2 warning, 3 error); a
+    // balloon still showing is replaced. True without showing anything while not Enabled.
+    bool ShowBalloon(const QString& title, const QString& text, int iconKind, int timeoutSecs);
+    bool AddIcon();
+    bool RemoveIcon();
+    bool UpdateIcon();
+    // Hides the owner window and makes sure the icon is shown.
+    void MinimizeToTray();
+    void PopupMenuAtCursor();
+
+signals:
+    void OnClick();
+    void OnDblClick();
+    void OnMouseDown(Qt::MouseButton button);
+    void OnMouseUp(Qt::MouseButton button);
+    void OnCycle(int nextIndex);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Activated(QSystemTrayIcon::ActivationReason reason);
+    void CycleStep();
+
+    std::unique_ptr<TrayBackend> backend_;
+    QPointer<QWidget> owner_;
+    QPointer<QMenu> popupMenu_;
+    QTimer* cycleTimer_;
+    QIcon icon_;
+    QList<QIcon> iconList_;
+    QString hint_;
+    int iconIndex_ = 0;
+    bool enabled_ = true;
+    bool showHint_ = true;
+    bool iconVisible_ = false;
+    bool cycleIcons_ = false;
+    bool leftPopup_ = false;
+    bool startMinimized_ = false;
+    bool minimizeToTray_ = false;
+};

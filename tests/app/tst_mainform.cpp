@@ -1,0 +1,305 @@
+#include "app/AboutFrm.h"
+#include "app/MainFrm.h"
+#include "app/SingleWindow.h"
+#include "components/kmwThreadTimer.h"
+#include "components/kmwTrayIconOk.h"
+#include "data/Clock.h"
+#include "data/DMUnit.h"
+#include "data/ShortCut.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Balloon {
+    QString title, text;
+    int kind, ms;
+};
+
+// Records what the component asks of the tray.
+struct FakeTray final : TrayBackend {
+    struct Log {
+        QList<Balloon> balloons;
+        QString tip;
+        bool shown = false;
+        int adds = 0;
+    };
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+    bool available() const override { return true; }
+    bool add(const QIcon&, const QString& tip) override {
+        log->shown = true;
+        log->tip = tip;
+        ++log->adds;
+        return true;
+    }
+    bool remove() override {
+        log->shown = false;
+        return true;
+    }
+    bool update(const QIcon&, const QString& tip) override {
+        log->tip = tip;
+        return true;
+    }
+    bool balloon(const QString& title, const QString& text, int kind, int ms) override {
+        log->balloons.append({title, text, kind, ms});
+        return true;
+    }
+};
+
+// The menu as text: one line per item, "-" for separators, submenus indented.
+void Describe(const QMenu* menu, QStringList& out, const QString& indent = QString()) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << indent + "-";
+            continue;
+        }
+        QString line = indent + a->objectName() + " " + a->text();
+        if (!a->shortcut().isEmpty()) line += " [" + a->shortcut().toString() + "]";
+        out << line;
+        if (a->menu() && a->objectName() != "miSystem" && a->objectName() != "miSkin")
+            Describe(a->menu(), out, indent + "  ");
+    }
+}
+
+}  // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDataFolder> folder;
+    std::unique_ptr<TDM> dm;
+    QTemporaryDir appDir;
+    std::shared_ptr<FakeTray::Log> tray;
+    QStringList appliedSkins;
+
+    std::unique_ptr<TMainForm> MakeForm() {
+        auto backend = std::make_unique<FakeTray>();
+        tray = backend->log;
+        return std::make_unique<TMainForm>(std::move(backend));
+    }
+    void SetSkins(const QStringList& names) {
+        QDir(AppPath + "skin").removeRecursively();
+        QDir().mkpath(AppPath + "skin");
+        for (const QString& n : names) WriteFile(AppPath + "skin/" + n + ".pxk", ("/*" + n + "*/").toUtf8());
+    }
+
+private slots:
+    void initTestCase() {
+        SetSkinApplier([this](const QString& css) {
+            appliedSkins << css;
+            return true;
+        });
+    }
+    void init() {
+        folder = std::make_unique<TempDataFolder>();
+        ResetTerminateRequest();
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        QVERIFY(dm->ok());
+        Exec("Insert Into tblUser(FID, FName) Values(1, '张三')");
+        SetCurUser(1);
+        CurUserName = "张三";
+        AppPath = appDir.path() + "/";
+        SetSkins({});
+        appliedSkins.clear();
+        SetClockForTests([] { return QDateTime(QDate(2026, 12, 13), QTime(10, 30)); });
+    }
+    void cleanup() {
+        SetClockForTests({});
+        DM = nullptr;
+        dm.reset();
+        folder.reset();
+    }
+
+    void menuLayout() {
+        // A key stored for a built-in function shows beside its item.
+        Exec("Update tblHotKey Set FKeyValue=?, FKeyString='Ctrl+Alt+C' Where FFileName='万年历'",
+             {int(scCtrl | scAlt | 'C')});
+        auto form = MakeForm();
+        QStringList menu;
+        Describe(form->pmMain, menu);
+        const QStringList expected = {
+            "N21 工作辅助", "  N9 定时提醒", "  N1 工作日志", "  N2 密码保管箱", "  N26 通讯录", "-",
+            "N4 日常查询", "  N22 万年历 [Ctrl+Alt+C]", "  N5 身份证", "  N6 邮政编码", "  N7 长途区号",
+            "  N8 手机号码归属地",
+            "N17 文件辅助", "  N24 文件加密助手", "  N25 文件分割助手", "  N30 文件彻底删除助手",
+            "N20 网络辅助", "  N23 常用网址管理", "  IE1 IE恢复助手", "  N27 网络信使",
+            "N10 系统辅助", "  N18 系统信息", "  N11 内存整理", "  N32 热键管理", "  miSystem 常用系统功能", "-",
+            "N33 数据备份与恢复", "-", "N29 设置", "miSkin 界面风格", "-",
+            "N19 关于... [F2]", "N16 帮助 [F1]", "-", "N36 每日一贴", "-", "N13 退出"};
+        QCOMPARE(menu, expected);
+
+        QStringList system;
+        for (QAction* a : form->miSystem->actions()) system << a->text() + "=" + a->data().toString();
+        QCOMPARE(system, (QStringList{"磁盘碎片整理=44", "磁盘检查=45", "添加/删除程序=7", "打开控制面板=1",
+                                      "Internet 属性=14", "桌面显示属性=10", "日期/时间属性=41", "电源管理属性=42"}));
+
+        // Changing and clearing a shown key.
+        form->SetMenuShortCut("退出", quint16(scShift | (0x70 + 3)));
+        QCOMPARE(form->Item("N13")->shortcut().toString(), QStringLiteral("Shift+F4"));
+        form->SetMenuShortCut("万年历", 0);
+        QVERIFY(form->Item("N22")->shortcut().isEmpty());
+        form->SetMenuShortCut("不存在", quint16(scCtrl | 'X'));  // ignored
+    }
+
+    void trayStart() {
+        auto form = MakeForm();
+        QVERIFY(tray->shown);
+        QCOMPARE(tray->tip, QStringLiteral("朗禾deve - 当前用户：张三"));
+        QCOMPARE(MainHandle, form.get());
+        QVERIFY(!form->kmwttBs->Active());  // HourWarn not set
+        QCOMPARE(form->kmwttBs->Delay(), 30000);
+        QCOMPARE(form->FWarnDay, QDate(2026, 12, 13).toJulianDay());
+        QCOMPARE(form->FLastHour, -1);
+    }
+
+    void chimeTimerAtStart_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("10:57") << QTime(10, 57, 59) << 30000;
+        QTest::newRow("10:58") << QTime(10, 58, 0) << 2000;
+        QTest::newRow("10:59") << QTime(10, 59, 30) << 2000;
+    }
+
+    void chimeTimerAtStart() {
+        QFETCH(QTime, time);
+        QFETCH(int, delay);
+        SetClockForTests([time] { return QDateTime(QDate(2026, 12, 13), time); });
+        SetOption("HourWarn", "1");
+        auto form = MakeForm();
+        QCOMPARE(form->kmwttBs->Delay(), delay);
+        QVERIFY(form->kmwttBs->Active());
+    }
+
+    void startBalloon_data() {
+        QTest::addColumn<bool>("tips");
+        QTest::addColumn<int>("helpId");
+        QTest::addColumn<bool>("emptyTips");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("storedAfter");  // -1: no HelpID row
+        QTest::newRow("tip 13 wraps to 1") << true << 13 << false << "每日一贴：界面风格" << 20 << 1;
+        QTest::newRow("tip 5") << true << 5 << false << "每日一贴：密码保管箱" << 20 << 6;
+        QTest::newRow("tips off: welcome") << false << 5 << false << "开始使用" << 10 << 5;
+        QTest::newRow("no tips stored: welcome") << true << 3 << true << "开始使用" << 10 << 3;
+    }
+
+    void startBalloon() {
+        QFETCH(bool, tips);
+        QFETCH(int, helpId);
+        QFETCH(bool, emptyTips);
+        QFETCH(QString, title);
+        QFETCH(int, seconds);
+        QFETCH(int, storedAfter);
+        SetOption("AutoHelp", tips ? "1" : "0");
+        SetOption("HelpID", QString::number(helpId));
+        if (emptyTips) Exec("Delete From tblHelp");
+        auto form = MakeForm();
+        QCOMPARE(tray->balloons.size(), 1);
+        QCOMPARE(tray->balloons[0].title, title);
+        QCOMPARE(tray->balloons[0].kind, 1);
+        QCOMPARE(tray->balloons[0].ms, seconds * 1000);
+        if (title == "开始使用")
+            QCOMPARE(tray->balloons[0].text, QStringLiteral("Hi，张三，欢迎使用朗禾deve！"));
+        QCOMPARE(GetIntOption("HelpID", -1), storedAfter);
+        QCOMPARE(HelpID, storedAfter);
+    }
+
+    void tipFromTheMenu() {
+        SetOption("HelpID", "7");
+        Exec("Delete From tblHelp Where FID=7");
+        auto form = MakeForm();
+        form->Item("N36")->trigger();
+        QCOMPARE(tray->balloons.last().title, QStringLiteral("每日一贴：托盘菜单"));  // tip 1 stands in
+        QCOMPARE(HelpID, 8);
+        Exec("Delete From tblHelp");
+        form->Item("N36")->trigger();
+        QCOMPARE(tray->balloons.last().title, QStringLiteral("每日一贴"));
+        QCOMPARE(tray->balloons.last().text, QStringLiteral("未找到每日一贴的数据！"));
+        QCOMPARE(HelpID, 8);
+    }
+
+    void skinChoice_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("stored");  // "" = no row
+        QTest::addColumn<QString>("applied"); // "" = built-in look stays
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("5 of three → first") << QStringList{"a", "b", "c"} << "5" << "a" << "0";
+        QTest::newRow("no row, two files → second") << QStringList{"a", "b"} << "" << "b" << "1";
+        QTest::newRow("stored 2") << QStringList{"a", "b", "c"} << "2" << "c" << "2";
+        QTest::newRow("no files") << QStringList{} << "" << "" << "Error";
+    }
+
+    void skinChoice() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, stored);
+        QFETCH(QString, applied);
+        QFETCH(QString, storedAfter);
+        SetSkins(files);
+        if (!stored.isEmpty()) SetOption("Skin", stored);
+        auto form = MakeForm();
+        QCOMPARE(appliedSkins, applied.isEmpty() ? QStringList() : QStringList{"/*" + applied + "*/"});
+        QCOMPARE(GetOption("Skin"), storedAfter);
+        QStringList captions;
+        for (QAction* a : form->miSkin->actions())
+            captions << a->text() + (a->isChecked() ? "*" : "");
+        QStringList expected;
+        for (const QString& f : files) expected << f + (f == applied ? "*" : "");
+        QCOMPARE(captions, expected);
+    }
+
+    void missingSkinKeepsTheLook() {
+        SetSkins({"a", "b"});
+        auto form = MakeForm();
+        QFile::remove(AppPath + "skin/a.pxk");
+        appliedSkins.clear();
+        QAction* a = form->miSkin->actions().first();
+        a->trigger();
+        QVERIFY(appliedSkins.isEmpty());
+        QVERIFY(!a->isChecked());
+        QVERIFY(form->miSkin->actions().last()->isChecked());
+        QCOMPARE(GetOption("Skin"), QStringLiteral("1"));
+        QVERIFY(!dm->LoadSkin("none"));
+    }
+
+    void oneWindowPerSlot() {
+        auto form = MakeForm();
+        form->Item("N19")->trigger();
+        QPointer<QWidget> about = FeatureWindows().Find("TAboutForm");
+        QVERIFY(about);
+        QCOMPARE(about->windowTitle(), QStringLiteral("关于..."));
+        QVERIFY(qobject_cast<TAboutForm*>(about)->lblVersion->text().startsWith("版本："));
+        about->showMinimized();
+        form->Item("N19")->trigger();
+        QCOMPARE(FeatureWindows().Find("TAboutForm"), about.data());
+        QVERIFY(!about->isMinimized());
+        QVERIFY(about->isVisible());
+        about->close();
+        QTRY_VERIFY(about.isNull());  // freed when closed, and the slot is empty again
+        QVERIFY(!FeatureWindows().Find("TAboutForm"));
+
+        // Two modes of one class keep separate slots.
+        QWidget* postal = FeatureWindows().Show("TCodeQueryForm/0", [] { return new QWidget; });
+        QWidget* area = FeatureWindows().Show("TCodeQueryForm/1", [] { return new QWidget; });
+        QVERIFY(postal != area);
+        QCOMPARE(FeatureWindows().Show("TCodeQueryForm/0", [] { return new QWidget; }), postal);
+        delete postal;
+        delete area;
+    }
+
+    void systemCommands() {
+        auto form = MakeForm();
+        form->RunSystemCommand(44);  // no defragmenter here: nothing happens
+        form->RunSystemCommand(999);
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
