@@ -95,14 +95,14 @@ private slots:
         TkmwThreadTimer timer;
         int calls = 0;
         timer.setOnTimer([&](TkmwThreadTimer*) { ++calls; });
-        timer.setDelay(1500);
+        timer.setDelay(2000);
         timer.setActive(true);
-        QTest::qWait(50);  // the worker is now inside its 1.5 s sleep
+        QTest::qWait(300);  // the worker is now inside its 2 s sleep
         timer.setDelay(20);
         QCOMPARE(timer.Delay(), 20);
         QTest::qWait(300);
         QCOMPARE(calls, 0);
-        // Ten ticks at the old interval would take 15 s; at the new one they come well within
+        // Ten ticks at the old interval would take 20 s; at the new one they come well within
         // the wait.
         QTRY_VERIFY_WITH_TIMEOUT(calls >= 10, 8000);
     }
