@@ -2,6 +2,9 @@
 
 #include "AboutFrm.h"
 #include "SingleWindow.h"
+#include "calendar/CodeQueryFrm.h"
+#include "calendar/DateFrm.h"
+#include "calendar/ssCodeQueryFrm.h"
 #include "components/ShowDlgUnit.h"
 #include "components/kmwThreadTimer.h"
 #include "components/kmwTrayIconOk.h"
@@ -148,11 +151,26 @@ void TMainForm::BuildMenu() {
     separator(pmMain, "N3");
 
     QMenu* daily = AddSubmenu(pmMain, "N4", tr("日常查询"));
-    AddItem(daily, "N22", tr("万年历"), {});
-    AddItem(daily, "N5", tr("身份证"), {});
-    AddItem(daily, "N6", tr("邮政编码"), {});
-    AddItem(daily, "N7", tr("长途区号"), {});
-    AddItem(daily, "N8", tr("手机号码归属地"), {});
+    AddItem(daily, "N22", tr("万年历"), [this] {
+        OpenFeature(QStringLiteral("TDateForm"), [] {
+            auto* calendar = new TDateForm;
+            calendar->ShowToday();
+            return calendar;
+        });
+    });
+    // Each mode of the two look-up windows has a window of its own.
+    const auto idMobile = [this](int mode) {
+        OpenFeature(QStringLiteral("TssCodeQueryForm/%1").arg(mode),
+                    [mode] { return TssCodeQueryForm::Open(mode); });
+    };
+    const auto cityCode = [this](int mode) {
+        OpenFeature(QStringLiteral("TCodeQueryForm/%1").arg(mode),
+                    [mode] { return TCodeQueryForm::Open(mode); });
+    };
+    AddItem(daily, "N5", tr("身份证"), [idMobile] { idMobile(0); });
+    AddItem(daily, "N6", tr("邮政编码"), [cityCode] { cityCode(0); });
+    AddItem(daily, "N7", tr("长途区号"), [cityCode] { cityCode(1); });
+    AddItem(daily, "N8", tr("手机号码归属地"), [idMobile] { idMobile(1); });
 
     QMenu* files = AddSubmenu(pmMain, "N17", tr("文件辅助"));
     AddItem(files, "N24", tr("文件加密助手"), {});

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QMenu>
 #include <QScreen>
@@ -21,6 +22,16 @@
 namespace {
 
 QString outDir;
+QElapsedTimer sinceStart;
+
+// Resident memory of this process in kB, from /proc.
+long ResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
 
 void Wait(int ms) {
     QEventLoop loop;
@@ -40,7 +51,7 @@ void Shot(const QString& name, const QWidget* window = nullptr) {
 }
 
 void ShowMenuTour(TMainForm& form) {
-    const QPoint at(QGuiApplication::primaryScreen()->geometry().width() - 360, 40);
+    const QPoint at(QGuiApplication::primaryScreen()->geometry().width() - 520, 40);
     form.pmMain->popup(at);
     Shot(QStringLiteral("menu"));
     for (const char* name : {"N21", "N4", "N17", "N20", "N10", "miSkin"}) {
@@ -97,6 +108,7 @@ void DialogTour() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sinceStart.start();
     PxaApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
@@ -110,11 +122,10 @@ int main(int argc, char** argv) {
     hooks.dataOverride = qEnvironmentVariable("PXA_DATA");
     hooks.signIn = SignIn;
     hooks.runTray = [] {
-        QElapsedTimer ready;
-        ready.start();
         TMainForm form;
-        std::printf("tray ready %lld ms after the main form began\n", ready.elapsed());
-        Wait(1500);  // the start balloon
+        std::printf("tray icon ready %lld ms after the process started\n", sinceStart.elapsed());
+        Wait(3000);  // the start balloon; then the program idles
+        std::printf("resident memory when idle: %ld kB\n", ResidentKb());
         Shot(QStringLiteral("tray"));
         ShowMenuTour(form);
         WindowTour(form);

@@ -1,6 +1,7 @@
 #include "app/AboutFrm.h"
 #include "app/MainFrm.h"
 #include "app/SingleWindow.h"
+#include "calendar/DateFrm.h"
 #include "components/kmwThreadTimer.h"
 #include "components/kmwTrayIconOk.h"
 #include "data/Clock.h"
@@ -285,13 +286,34 @@ private slots:
         QTRY_VERIFY(about.isNull());  // freed when closed, and the slot is empty again
         QVERIFY(!FeatureWindows().Find("TAboutForm"));
 
-        // Two modes of one class keep separate slots.
-        QWidget* postal = FeatureWindows().Show("TCodeQueryForm/0", [] { return new QWidget; });
-        QWidget* area = FeatureWindows().Show("TCodeQueryForm/1", [] { return new QWidget; });
-        QVERIFY(postal != area);
-        QCOMPARE(FeatureWindows().Show("TCodeQueryForm/0", [] { return new QWidget; }), postal);
-        delete postal;
-        delete area;
+        // Postal code and area code are two windows of one class, each with its own slot; so
+        // are ID card and mobile number.
+        form->Item("N6")->trigger();
+        form->Item("N7")->trigger();
+        QPointer<QWidget> postal = FeatureWindows().Find("TCodeQueryForm/0");
+        QPointer<QWidget> area = FeatureWindows().Find("TCodeQueryForm/1");
+        QVERIFY(postal && area && postal != area);
+        QCOMPARE(postal->windowTitle(), QStringLiteral("邮政编码查询"));
+        QCOMPARE(area->windowTitle(), QStringLiteral("长途区号查询"));
+        form->Item("N6")->trigger();
+        QCOMPARE(FeatureWindows().Find("TCodeQueryForm/0"), postal.data());
+        form->Item("N5")->trigger();
+        form->Item("N8")->trigger();
+        QVERIFY(FeatureWindows().Find("TssCodeQueryForm/0") != FeatureWindows().Find("TssCodeQueryForm/1"));
+        for (const char* slot : {"TCodeQueryForm/0", "TCodeQueryForm/1", "TssCodeQueryForm/0", "TssCodeQueryForm/1"})
+            FeatureWindows().Find(slot)->close();
+        QTRY_VERIFY(postal.isNull() && area.isNull());
+    }
+
+    void calendarOpensOnToday() {
+        auto form = MakeForm();
+        form->Item("N22")->trigger();
+        auto* calendar = qobject_cast<TDateForm*>(FeatureWindows().Find("TDateForm"));
+        QVERIFY(calendar);
+        QVERIFY(calendar->isVisible());
+        QVERIFY(calendar->Label1->text().contains("2026"));
+        QVERIFY(!calendar->Label2->text().isEmpty());
+        calendar->close();
     }
 
     void systemCommands() {
