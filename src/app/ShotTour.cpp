@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QEventLoop>
 #include <QMenu>
 #include <QScreen>
@@ -67,15 +70,31 @@ void ShowMenuTour(TMainForm& form) {
     form.pmMain->hide();
 }
 
+// A query typed into a look-up window, so that its screenshot shows an answer.
+void AskSample(QWidget* window, const QString& sample) {
+    if (sample.isEmpty()) return;
+    if (auto* tabs = window->findChild<QTabBar*>(QStringLiteral("TabControl1")))
+        tabs->setCurrentIndex(1);
+    auto* edit = window->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* query = window->findChild<QPushButton*>(QStringLiteral("btnQuery"));
+    if (!edit || !query) return;
+    edit->setText(sample);
+    query->click();
+}
+
 void WindowTour(TMainForm& form) {
-    // Every menu item that opens a window of its own.
-    for (const char* name : {"N19", "N22", "N5", "N6", "N7", "N8"}) {
+    // Every menu item that opens a window of its own, with a sample query where it has one.
+    const std::pair<const char*, const char*> items[] = {
+        {"N19", ""}, {"N22", ""}, {"N5", "11010119491231202X"}, {"N8", "13800138000"},
+        {"N6", "北京"}, {"N7", "0755"}};
+    for (const auto& [name, sample] : items) {
         QAction* item = form.Item(QString::fromLatin1(name));
         if (!item || !item->isEnabled()) continue;
         item->trigger();
         Wait(300);
         QWidget* window = QApplication::activeWindow();
         if (!window) continue;
+        AskSample(window, QString::fromUtf8(sample));
         Shot(QStringLiteral("window-") + QString::fromLatin1(name), window);
         window->close();
     }
