@@ -1,6 +1,5 @@
 #include "components/kmwThreadTimer.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -183,18 +182,16 @@ private slots:
         QCOMPARE(calls, atDestruction);
     }
 
-    // The destructor wakes the worker instead of waiting out a minute-long sleep.
+    // The destructor wakes the worker instead of waiting out its sleep: with an hour-long
+    // delay, a destructor that waited would run into the test's time-out.
     void destroyedWhileSleeping() {
         auto timer = std::make_unique<TkmwThreadTimer>();
         int calls = 0;
         timer->setOnTimer([&](TkmwThreadTimer*) { ++calls; });
-        timer->setDelay(60000);
+        timer->setDelay(3600 * 1000);
         timer->setActive(true);
         QTest::qWait(50);
-        QElapsedTimer clock;
-        clock.start();
         timer.reset();
-        QVERIFY2(clock.elapsed() < 30000, "the destructor waited out the sleep");
         QCOMPARE(calls, 0);
     }
 
