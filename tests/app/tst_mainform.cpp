@@ -74,8 +74,9 @@ void Describe(const QMenu* menu, QStringList& out, const QString& indent = QStri
 class TestMainForm : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDataFolder> folder;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<OpenDataModule> data;
+    TDM* dm = nullptr;
+    TempDataFolder* folder = nullptr;
     QTemporaryDir appDir;
     std::shared_ptr<FakeTray::Log> tray;
     QStringList appliedSkins;
@@ -99,11 +100,10 @@ private slots:
         });
     }
     void init() {
-        folder = std::make_unique<TempDataFolder>();
-        ResetTerminateRequest();
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        QVERIFY(dm->ok());
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
+        dm = data->dm();
+        folder = &data->folder;
         Exec("Insert Into tblUser(FID, FName) Values(1, '张三')");
         SetCurUser(1);
         CurUserName = "张三";
@@ -114,9 +114,7 @@ private slots:
     }
     void cleanup() {
         SetClockForTests({});
-        DM = nullptr;
-        dm.reset();
-        folder.reset();
+        data.reset();
     }
 
     void menuLayout() {

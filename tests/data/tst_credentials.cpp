@@ -16,8 +16,9 @@
 class TestCredentials : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDataFolder> folder;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<OpenDataModule> data;
+    TDM* dm = nullptr;
+    TempDataFolder* folder = nullptr;
     const QDateTime stamp{QDate(2019, 3, 4), QTime(5, 6, 7, 890)};
 
     QString F(int row, const char* field) const {
@@ -37,20 +38,17 @@ class TestCredentials : public QObject {
 private slots:
     void initTestCase() { SetPasswordHashStrength(HashStrength::Minimum); }
     void init() {
-        folder = std::make_unique<TempDataFolder>();
-        ResetTerminateRequest();
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        QVERIFY(dm->ok());
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
+        dm = data->dm();
+        folder = &data->folder;
         Exec("Insert Into tblUser(FID, FName) Values(1, 'alice'), (2, '张三'), (3, 'norecord')");
         dm->AddCredential(1, "Secret-1");
         dm->AddCredential(2, "");
     }
     void cleanup() {
         SetWriteFaultForTests(-1);
-        DM = nullptr;
-        dm.reset();
-        folder.reset();
+        data.reset();
     }
 
     void passwordsMatchExactly_data() {
@@ -119,9 +117,8 @@ private slots:
         checkDiskEqualsMemory();
 
         // What was written is what the next start reads.
-        dm.reset();
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
+        data->Reopen();
+        dm = data->dm();
         QVERIFY(dm->Login("norecord", "three"));
         QVERIFY(dm->Login("alice", "new"));
     }

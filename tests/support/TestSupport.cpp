@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "data/DMUnit.h"
 #include "data/DataFolder.h"
 #include "data/Globals.h"
 
@@ -11,6 +12,24 @@ TempDataFolder::TempDataFolder() {
              CreateDataFolder(QStringLiteral(PXA_TEMPLATE_DIR), dataPath(), &why);
     if (!valid_) qWarning("TempDataFolder: %s", qPrintable(why));
     DataPath = dataPath();
+}
+
+OpenDataModule::OpenDataModule() { Reopen(); }
+
+OpenDataModule::~OpenDataModule() {
+    DM = nullptr;
+    dm_.reset();
+}
+
+bool OpenDataModule::ok() const { return dm_ && dm_->ok(); }
+
+void OpenDataModule::Reopen() {
+    DM = nullptr;
+    dm_.reset();
+    ResetTerminateRequest();
+    DataPath = folder.dataPath();
+    dm_ = std::make_unique<TDM>();
+    DM = dm_.get();
 }
 
 MessageRecorder::MessageRecorder() : previous_(InstallMessageSink(this)) {}

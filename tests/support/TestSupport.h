@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // A temporary folder holding `Data/`, a copy of the built template. Sets DataPath to it.
 class TempDataFolder {
 public:
@@ -19,6 +21,25 @@ public:
 private:
     QTemporaryDir dir_;
     bool valid_ = false;
+};
+
+class TDM;
+
+// A fresh data folder with the data module open on it; DM points at the module for the
+// fixture's lifetime.
+class OpenDataModule {
+public:
+    OpenDataModule();
+    ~OpenDataModule();
+    bool ok() const;
+    TDM* dm() const { return dm_.get(); }
+    // Closes the module and opens it again: what the next start of the program reads.
+    void Reopen();
+
+    TempDataFolder folder;
+
+private:
+    std::unique_ptr<TDM> dm_;
 };
 
 // Records every message box instead of showing it; questions take their answers from

@@ -40,8 +40,9 @@ void FillNewUser(const QString& name, const QString& pass, const QString& pass2)
 class TestSignIn : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TempDataFolder> folder;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<OpenDataModule> data;
+    TDM* dm = nullptr;
+    TempDataFolder* folder = nullptr;
 
     int AddUser(const QString& name, const QString& password) {
         const int id = Exec("Insert Into tblUser(FName) Values(?)", {name}).lastInsertId().toInt();
@@ -52,11 +53,10 @@ class TestSignIn : public QObject {
 private slots:
     void initTestCase() { SetPasswordHashStrength(HashStrength::Minimum); }
     void init() {
-        folder = std::make_unique<TempDataFolder>();
-        ResetTerminateRequest();
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        QVERIFY(dm->ok());
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
+        dm = data->dm();
+        folder = &data->folder;
         DeleteAppReg("UserNo");
         AutoLogin = false;
         SetCurUser(-1);
@@ -64,9 +64,7 @@ private slots:
     }
     void cleanup() {
         SetWriteFaultForTests(-1);
-        DM = nullptr;
-        dm.reset();
-        folder.reset();
+        data.reset();
     }
 
     void automaticSignIn_data() {
