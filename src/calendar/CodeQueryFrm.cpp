@@ -106,9 +106,7 @@ TCodeQueryForm* TCodeQueryForm::Open(int mode) {
     }
     // The look-up files ship with the program; without them the installation is broken and
     // the program ends rather than run half-working.
-    ShowError(CityCodeLookup::damagedText());
-    RequestTerminate();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    ShowErrorAndEnd(CityCodeLookup::damagedText());
     delete form;
     return nullptr;
 }

@@ -17,9 +17,7 @@ TssCodeQueryForm* TssCodeQueryForm::Open(int mode) {
     if (form->LoadLookupFiles()) return form;
     // The look-up files ship with the program; without them the installation is broken and
     // the program ends rather than run half-working.
-    ShowError(IdMobileLookup::damagedText());
-    RequestTerminate();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    ShowErrorAndEnd(IdMobileLookup::damagedText());
     delete form;
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "MessageSink.h"
 
+#include "Globals.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -36,4 +38,11 @@ void ShowWarning(const QString& msg) {
 }
 bool AskYesNo(const QString& msg) {
     return current->message(MessageSink::Kind::Question, tr("确认"), msg);
+}
+
+void ShowErrorAndEnd(const QString& msg) {
+    ShowError(msg);
+    RequestTerminate();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }

@@ -24,3 +24,7 @@ void ShowInfo(const QString& msg);
 void ShowError(const QString& msg);
 void ShowWarning(const QString& msg);
 bool AskYesNo(const QString& msg);
+
+// For a broken installation found while the program runs (a data file a window needs cannot
+// be read): the error box, then the program ends once control is back in its event loop.
+void ShowErrorAndEnd(const QString& msg);
