@@ -5,12 +5,12 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite qt6-tools-dev qt6-tools-dev-tools
-  qt6-l10n-tools qt6-multimedia-dev libqt6svg6 qt6-svg-dev
+  cmake ninja-build g++
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite
+  qt6-multimedia-dev libqt6svg6 qt6-svg-dev
   libsodium-dev zlib1g-dev libx11-dev libxkbcommon-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils dbus-x11 fonts-noto-cjk imagemagick
+  xvfb xauth x11-utils dbus-daemon dbus-x11 fonts-noto-cjk
   gstreamer1.0-plugins-good sqlite3 trayer dunst
 )
 
