@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using Mode = CommandLine::Mode;
 using Tool = CommandLine::Tool;
 
@@ -153,6 +156,22 @@ private slots:
         // Tools still run beside it.
         QCOMPARE(RunPxa({"--data", data.dataPath(), "/IERestore"}, Hooks(calls, run.path())), 0);
         QCOMPARE(calls.tools.size(), 1);
+    }
+
+    void lockOfACrashedProgramIsTakenOver() {
+        QTemporaryDir run;
+        const pid_t child = fork();
+        if (child == 0) {
+            // A tray program that takes the lock and dies without releasing it.
+            InstanceLock lock(run.path());
+            _exit(lock.tryAcquire() ? 0 : 1);
+        }
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(QFileInfo::exists(InstanceLock(run.path()).path()));
+        InstanceLock next(run.path());
+        QVERIFY(next.tryAcquire());
     }
 
     void cancelledSignInEndsWithoutTray() {
