@@ -17,7 +17,9 @@ namespace {
 // One character per entry, in table order.
 constexpr char16_t Stems[] = u"甲乙丙丁戊己庚辛壬癸";
 constexpr char16_t Branches[] = u"子丑寅卯辰巳午未申酉戌亥";
-constexpr char16_t Animals[] = u"鼠牛虎免龙蛇马羊猴鸡狗猪";    // same index as the branches
+// Same index as the branches. The old table had "免" (exempt) where the rabbit "兔" belongs, a
+// slip that showed "癸卯免年" in every rabbit year; it is the rabbit here.
+constexpr char16_t Animals[] = u"鼠牛虎兔龙蛇马羊猴鸡狗猪";
 constexpr char16_t MonthNumerals[] = u"正二三四五六七八九十";  // months 1 to 10
 constexpr char16_t DayPrefixes[] = u"初十廿三";                // by tens
 constexpr char16_t DayDigits[] = u"一二三四五六七八九十";      // 1 to 10

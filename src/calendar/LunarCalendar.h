@@ -85,7 +85,7 @@ QString SolarTermName(QDate Date);
 
 // ---- Names -------------------------------------------------------------------------------
 
-// Stem, branch, animal and "年": 2006 gives "丙戌狗年", 2023 "癸卯免年".
+// Stem, branch, animal and "年": 2006 gives "丙戌狗年", 2023 "癸卯兔年".
 QString LunarYearName(int LunarYear);
 // "正月" … "十月", "十一月" ("土月" when Short), "腊月" for 12 or more; empty below 1.
 QString LunarMonthName(int Month, bool Short);

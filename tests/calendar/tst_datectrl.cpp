@@ -86,11 +86,11 @@ private slots:
         QTest::newRow("ordinary month before a leap month") << QDate(2023, 2, 20) << "20"
                                                             << "二月"
                                                             << "2023年2月20日"
-                                                            << "农历贰零贰叁年(癸卯免年)二月初一";
+                                                            << "农历贰零贰叁年(癸卯兔年)二月初一";
         QTest::newRow("leap month") << QDate(2023, 3, 22) << "22"
                                     << "二月"
                                     << "2023年3月22日"
-                                    << "农历贰零贰叁年(癸卯免年)闰二月初一";
+                                    << "农历贰零贰叁年(癸卯兔年)闰二月初一";
         QTest::newRow("first covered day") << QDate(1901, 1, 1) << "1"
                                            << "十一"
                                            << "1901年1月1日"

@@ -213,7 +213,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("year 2006") << LunarYearName(2006) << "丙戌狗年";
-        QTest::newRow("year 2023") << LunarYearName(2023) << "癸卯免年";
+        QTest::newRow("year 2023") << LunarYearName(2023) << "癸卯兔年";
         QTest::newRow("year 1900") << LunarYearName(1900) << "庚子鼠年";
         QTest::newRow("year 1984") << LunarYearName(1984) << "甲子鼠年";
         QTest::newRow("month 1") << LunarMonthName(1, false) << "正月";
@@ -258,9 +258,9 @@ private slots:
         QTest::newRow("2006-02-04") << QDate(2006, 2, 4) << "初七"
                                     << "农历贰零零陆年(丙戌狗年)正月初七立春";
         QTest::newRow("2023-03-22") << QDate(2023, 3, 22) << "二月"
-                                    << "农历贰零贰叁年(癸卯免年)闰二月初一";
+                                    << "农历贰零贰叁年(癸卯兔年)闰二月初一";
         QTest::newRow("2023-12-13") << QDate(2023, 12, 13) << "土月"
-                                    << "农历贰零贰叁年(癸卯免年)十一月初一";
+                                    << "农历贰零贰叁年(癸卯兔年)十一月初一";
         QTest::newRow("2033-12-22") << QDate(2033, 12, 22) << "土月"
                                     << "农历贰零叁叁年(癸丑牛年)闰十一月初一";
         QTest::newRow("1901-01-01") << QDate(1901, 1, 1) << "十一"

@@ -13,7 +13,7 @@ private slots:
         QTest::newRow("one day") << QStringList{"lunar", "2006-02-04"} << 0
                                  << "农历贰零零陆年(丙戌狗年)正月初七立春\n";
         QTest::newRow("leap month")
-            << QStringList{"lunar", "2023-03-22"} << 0 << "农历贰零贰叁年(癸卯免年)闰二月初一\n";
+            << QStringList{"lunar", "2023-03-22"} << 0 << "农历贰零贰叁年(癸卯兔年)闰二月初一\n";
         QTest::newRow("range") << QStringList{"lunar-range", "2023-03-20", "2023-03-22"} << 0
                                << "date,lyear,lmonth,lday,leap,term\n"
                                   "2023-03-20,2023,2,29,0,\n"
