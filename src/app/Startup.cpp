@@ -97,12 +97,6 @@ int RunPxa(const QStringList& args, const StartupHooks& hooks) {
             "Startup", "deve已经运行，\n请点击右下角deve的图标开始使用！"));
         return 0;
     }
-    if (hooks.signIn && (!hooks.signIn() || TerminateRequested())) return 0;
-    if (!hooks.runTray) {
-        std::fprintf(stderr, "pxa: %s\n",
-                     qUtf8Printable(QCoreApplication::translate(
-                         "Startup", "此版本尚未包含托盘主窗口。")));
-        return 0;
-    }
-    return hooks.runTray();
+    if (!hooks.signIn || !hooks.signIn() || TerminateRequested()) return 0;
+    return hooks.runTray ? hooks.runTray() : 0;
 }

@@ -28,7 +28,7 @@ CommandLine ParseCommandLine(const QStringList& args);
 struct StartupHooks {
     // Opens one tool window modally. Null: the tool is not part of this build.
     std::function<void(CommandLine::Tool tool, const QString& file)> openTool;
-    // Signs a user in; false when the login was cancelled. Null: no sign-in in this build.
+    // Signs a user in; false when the login was cancelled.
     std::function<bool()> signIn;
     // Creates the main form and runs the event loop until it closes; returns the exit code.
     std::function<int()> runTray;
