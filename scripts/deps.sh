@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite
-  qt6-multimedia-dev libqt6svg6 qt6-svg-dev
+  qt6-multimedia-dev libqt6svg6 qt6-svg-dev qt6-translations-l10n
   libsodium-dev zlib1g-dev libx11-dev libxkbcommon-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils dbus-daemon dbus-x11 fonts-noto-cjk

@@ -4,6 +4,8 @@
 #include "data/DMUnit.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -37,6 +39,11 @@ PxaApplication::PxaApplication(int& argc, char** argv) : QApplication(argc, argv
     // The tray program lives on when its last window closes; only "退出" ends it.
     setQuitOnLastWindowClosed(false);
     setFont(ProgramFont());
+    // The interface is Chinese whatever the system's language: Qt's own texts (message box
+    // buttons, edit menus) follow it.
+    if (qtTranslator_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtTranslator_);
     InstallMessageSink(&sink_);
     SetSkinApplier([this](const QString& styleSheet) {
         setStyleSheet(styleSheet);

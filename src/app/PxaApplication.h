@@ -5,6 +5,7 @@
 #include "data/MessageSink.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 class GuiMessageSink final : public MessageSink {
 public:
@@ -20,4 +21,5 @@ public:
 
 private:
     GuiMessageSink sink_;
+    QTranslator qtTranslator_;
 };
