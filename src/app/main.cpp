@@ -3,6 +3,8 @@
 #include "Startup.h"
 #include "users/LoginFrm.h"
 
+#include <exception>
+
 int main(int argc, char** argv) {
     PxaApplication app(argc, argv);
     StartupHooks hooks;
@@ -14,5 +16,12 @@ int main(int argc, char** argv) {
     };
     QStringList args = app.arguments();
     args.removeFirst();
-    return RunPxa(args, hooks);
+    // Failures inside the event loop are shown by PxaApplication::notify; this catches those
+    // of the start-up itself (before the loop runs), so that they too end in a message.
+    try {
+        return RunPxa(args, hooks);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return 1;
+    }
 }
