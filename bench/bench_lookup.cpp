@@ -5,7 +5,7 @@
 // page faults are dear that costs far more than the repeated loads of a benchmark loop, which
 // reuse freed memory, so the program first prints the time of each window's first open (the
 // figure a user waits for); the BM_Open* loops then show re-opening with warm memory.
-#include "calendar/Lookup.h"
+#include "lookups/Lookup.h"
 
 #include <QElapsedTimer>
 

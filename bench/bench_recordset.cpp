@@ -1,6 +1,6 @@
 // Loading a persisted table of the size of the largest look-up file (~320,000 rows of a
 // 7-digit text and three integers).
-#include "data/Recordset.h"
+#include "core/Recordset.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the persisted-table reader. The checksum is skipped so that the
 // fuzzer reaches the parser instead of stopping at the first mismatch; every input must end
 // in a table or an error, never a crash, a hang or a huge allocation.
-#include "data/Recordset.h"
+#include "core/Recordset.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "AboutFrm.h"
 
-#include "data/Globals.h"
-#include "data/Utils.h"
+#include "core/Globals.h"
+#include "core/Utils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // The about window "关于...".
 
-#include "BaseFrm.h"
+#include "gui/BaseFrm.h"
 
 class QLabel;
 class QPushButton;

@@ -4,7 +4,7 @@
 // component. Creating it starts the program for the signed-in user; closing it ends the
 // program.
 
-#include "components/kmwTrayIconOk.h"
+#include "gui/kmwTrayIconOk.h"
 
 #include <QHash>
 #include <QWidget>

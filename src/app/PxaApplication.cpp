@@ -1,7 +1,7 @@
 #include "PxaApplication.h"
 
-#include "BaseFrm.h"
-#include "data/DMUnit.h"
+#include "gui/BaseFrm.h"
+#include "core/DMUnit.h"
 
 #include <QIcon>
 #include <QLibraryInfo>

@@ -2,7 +2,7 @@
 // The application object of pxa: message boxes as real dialogs, and database failures that
 // no routine handled shown in an error box while the program goes on.
 
-#include "data/MessageSink.h"
+#include "core/MessageSink.h"
 
 #include <QApplication>
 #include <QTranslator>

@@ -5,7 +5,7 @@
 #include "MainFrm.h"
 #include "PxaApplication.h"
 #include "Startup.h"
-#include "WaitFrm.h"
+#include "gui/WaitFrm.h"
 #include "users/LoginFrm.h"
 #include "users/NewUserFrm.h"
 

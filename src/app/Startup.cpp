@@ -1,7 +1,7 @@
 #include "Startup.h"
 
-#include "data/DMUnit.h"
-#include "data/DataFolder.h"
+#include "core/DMUnit.h"
+#include "core/DataFolder.h"
 #include "platform/InstanceLock.h"
 
 #include <QCoreApplication>

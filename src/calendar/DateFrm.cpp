@@ -1,7 +1,7 @@
 #include "DateFrm.h"
 
-#include "components/kmwDateCtrl.h"
-#include "data/Clock.h"
+#include "gui/kmwDateCtrl.h"
+#include "core/Clock.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 // out the selected day. The same window is the tray's calendar (modeless, freed when closed)
 // and the modal date picker ExecuteSelectDate.
 
-#include "app/BaseFrm.h"
+#include "gui/BaseFrm.h"
 
 #include <QDate>
 

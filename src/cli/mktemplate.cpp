@@ -4,10 +4,10 @@
 // OUT_DIR/keys.ini, and the six look-up files OUT_DIR/<name>.dat converted from
 // LOOKUP_DIR/<name>.csv.
 
-#include "calendar/LookupCsv.h"
-#include "calendar/LookupFiles.h"
-#include "data/Recordset.h"
-#include "data/SqlScript.h"
+#include "lookups/LookupCsv.h"
+#include "lookups/LookupFiles.h"
+#include "core/Recordset.h"
+#include "core/SqlScript.h"
 
 #include <QCoreApplication>
 #include <QDir>

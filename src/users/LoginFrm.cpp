@@ -1,10 +1,10 @@
 #include "LoginFrm.h"
 
 #include "NewUserFrm.h"
-#include "data/Ciphers.h"
-#include "data/DMUnit.h"
-#include "data/Keys.h"
-#include "data/Utils.h"
+#include "core/Ciphers.h"
+#include "core/DMUnit.h"
+#include "core/Keys.h"
+#include "core/Utils.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

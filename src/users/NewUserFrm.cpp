@@ -1,6 +1,6 @@
 #include "NewUserFrm.h"
 
-#include "data/DMUnit.h"
+#include "core/DMUnit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

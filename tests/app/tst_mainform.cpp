@@ -1,12 +1,12 @@
 #include "app/AboutFrm.h"
 #include "app/MainFrm.h"
-#include "app/SingleWindow.h"
+#include "gui/SingleWindow.h"
 #include "calendar/DateFrm.h"
-#include "components/kmwThreadTimer.h"
-#include "components/kmwTrayIconOk.h"
-#include "data/Clock.h"
-#include "data/DMUnit.h"
-#include "data/ShortCut.h"
+#include "core/kmwThreadTimer.h"
+#include "gui/kmwTrayIconOk.h"
+#include "core/Clock.h"
+#include "core/DMUnit.h"
+#include "core/ShortCut.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

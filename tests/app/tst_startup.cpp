@@ -1,6 +1,6 @@
 #include "app/Startup.h"
-#include "data/DataFolder.h"
-#include "data/DMUnit.h"
+#include "core/DataFolder.h"
+#include "core/DMUnit.h"
 #include "platform/InstanceLock.h"
 #include "support/TestSupport.h"
 

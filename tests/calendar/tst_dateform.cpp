@@ -2,8 +2,8 @@
 // picker ExecuteSelectDate.
 
 #include "calendar/DateFrm.h"
-#include "components/kmwDateCtrl.h"
-#include "data/Clock.h"
+#include "gui/kmwDateCtrl.h"
+#include "core/Clock.h"
 #include "support/ModalDriver.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "data/DMUnit.h"
-#include "data/DataFolder.h"
-#include "data/Globals.h"
+#include "core/DMUnit.h"
+#include "core/DataFolder.h"
+#include "core/Globals.h"
 
 #include <QFile>
 

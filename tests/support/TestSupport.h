@@ -1,7 +1,7 @@
 #pragma once
 // Shared fixtures: a fresh data folder from the template, a recorder for message boxes.
 
-#include "data/MessageSink.h"
+#include "core/MessageSink.h"
 
 #include <QList>
 #include <QString>

@@ -1,0 +1,67 @@
+// A data folder with sample users and records, for trying the program and for screenshots.
+
+#include "CliCommand.h"
+#include "core/Ciphers.h"
+#include "core/DataFolder.h"
+#include "core/DMUnit.h"
+#include "core/Keys.h"
+#include "core/Utils.h"
+
+namespace {
+
+struct DemoUser {
+    const char* name;
+    const char* password;
+};
+
+const DemoUser Users[] = {{"张三", "demo"}, {"李四", "demo"}, {"王五", "demo"}};
+
+int DemoData(const QStringList& args) {
+    QString dir;
+    QString autoLogin;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--auto-login" && i + 1 < args.size()) autoLogin = args[++i];
+        else if (dir.isEmpty()) dir = args[i];
+        else return CliUsage();
+    }
+    if (dir.isEmpty()) return CliUsage();
+    QString why;
+    if (!CreateDataFolder(TemplatePath(ExecutableFolder()), dir, &why)) return CliFail(why);
+
+    DataPath = WithTrailingSlash(dir);
+    TDM dm;
+    if (!dm.ok()) return CliFail(QStringLiteral("the new data folder cannot be opened"));
+    try {
+        int autoLoginId = -1;
+        for (const DemoUser& u : Users) {
+            const QString name = QString::fromUtf8(u.name);
+            const int id = Exec(QStringLiteral("Insert Into tblUser(FName) Values(?)"), {name})
+                               .lastInsertId()
+                               .toInt();
+            dm.AddCredential(id, QString::fromUtf8(u.password));
+            if (name == autoLogin) autoLoginId = id;
+        }
+        SetDefaultUser(1);
+        // The first user reads the tips of the day at start.
+        SetCurUser(1);
+        SetOption(QStringLiteral("AutoHelp"), QStringLiteral("1"));
+        if (!autoLogin.isEmpty()) {
+            if (autoLoginId < 0) return CliFail(QStringLiteral("no demo user named ") + autoLogin);
+            WriteAppReg(QStringLiteral("UserNo"),
+                        KeyCrypt(QString::number(autoLoginId), Keys().autoLogin, 'a'));
+        }
+    } catch (const DataError& e) {
+        return CliFail(QString::fromStdString(e.what()));
+    }
+    CliOut() << "users: 张三, 李四, 王五 (password: demo)\n";
+    return 0;
+}
+
+const CliCommand demoData(
+    "demo-data",
+    "  demo-data DIR [--auto-login NAME]\n"
+    "                       a new data folder with sample users (password \"demo\") and records;\n"
+    "                       --auto-login stores NAME as the user signed in automatically\n",
+    DemoData);
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "core/AtomicFile.h"
+#include "core/Ciphers.h"
+#include "core/Credentials.h"
+#include "core/DMUnit.h"
+#include "core/Keys.h"
+#include "core/Utils.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+class TestCredentials : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<OpenDataModule> data;
+    TDM* dm = nullptr;
+    TempDataFolder* folder = nullptr;
+    const QDateTime stamp{QDate(2019, 3, 4), QTime(5, 6, 7, 890)};
+
+    QString F(int row, const char* field) const {
+        return dm->adtPassWord.text(row, dm->adtPassWord.columnIndex(QString::fromLatin1(field)));
+    }
+    void setStamp() {
+        QCOMPARE(SetFileDateTime(dm->credentialFile(), 2, stamp), 0);
+    }
+    void checkStamp() { QCOMPARE(GetFileDateTime(dm->credentialFile(), 2), stamp); }
+    // The file on disk holds what memory holds.
+    void checkDiskEqualsMemory() {
+        const auto disk = Recordset::load(dm->credentialFile(), nullptr);
+        QVERIFY(disk);
+        QCOMPARE(disk->toBytes(), dm->adtPassWord.toBytes());
+    }
+
+private slots:
+    void initTestCase() { SetPasswordHashStrength(HashStrength::Minimum); }
+    void init() {
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
+        dm = data->dm();
+        folder = &data->folder;
+        Exec("Insert Into tblUser(FID, FName) Values(1, 'alice'), (2, '张三'), (3, 'norecord')");
+        dm->AddCredential(1, "Secret-1");
+        dm->AddCredential(2, "");
+    }
+    void cleanup() {
+        SetWriteFaultForTests(-1);
+        data.reset();
+    }
+
+    void passwordsMatchExactly_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("right") << "alice" << "Secret-1" << true;
+        QTest::newRow("case differs") << "alice" << "secret-1" << false;
+        QTest::newRow("blank added") << "alice" << "Secret-1 " << false;
+        QTest::newRow("empty password user") << "张三" << "" << true;
+        QTest::newRow("empty user, any text") << "张三" << "x" << false;
+        QTest::newRow("user without record") << "norecord" << "" << false;
+        QTest::newRow("no such user") << "bob" << "Secret-1" << false;
+    }
+
+    void passwordsMatchExactly() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        SetCurUser(7);
+        CurUserName = "before";
+        QCOMPARE(dm->Login(user, password), ok);
+        QCOMPARE(CurUserID, ok ? (user == "alice" ? 1 : 2) : -1);
+        QCOMPARE(CurUserIDStr, QString::number(CurUserID));
+        QCOMPARE(CurUserName, ok ? user : QStringLiteral("before"));
+    }
+
+    void storedFormIsNotReversible() {
+        QCOMPARE(dm->adtPassWord.rowCount(), 2);
+        const QString f1 = F(0, "FID") == "1" ? F(0, "F1") : F(1, "F1");
+        QVERIFY(f1.startsWith("$argon2id$"));
+        QVERIFY(!f1.contains("Secret-1"));
+        QVERIFY(HexCrypt(f1, Keys().credential, 'x') != "Secret-1");
+        const QByteArray file = ReadFile(dm->credentialFile());
+        QVERIFY(!file.contains("Secret-1"));
+        QVERIFY(HashPassword("Secret-1") != f1);  // salted
+    }
+
+    void additionalPassword() {
+        QVERIFY(dm->CheckUserExtPassword(1, ""));  // never set: matches the empty text
+        QVERIFY(!dm->CheckUserExtPassword(1, "x"));
+        QVERIFY(!dm->CheckUserExtPassword(3, ""));  // no record
+        SetCurUser(1);
+        QVERIFY(dm->SetExtPassword("附加-Pw"));
+        QVERIFY(dm->CheckExtPassword("附加-Pw"));
+        QVERIFY(!dm->CheckExtPassword(""));
+        QVERIFY(dm->CheckPassword(1, "Secret-1"));
+        SetCurUser(3);
+        QVERIFY(!dm->SetExtPassword("x"));  // no record: nothing written
+        QVERIFY(!dm->SetPassword("x"));
+        checkDiskEqualsMemory();
+    }
+
+    void rewritesKeepTheTimeStamp() {
+        SetCurUser(1);
+        setStamp();
+        QVERIFY(dm->SetPassword("new"));
+        checkStamp();
+        QVERIFY(dm->CheckPassword(1, "new"));
+        QVERIFY(!dm->CheckPassword(1, "Secret-1"));
+        dm->AddCredential(3, "three");
+        checkStamp();
+        QVERIFY(dm->DeleteUser(2));
+        checkStamp();
+        QCOMPARE(dm->adtPassWord.rowCount(), 2);
+        checkDiskEqualsMemory();
+
+        // What was written is what the next start reads.
+        data->Reopen();
+        dm = data->dm();
+        QVERIFY(dm->Login("norecord", "three"));
+        QVERIFY(dm->Login("alice", "new"));
+    }
+
+    void failedSaveChangesNothing_data() {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("set password") << 0;
+        QTest::newRow("set additional password") << 1;
+        QTest::newRow("add record") << 2;
+        QTest::newRow("delete user") << 3;
+    }
+
+    void failedSaveChangesNothing() {
+        QFETCH(int, operation);
+        SetCurUser(1);
+        const QByteArray before = ReadFile(dm->credentialFile());
+        const QByteArray memory = dm->adtPassWord.toBytes();
+        SetWriteFaultForTests(10);  // the disk fills up after 10 bytes
+        const auto run = [&] {
+            switch (operation) {
+                case 0: dm->SetPassword("new"); break;
+                case 1: dm->SetExtPassword("new"); break;
+                case 2: dm->AddCredential(3, "x"); break;
+                default: dm->RemoveCredential(2); break;
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(DataError, run());
+        SetWriteFaultForTests(-1);
+        QCOMPARE(ReadFile(dm->credentialFile()), before);
+        QCOMPARE(dm->adtPassWord.toBytes(), memory);
+        QCOMPARE(QDir(folder->dataPath()).entryList({"Citys*"}, QDir::Files | QDir::Hidden).size(), 1);
+        QVERIFY(dm->CheckPassword(1, "Secret-1"));
+    }
+
+    void readOnlyFolder() {
+        // Where permissions are enforced (not as root), a read-only folder refuses the rewrite.
+        QVERIFY(QFile::setPermissions(folder->dataPath(), QFile::ReadOwner | QFile::ExeOwner));
+        const bool enforced = !QFile(folder->dataPath() + "probe").open(QIODevice::WriteOnly);
+        if (!enforced) {
+            QFile::setPermissions(folder->dataPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::remove(folder->dataPath() + "probe");
+            QSKIP("permissions are not enforced for this user; covered by the write-fault cases");
+        }
+        const QByteArray before = ReadFile(dm->credentialFile());
+        SetCurUser(1);
+        QVERIFY_THROWS_EXCEPTION(DataError, dm->SetPassword("new"));
+        QFile::setPermissions(folder->dataPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(ReadFile(dm->credentialFile()), before);
+        QVERIFY(dm->CheckPassword(1, "Secret-1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentials)
+#include "tst_credentials.moc"

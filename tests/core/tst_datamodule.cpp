@@ -1,0 +1,309 @@
+#include "core/Credentials.h"
+#include "core/DMUnit.h"
+#include "core/Keys.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Msg20010 = QStringLiteral("错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
+const QString Msg20011 = QStringLiteral("错误号：20011 数据文件已被破坏，请重新安装本软件以解决此问题！");
+
+int Count(const QString& sql, std::initializer_list<QVariant> values = {}) {
+    QSqlQuery q = Exec(sql, values);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+int AddUser(const QString& name, bool isDefault = false) {
+    QSqlQuery q = Exec("Insert Into tblUser(FName, FIsDefault) Values(?, ?)", {name, isDefault ? 1 : 0});
+    return q.lastInsertId().toInt();
+}
+
+}  // namespace
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDataFolder> folder;
+    std::unique_ptr<TDM> dm;
+
+    void open() {
+        ResetTerminateRequest();
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        QVERIFY(dm->ok());
+        SetCurUser(1);
+    }
+
+private slots:
+    void init() {
+        folder = std::make_unique<TempDataFolder>();
+        QVERIFY(folder->isValid());
+    }
+    void cleanup() {
+        DM = nullptr;
+        dm.reset();
+        folder.reset();
+        ResetTerminateRequest();
+    }
+
+    void templateFolder() {
+        open();
+        QCOMPARE(QFileInfo(folder->dataPath()).permissions() & 0x0777, 0x0700);  // rwx------
+        QCOMPARE(QFileInfo(folder->file("data.db")).permissions() & 0x0777, 0x0600);  // rw-------
+        QCOMPARE(Count("Select Count(*) From tblHelp Where FID Between 1 And 13 And FText <> ''"), 13);
+        QCOMPARE(Count("Select Count(*) From tblHotKey Where FUserID=0 And FType=1 And FKeyValue=0 "
+                       "And FName=FFileName And FFileName In ('万年历','工作日志','密码保管箱','通讯录',"
+                       "'常用网址管理','网络信使','内存整理','设置','退出')"), 9);
+        for (int type : {1, 2, 3})
+            QVERIFY(Count("Select Count(*) From tblClass Where FUserID=0 And FType=?", {type}) >= 2);
+        QVERIFY(Count("Select Count(*) From tblUrl u Join tblUrlClass c On u.FClassID=c.FID "
+                      "Where u.FUserID=0 And c.FUserID=0") >= 3);
+        QCOMPARE(Count("Select Count(*) From tblUser"), 0);
+        QCOMPARE(dm->adtPassWord.rowCount(), 0);
+        QCOMPARE(Keys().credential, QStringLiteral("qorvex"));
+        QCOMPARE(Keys().pwSafe, QStringLiteral("mubtak"));
+        QCOMPARE(Keys().autoLogin, quint16(564));
+        QCOMPARE(Keys().lock, quint16(473));
+        QCOMPARE(Keys().backup, quint16(731));
+        QCOMPARE(Keys().databasePassword.size(), 13);
+    }
+
+    void brokenDataFolder_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");  // "-" removes the file
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("data.db missing") << "data.db" << QByteArray("-") << Msg20010;
+        QTest::newRow("data.db is text") << "data.db" << QByteArray("这不是数据库\n") << Msg20010;
+        QTest::newRow("data.db without tables") << "data.db" << QByteArray() << Msg20010;
+        QTest::newRow("data.db lacks a column") << "data.db" << QByteArray("schema") << Msg20010;
+        QTest::newRow("keys.ini missing") << "keys.ini" << QByteArray("-") << Msg20010;
+        QTest::newRow("keys.ini without a key") << "keys.ini" << QByteArray("[keys]\ncredential=x\n") << Msg20010;
+        QTest::newRow("Citys.dat missing") << "Citys.dat" << QByteArray("-") << Msg20011;
+        QTest::newRow("Citys.dat truncated") << "Citys.dat" << QByteArray("trunc") << Msg20011;
+        QTest::newRow("Citys.dat garbage") << "Citys.dat" << QByteArray(300, '\x5a') << Msg20011;
+        QTest::newRow("Citys.dat other columns") << "Citys.dat" << QByteArray("columns") << Msg20011;
+    }
+
+    void brokenDataFolder() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString path = folder->file(file);
+        if (content == "-") {
+            QVERIFY(QFile::remove(path));
+        } else if (content.isEmpty()) {
+            QVERIFY(WriteFile(path, QByteArray()));  // SQLite takes an empty file as a new database
+        } else if (content == "schema") {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec("ALTER TABLE tblWarn DROP COLUMN FWeekStr"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("edit");
+        } else if (content == "trunc") {
+            const QByteArray whole = ReadFile(path);
+            QVERIFY(WriteFile(path, whole.left(whole.size() / 2)));
+        } else if (content == "columns") {
+            Recordset other({{"FID", Recordset::Type::Integer}, {"F1", Recordset::Type::Text}});
+            QVERIFY(other.save(path, nullptr));
+        } else {
+            QVERIFY(WriteFile(path, content));
+        }
+
+        MessageRecorder messages;
+        ResetTerminateRequest();
+        TDM broken;
+        QVERIFY(!broken.ok());
+        QVERIFY(TerminateRequested());
+        QCOMPARE(messages.entries.size(), 1);
+        QCOMPARE(messages.entries[0].kind, MessageSink::Kind::Error);
+        QCOMPARE(messages.entries[0].caption, QStringLiteral("错误"));
+        QCOMPARE(messages.entries[0].text, message);
+        QVERIFY(QFileInfo::exists(folder->file("data.db")) == (file != "data.db" || content != "-"));
+    }
+
+    void options() {
+        open();
+        SetCurUser(2);
+        SetOption("HourWarn", "1");  // another user's row must not be seen by user 1
+        SetCurUser(1);
+        QCOMPARE(GetOption("HourWarn"), QStringLiteral("Error"));
+        QCOMPARE(GetIntOption("HourWarn", 0), 0);
+
+        Exec("Insert Into tblOptions(FOption, FValue, FUserID) Values('TimeOut', '  12 ', 1)");
+        QCOMPARE(GetIntOption("TimeOut", 6), 12);
+        QCOMPARE(GetOption("TimeOut"), QStringLiteral("12"));
+        Exec("Update tblOptions Set FValue='十二' Where FOption='TimeOut'");
+        QCOMPARE(GetIntOption("TimeOut", 6), 6);
+
+        // Update of an existing key changes its row only; a new key adds exactly one row.
+        const int before = Count("Select Count(*) From tblOptions");
+        SetOption("TimeOut", "30");
+        QCOMPARE(Count("Select Count(*) From tblOptions"), before);
+        QCOMPARE(GetIntOption("TimeOut", 6), 30);
+        SetOption("Skin", "2");
+        QCOMPARE(Count("Select Count(*) From tblOptions"), before + 1);
+        QCOMPARE(Count("Select Count(*) From tblOptions Where FOption='Skin' And FUserID=1"), 1);
+        SetBoolOption("AutoDel", true);
+        QCOMPARE(GetOption("AutoDel"), QStringLiteral("1"));
+        SetBoolOption("AutoDel", false);
+        QCOMPARE(GetOption("AutoDel"), QStringLiteral("0"));
+
+        // LoadOptions reads TimeOut only when AutoClose is on.
+        TimeOut = 99;
+        LoadOptions();
+        QCOMPARE(TimeOut, 99);
+        QCOMPARE(HelpID, 1);
+        SetOption("AutoClose", "1");
+        LoadOptions();
+        QVERIFY(AutoClose);
+        QCOMPARE(TimeOut, 30);
+    }
+
+    void textsAreStoredExactly_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("double quote") << "say \"hi\"";
+        QTest::newRow("single quote") << "it's";
+        QTest::newRow("percent and star") << "100% *done*";
+        QTest::newRow("chinese") << "工作日志·会议";
+        QTest::newRow("sql-looking") << "x\"; Delete From tblUser; --";
+    }
+
+    void textsAreStoredExactly() {
+        QFETCH(QString, text);
+        open();
+        MessageRecorder messages;
+        SetOption(text, text);
+        QCOMPARE(GetOption(text), text);
+        const int id = AddUser(text);
+        QCOMPARE(dm->GetUserName(id), text);
+        Exec("Insert Into tblClass(FName, FType, FUserID) Values(?, 2, ?)", {text, id});
+        QSqlQuery classes = dm->OpenClassList(2, id);
+        QStringList names;
+        while (classes.next()) names << classes.value(1).toString();
+        QCOMPARE(names.last(), text);
+        QVERIFY(names.size() >= 2);  // the shared groups come first
+        QVERIFY(messages.entries.isEmpty());
+        QCOMPARE(Count("Select Count(*) From tblUser"), 1);
+    }
+
+    void defaultUser() {
+        open();
+        QStringList names;
+        QCOMPARE(dm->LoadUserNames(names), -1);
+        QVERIFY(names.isEmpty());
+        for (int i = 1; i <= 6; ++i) AddUser(QStringLiteral("用户%1").arg(i), i == 2 || i == 4);
+        QCOMPARE(dm->LoadUserNames(names), 3);  // the last marked row wins
+        QCOMPARE(names.size(), 6);
+        SetDefaultUser(5);
+        QCOMPARE(Count("Select Count(*) From tblUser Where FIsDefault<>0"), 1);
+        QCOMPARE(Count("Select FID From tblUser Where FIsDefault<>0"), 5);
+        SetDefaultUser(77);
+        QCOMPARE(Count("Select Count(*) From tblUser Where FIsDefault<>0"), 0);
+        QCOMPARE(dm->GetUserName(77), QString());
+    }
+
+    void helpTips_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("dropSeven");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("5") << 5 << false << 5;
+        QTest::newRow("13") << 13 << false << 13;
+        QTest::newRow("0 → 1") << 0 << false << 1;
+        QTest::newRow("14 → 1") << 14 << false << 1;
+        QTest::newRow("missing 7 → 1") << 7 << true << 1;
+    }
+
+    void helpTips() {
+        QFETCH(int, id);
+        QFETCH(bool, dropSeven);
+        QFETCH(int, expected);
+        open();
+        if (dropSeven) Exec("Delete From tblHelp Where FID=7");
+        QSqlQuery q = Exec("Select FTitle, FText From tblHelp Where FID=?", {expected});
+        QVERIFY(q.next());
+        QString title = "old", text;
+        dm->GetHelpTip(id, title, text);
+        QCOMPARE(title, q.value(0).toString());
+        QCOMPARE(text, q.value(1).toString());
+    }
+
+    void helpTipsEmptyTable() {
+        open();
+        Exec("Delete From tblHelp");
+        QString title = "unchanged", text = "x";
+        dm->GetHelpTip(3, title, text);
+        QCOMPARE(title, QStringLiteral("unchanged"));
+        QVERIFY(text.isEmpty());
+    }
+
+    void hasRecordsAndQueryIsEmpty() {
+        open();
+        QVERIFY(dm->HasRecords("tblHotKey", "FUserID", 0));
+        QVERIFY(!dm->HasRecords("tblWarn", "FUserID", 1));
+        QVERIFY_THROWS_EXCEPTION(DataError, dm->HasRecords("tblUser; Drop Table tblUser", "FID", 1));
+        QVERIFY_THROWS_EXCEPTION(DataError, dm->HasRecords("tblNothing", "FID", 1));
+        QVERIFY(QueryIsEmpty("Select * From tblUser"));
+        QVERIFY(!QueryIsEmpty("Select * From tblHelp Where FID=?", {3}));
+        QVERIFY(QueryIsEmpty("Select * From tblNothing"));
+    }
+
+    void deleteAndMoveUsers() {
+        open();
+        const int a = AddUser("甲");
+        const int b = AddUser("乙");
+        for (const char* table : {"tblHotKey", "tblUrlClass", "tblWarn", "tblWorkLog", "tblTxl", "tblPrivate"})
+            Exec(QStringLiteral("Insert Into %1(FUserID) Values(?)").arg(table), {a});
+        Exec("Insert Into tblClass(FName, FType, FUserID) Values('mine', 1, ?)", {a});
+        Exec("Insert Into tblUrl(FClassID, FUrl, FUserID) Values(1, 'x', ?)", {a});
+        Exec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '1', ?)", {a});
+
+        QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b), false));
+        for (const char* table : {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog", "tblWarn"})
+            QCOMPARE(Count(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 1);
+        QCOMPARE(Count("Select Count(*) From tblPrivate Where FUserID=?", {a}), 1);
+        QCOMPARE(Count("Select Count(*) From tblHotKey Where FUserID=?", {a}), 1);
+        QCOMPARE(Count("Select Count(*) From tblOptions Where FUserID=?", {a}), 1);
+        QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b), true));
+        QCOMPARE(Count("Select Count(*) From tblPrivate Where FUserID=?", {b}), 1);
+
+        // Deleting b keeps its records but drops its own categories, URLs and hotkeys, the
+        // user row and its credential record, without touching the file's time stamp.
+        SetPasswordHashStrength(HashStrength::Minimum);
+        dm->AddCredential(a, "pa");
+        dm->AddCredential(b, "pb");
+        const QDateTime stamp(QDate(2020, 5, 6), QTime(7, 8, 10));
+        {
+            QFile f(dm->credentialFile());
+            QVERIFY(f.open(QIODevice::Append));
+            QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(dm->DeleteUser(b));
+        QCOMPARE(Count("Select Count(*) From tblUser"), 1);
+        for (const char* table : {"tblUrl", "tblUrlClass", "tblClass"})
+            QCOMPARE(Count(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 0);
+        for (const char* table : {"tblTxl", "tblWorkLog", "tblWarn", "tblPrivate"})
+            QCOMPARE(Count(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 1);
+        QCOMPARE(QFileInfo(dm->credentialFile()).lastModified(), stamp);
+        const auto onDisk = Recordset::load(dm->credentialFile(), nullptr);
+        QVERIFY(onDisk);
+        QCOMPARE(onDisk->rowCount(), 1);
+        QCOMPARE(onDisk->intValue(0, 0), a);
+        QCOMPARE(Count("Select Count(*) From tblClass Where FUserID=0"), 9);  // shared rows stay
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "tst_datamodule.moc"
