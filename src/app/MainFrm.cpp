@@ -1,17 +1,16 @@
 #include "MainFrm.h"
 
 #include "AboutFrm.h"
-#include "gui/SingleWindow.h"
-#include "lookups/CodeQueryFrm.h"
-#include "calendar/DateFrm.h"
-#include "lookups/ssCodeQueryFrm.h"
-#include "gui/ShowDlgUnit.h"
-#include "core/kmwThreadTimer.h"
-#include "gui/kmwTrayIconOk.h"
 #include "core/Clock.h"
 #include "core/DMUnit.h"
 #include "core/ShortCut.h"
 #include "core/Utils.h"
+#include "core/kmwThreadTimer.h"
+#include "gui/FeatureRegistry.h"
+#include "gui/ShowDlgUnit.h"
+#include "gui/SingleWindow.h"
+#include "gui/kmwTrayIconOk.h"
+#include "hotkeys/HotKeyTable.h"
 #include "platform/Launcher.h"
 
 #include <QActionGroup>
@@ -89,10 +88,11 @@ TMainForm::TMainForm(std::unique_ptr<TrayBackend> trayBackend)
       kmwttWarn(new TkmwThreadTimer(this)) {
     setObjectName(QStringLiteral("MainForm"));
     pmMain->setObjectName(QStringLiteral("pmMain"));
+    // The chime and the reminders set the handlers of these timers when they start.
+    kmwttBs->setObjectName(QStringLiteral("kmwttBs"));
     kmwttBs->setDelay(2000);
-    kmwttBs->setOnTimer([this](TkmwThreadTimer*) { kmwttBsTimer(); });
+    kmwttWarn->setObjectName(QStringLiteral("kmwttWarn"));
     kmwttWarn->setDelay(20000);
-    kmwttWarn->setOnTimer([this](TkmwThreadTimer*) { kmwttWarnTimer(); });
     kmwTI->setIcon(QIcon(QStringLiteral(":/pxa/icons/pxa.svg")));
     kmwTI->setHint(tr("deve"));
     kmwTI->setPopupMenu(pmMain);
@@ -119,9 +119,18 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const QString& captio
     // Shortcuts in this menu are only shown; the keys themselves work as global hotkeys.
     item->setShortcutContext(Qt::WidgetShortcut);
     if (action) connect(item, &QAction::triggered, this, std::move(action));
-    else item->setEnabled(false);  // its window is not part of this version yet
+    else item->setEnabled(false);  // no subsystem of this build offers it
     items_.insert(item->objectName(), item);
     return item;
+}
+
+QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const QString& caption,
+                               std::function<void()> after) {
+    if (!Features().hasCommand(caption)) return AddItem(menu, name, caption, {});
+    return AddItem(menu, name, caption, [caption, after = std::move(after)] {
+        Features().run(caption);
+        if (after) after();
+    });
 }
 
 QMenu* TMainForm::AddSubmenu(QMenu* menu, const char* name, const QString& caption) {
@@ -132,10 +141,6 @@ QMenu* TMainForm::AddSubmenu(QMenu* menu, const char* name, const QString& capti
     return sub;
 }
 
-void TMainForm::OpenFeature(const QString& slot, const std::function<QWidget*()>& create) {
-    FeatureWindows().Show(slot, create);
-}
-
 void TMainForm::BuildMenu() {
     const auto separator = [this](QMenu* menu, const char* name) {
         QAction* s = menu->addSeparator();
@@ -144,54 +149,39 @@ void TMainForm::BuildMenu() {
     };
 
     QMenu* work = AddSubmenu(pmMain, "N21", tr("工作辅助"));
-    AddItem(work, "N9", tr("定时提醒"), {});
-    AddItem(work, "N1", tr("工作日志"), {});
-    AddItem(work, "N2", tr("密码保管箱"), {});
-    AddItem(work, "N26", tr("通讯录"), {});
+    AddCommand(work, "N9", tr("定时提醒"));
+    AddCommand(work, "N1", tr("工作日志"));
+    AddCommand(work, "N2", tr("密码保管箱"));
+    AddCommand(work, "N26", tr("通讯录"));
     separator(pmMain, "N3");
 
     QMenu* daily = AddSubmenu(pmMain, "N4", tr("日常查询"));
-    AddItem(daily, "N22", tr("万年历"), [this] {
-        OpenFeature(QStringLiteral("TDateForm"), [] {
-            auto* calendar = new TDateForm;
-            calendar->ShowToday();
-            return calendar;
-        });
-    });
-    // Each mode of the two look-up windows has a window of its own.
-    const auto idMobile = [this](int mode) {
-        OpenFeature(QStringLiteral("TssCodeQueryForm/%1").arg(mode),
-                    [mode] { return TssCodeQueryForm::Open(mode); });
-    };
-    const auto cityCode = [this](int mode) {
-        OpenFeature(QStringLiteral("TCodeQueryForm/%1").arg(mode),
-                    [mode] { return TCodeQueryForm::Open(mode); });
-    };
-    AddItem(daily, "N5", tr("身份证"), [idMobile] { idMobile(0); });
-    AddItem(daily, "N6", tr("邮政编码"), [cityCode] { cityCode(0); });
-    AddItem(daily, "N7", tr("长途区号"), [cityCode] { cityCode(1); });
-    AddItem(daily, "N8", tr("手机号码归属地"), [idMobile] { idMobile(1); });
+    AddCommand(daily, "N22", tr("万年历"));
+    AddCommand(daily, "N5", tr("身份证"));
+    AddCommand(daily, "N6", tr("邮政编码"));
+    AddCommand(daily, "N7", tr("长途区号"));
+    AddCommand(daily, "N8", tr("手机号码归属地"));
 
     QMenu* files = AddSubmenu(pmMain, "N17", tr("文件辅助"));
-    AddItem(files, "N24", tr("文件加密助手"), {});
-    AddItem(files, "N25", tr("文件分割助手"), {});
-    AddItem(files, "N30", tr("文件彻底删除助手"), {});
+    AddCommand(files, "N24", tr("文件加密助手"));
+    AddCommand(files, "N25", tr("文件分割助手"));
+    AddCommand(files, "N30", tr("文件彻底删除助手"));
 
     QMenu* net = AddSubmenu(pmMain, "N20", tr("网络辅助"));
-    AddItem(net, "N23", tr("常用网址管理"), {});
-    AddItem(net, "IE1", tr("IE恢复助手"), {});
-    AddItem(net, "N27", tr("网络信使"), {});
+    AddCommand(net, "N23", tr("常用网址管理"));
+    AddCommand(net, "IE1", tr("IE恢复助手"));
+    AddCommand(net, "N27", tr("网络信使"));
 
     QMenu* system = AddSubmenu(pmMain, "N10", tr("系统辅助"));
-    AddItem(system, "N18", tr("系统信息"), {});
-    AddItem(system, "N11", tr("内存整理"), {});
-    AddItem(system, "N32", tr("热键管理"), {});
+    AddCommand(system, "N18", tr("系统信息"));
+    AddCommand(system, "N11", tr("内存整理"));
+    AddCommand(system, "N32", tr("热键管理"), [this] { ApplyMenuShortCuts(); });
     miSystem = AddSubmenu(system, "miSystem", tr("常用系统功能"));
     separator(pmMain, "N28");
 
-    AddItem(pmMain, "N33", tr("数据备份与恢复"), {});
+    AddCommand(pmMain, "N33", tr("数据备份与恢复"));
     separator(pmMain, "N34");
-    AddItem(pmMain, "N29", tr("设置"), {});
+    AddCommand(pmMain, "N29", tr("设置"), [this] { RearmChime(); });
     miSkin = AddSubmenu(pmMain, "miSkin", tr("界面风格"));
     separator(pmMain, "N14");
     AddItem(pmMain, "N19", tr("关于..."), [this] { N19Click(); })->setShortcut(Qt::Key_F2);
@@ -218,7 +208,8 @@ void TMainForm::FormCreate() {
     kmwttBs->setDelay(Now().time().minute() >= 58 ? 2000 : 30000);
     kmwttBs->setActive(GetOption(QStringLiteral("HourWarn")) == u"1");
     FWarnDay = Today().toJulianDay();
-    kmwttWarn->setActive(false);  // today's reminder list is built once reminders exist
+    kmwttWarn->setActive(false);  // on once a subsystem has built today's reminder list
+    Features().runStartSteps(*this);
     MainHandle = this;
 }
 
@@ -294,10 +285,26 @@ void TMainForm::SkinMenuClick(QAction* item) {
 }
 
 void TMainForm::ApplyMenuShortCuts() {
-    QSqlQuery q(ACMain());
-    if (!TryExec(q, QStringLiteral("Select FFileName, FKeyValue From tblHotKey Where FUserID=0")))
-        return;
-    while (q.next()) SetMenuShortCut(q.value(0).toString(), quint16(q.value(1).toUInt()));
+    // The keys are only shown here; a table that cannot be read leaves the menu without them.
+    const auto keys = BuiltInHotKeys();
+    if (!keys) return;
+    for (const BuiltInHotKey& key : *keys) SetMenuShortCut(key.functionName, key.keyValue);
+}
+
+void TMainForm::RearmChime() {
+    // No chime for the hour in progress, even when the chime was just switched on.
+    FLastHour = Now().time().hour();
+    kmwttBs->setActive(GetIntOption(QStringLiteral("HourWarn"), 0) == 1);
+}
+
+QWidget* TMainForm::mainForm() { return this; }
+
+TkmwTrayIconOk* TMainForm::trayIcon() { return kmwTI; }
+
+TkmwThreadTimer* TMainForm::timer(const QString& name) {
+    if (name == kmwttBs->objectName()) return kmwttBs;
+    if (name == kmwttWarn->objectName()) return kmwttWarn;
+    return nullptr;
 }
 
 void TMainForm::SetMenuShortCut(const QString& functionName, quint16 shortCut) {
@@ -311,33 +318,22 @@ void TMainForm::SetMenuShortCut(const QString& functionName, quint16 shortCut) {
 }
 
 bool TMainForm::ShowTipOfTheDay() {
-    QString title, text;
-    DM->GetHelpTip(HelpID, title, text);
-    if (text.isEmpty()) return false;
-    kmwTI->ShowBalloon(tr("每日一贴：") + title, text, 1, 20);
+    // The tip of the day is a nicety: a tip that cannot be read counts as no tip.
+    const auto tip = DM->GetHelpTip(HelpID);
+    if (!tip || tip->text.isEmpty()) return false;
+    kmwTI->ShowBalloon(tr("每日一贴：") + tip->title, tip->text, 1, 20);
     HelpID = HelpID + 1 > 13 ? 1 : HelpID + 1;
     SetOption(QStringLiteral("HelpID"), QString::number(HelpID));
     return true;
 }
 
 void TMainForm::ShowStartBalloon() {
-    bool shown = false;
-    try {
-        shown = AutoHelp && ShowTipOfTheDay();
-    } catch (const DataError&) {
-        shown = false;  // a tip that cannot be read is no reason not to greet the user
-    }
-    if (!shown)
+    if (!(AutoHelp && ShowTipOfTheDay()))
         kmwTI->ShowBalloon(tr("开始使用"), tr("Hi，") + CurUserName + tr("，欢迎使用朗禾deve！"), 1, 10);
 }
 
 void TMainForm::N36Click() {
-    try {
-        if (!ShowTipOfTheDay())
-            kmwTI->ShowBalloon(tr("每日一贴"), tr("未找到每日一贴的数据！"), 1, 20);
-    } catch (const DataError&) {
-        // The tip of the day is a nicety: a failure to read it stays silent.
-    }
+    if (!ShowTipOfTheDay()) kmwTI->ShowBalloon(tr("每日一贴"), tr("未找到每日一贴的数据！"), 1, 20);
 }
 
 void TMainForm::N16Click() {
@@ -354,12 +350,4 @@ void TMainForm::N13Click() { close(); }
 void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
     QApplication::quit();
-}
-
-void TMainForm::kmwttBsTimer() {
-    // The hourly chime arrives with the reminders.
-}
-
-void TMainForm::kmwttWarnTimer() {
-    // The reminder check arrives with the reminders.
 }

@@ -4,6 +4,7 @@
 // component. Creating it starts the program for the signed-in user; closing it ends the
 // program.
 
+#include "gui/FeatureRegistry.h"
 #include "gui/kmwTrayIconOk.h"
 
 #include <QHash>
@@ -19,7 +20,7 @@ class TkmwShowDlg;
 class TkmwThreadTimer;
 class TkmwTrayIconOk;
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, public TrayHost {
     Q_OBJECT
 public:
     // Runs FormCreate. Without a backend the desktop's tray is used.
@@ -47,7 +48,12 @@ public:
     void BuildSkinMenu();
     void SkinMenuClick(QAction* item);
     void ApplyMenuShortCuts();
-    void SetMenuShortCut(const QString& functionName, quint16 shortCut);
+    void SetMenuShortCut(const QString& functionName, quint16 shortCut) override;
+
+    // TrayHost: what the subsystems' start steps get to work with.
+    QWidget* mainForm() override;
+    TkmwTrayIconOk* trayIcon() override;
+    TkmwThreadTimer* timer(const QString& name) override;
 
     // Tip of the day: the next tip as a balloon, or (at start) the welcome balloon.
     void ShowStartBalloon();
@@ -62,13 +68,17 @@ protected:
 private:
     void FormCreate();
     void BuildMenu();
+    // An item with its own handler; disabled without one.
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                      std::function<void()> action);
+    // An item that runs the registered command of its caption, then `after`; disabled when no
+    // subsystem registered the caption.
+    QAction* AddCommand(QMenu* menu, const char* name, const QString& caption,
+                        std::function<void()> after = {});
     QMenu* AddSubmenu(QMenu* menu, const char* name, const QString& caption);
-    void OpenFeature(const QString& slot, const std::function<QWidget*()>& create);
     bool ShowTipOfTheDay();
-    void kmwttBsTimer();
-    void kmwttWarnTimer();
+    // After the settings dialog: the chime follows the option, from the next hour on.
+    void RearmChime();
     void ShowWithoutTray();
 
     QHash<QString, QAction*> items_;

@@ -6,29 +6,9 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <exception>
-
-bool GuiMessageSink::message(Kind kind, const QString& caption, const QString& text) {
-    QWidget* owner = QApplication::activeWindow();
-    switch (kind) {
-        case Kind::Info:
-            QMessageBox::information(owner, caption, text);
-            return true;
-        case Kind::Error:
-            QMessageBox::critical(owner, caption, text);
-            return true;
-        case Kind::Warning:
-            QMessageBox::warning(owner, caption, text);
-            return true;
-        case Kind::Question:
-            return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                         QMessageBox::Yes) == QMessageBox::Yes;
-    }
-    return false;
-}
 
 PxaApplication::PxaApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QStringLiteral("kmwsoft"));
@@ -57,10 +37,17 @@ PxaApplication::~PxaApplication() {
 }
 
 bool PxaApplication::notify(QObject* receiver, QEvent* event) {
+    // Nothing of ours throws: failures travel as values. What can still arrive here (memory
+    // exhausted, a fault in a library) leaves Qt's event dispatch in a state it does not
+    // promise to recover from, so the program says so and leaves its event loop; every write
+    // of the data is all-or-nothing, so nothing is half saved.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(tr("程序内部错误：%1\n程序将退出，已保存的数据不受影响。").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        ShowError(tr("程序内部错误。\n程序将退出，已保存的数据不受影响。"));
     }
+    exit(1);
     return false;
 }

@@ -1,16 +1,12 @@
 #pragma once
-// The application object of pxa: message boxes as real dialogs, and database failures that
-// no routine handled shown in an error box while the program goes on.
+// The application object of pxa: Chinese texts everywhere, message boxes as real dialogs,
+// skins applied as style sheets, and a last-resort catch for anything thrown through the
+// event dispatch.
 
-#include "core/MessageSink.h"
+#include "gui/GuiMessageSink.h"
 
 #include <QApplication>
 #include <QTranslator>
-
-class GuiMessageSink final : public MessageSink {
-public:
-    bool message(Kind kind, const QString& caption, const QString& text) override;
-};
 
 class PxaApplication : public QApplication {
     Q_OBJECT

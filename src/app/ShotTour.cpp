@@ -2,6 +2,7 @@
 // saving a screenshot of each into the folder given as the first argument. Used by
 // scripts/shots.sh under Xvfb, so that every window can be looked at after a change.
 
+#include "Features.h"
 #include "MainFrm.h"
 #include "PxaApplication.h"
 #include "Startup.h"
@@ -129,6 +130,7 @@ void DialogTour() {
 int main(int argc, char** argv) {
     sinceStart.start();
     PxaApplication app(argc, argv);
+    RegisterAllFeatures(Features());
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         std::fputs("usage: pxa-shots OUT_DIR [pxa arguments]\n", stderr);
@@ -139,6 +141,7 @@ int main(int argc, char** argv) {
 
     StartupHooks hooks;
     hooks.dataOverride = qEnvironmentVariable("PXA_DATA");
+    hooks.openTool = OpenRegisteredTool;
     hooks.signIn = SignIn;
     hooks.runTray = [] {
         TMainForm form;

@@ -2,6 +2,7 @@
 
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
+#include "gui/FeatureRegistry.h"
 #include "platform/InstanceLock.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,31 @@ CommandLine ParseCommandLine(const QStringList& rawArgs) {
     return cl;
 }
 
+QString SwitchName(CommandLine::Tool tool) {
+    switch (tool) {
+        case CommandLine::Tool::IERestore: return QStringLiteral("/IERestore");
+        case CommandLine::Tool::ExeLock: return QStringLiteral("/ExeLock");
+        case CommandLine::Tool::FileSP: return QStringLiteral("/FileSP");
+        case CommandLine::Tool::FileClr: return QStringLiteral("/FileClr");
+        case CommandLine::Tool::None: break;
+    }
+    return {};
+}
+
+namespace {
+
+void SayToolMissing() {
+    std::fprintf(stderr, "pxa: %s\n",
+                 qUtf8Printable(QCoreApplication::translate("Startup", "此版本尚未包含该工具。")));
+}
+
+}  // namespace
+
+void OpenRegisteredTool(CommandLine::Tool tool, const QString& file) {
+    if (const auto* open = Features().tool(SwitchName(tool))) (*open)(file);
+    else SayToolMissing();
+}
+
 namespace {
 
 // Deletes the data module at every way out of the start-up (its destruction closes the
@@ -81,13 +107,8 @@ int RunPxa(const QStringList& args, const StartupHooks& hooks) {
 
     if (cl.mode == CommandLine::Mode::Ignored) return 0;
     if (cl.mode == CommandLine::Mode::Tool) {
-        if (hooks.openTool) {
-            hooks.openTool(cl.tool, cl.file);
-        } else {
-            std::fprintf(stderr, "pxa: %s\n",
-                         qUtf8Printable(QCoreApplication::translate(
-                             "Startup", "此版本尚未包含该工具。")));
-        }
+        if (hooks.openTool) hooks.openTool(cl.tool, cl.file);
+        else SayToolMissing();
         return 0;
     }
 

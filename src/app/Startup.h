@@ -21,12 +21,19 @@ struct CommandLine {
     QString dataOverride;  // --data DIR
 };
 
+// The switch of a tool as typed on the command line ("/FileSP"); empty for Tool::None.
+QString SwitchName(CommandLine::Tool tool);
+
+// Opens the tool window that a subsystem registered for the tool's switch, modally; without
+// one, says on stderr that the tool is not part of this build.
+void OpenRegisteredTool(CommandLine::Tool tool, const QString& file);
+
 // `args` without the program name. "--data DIR" (anywhere) is taken out first; then only the
 // first remaining argument decides, its letters compared without case.
 CommandLine ParseCommandLine(const QStringList& args);
 
 struct StartupHooks {
-    // Opens one tool window modally. Null: the tool is not part of this build.
+    // Opens one tool window modally (OpenRegisteredTool in the program).
     std::function<void(CommandLine::Tool tool, const QString& file)> openTool;
     // Signs a user in; false when the login was cancelled.
     std::function<bool()> signIn;

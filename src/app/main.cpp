@@ -1,5 +1,6 @@
-#include "PxaApplication.h"
+#include "Features.h"
 #include "MainFrm.h"
+#include "PxaApplication.h"
 #include "Startup.h"
 #include "users/LoginFrm.h"
 
@@ -7,8 +8,10 @@
 
 int main(int argc, char** argv) {
     PxaApplication app(argc, argv);
+    RegisterAllFeatures(Features());
     StartupHooks hooks;
     hooks.dataOverride = qEnvironmentVariable("PXA_DATA");
+    hooks.openTool = OpenRegisteredTool;
     hooks.signIn = SignIn;
     hooks.runTray = [&app] {
         TMainForm mainForm;
@@ -16,12 +19,12 @@ int main(int argc, char** argv) {
     };
     QStringList args = app.arguments();
     args.removeFirst();
-    // Failures inside the event loop are shown by PxaApplication::notify; this catches those
-    // of the start-up itself (before the loop runs), so that they too end in a message.
+    // Nothing of ours throws; this is the last resort for the start-up itself (before the
+    // event loop runs), so that even a failure there ends in a message.
     try {
         return RunPxa(args, hooks);
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(QString::fromLocal8Bit(e.what()));
         return 1;
     }
 }

@@ -6,6 +6,7 @@
 #include "core/DMUnit.h"
 #include "core/Keys.h"
 #include "core/Utils.h"
+#include "users/UserAccounts.h"
 
 namespace {
 
@@ -30,28 +31,27 @@ int DemoData(const QStringList& args) {
 
     DataPath = WithTrailingSlash(dir);
     TDM dm;
+    // The users' routines work on the process's data module, for as long as this one lives.
+    DM = &dm;
+    const struct Forget {
+        ~Forget() { DM = nullptr; }
+    } forget;
     if (!dm.ok()) return CliFail(QStringLiteral("the new data folder cannot be opened"));
-    try {
-        int autoLoginId = -1;
-        for (const DemoUser& u : Users) {
-            const QString name = QString::fromUtf8(u.name);
-            const int id = Exec(QStringLiteral("Insert Into tblUser(FName) Values(?)"), {name})
-                               .lastInsertId()
-                               .toInt();
-            dm.AddCredential(id, QString::fromUtf8(u.password));
-            if (name == autoLogin) autoLoginId = id;
-        }
-        SetDefaultUser(1);
-        // The first user reads the tips of the day at start.
-        SetCurUser(1);
-        SetOption(QStringLiteral("AutoHelp"), QStringLiteral("1"));
-        if (!autoLogin.isEmpty()) {
-            if (autoLoginId < 0) return CliFail(QStringLiteral("no demo user named ") + autoLogin);
-            WriteAppReg(QStringLiteral("UserNo"),
-                        KeyCrypt(QString::number(autoLoginId), Keys().autoLogin, 'a'));
-        }
-    } catch (const DataError& e) {
-        return CliFail(QString::fromStdString(e.what()));
+    int autoLoginId = -1;
+    for (const DemoUser& u : Users) {
+        const QString name = QString::fromUtf8(u.name);
+        const auto id = CreateUser(name, QString::fromUtf8(u.password));
+        if (!id) return CliFail(id.message());
+        if (name == autoLogin) autoLoginId = *id;
+    }
+    SetDefaultUser(1);
+    // The first user reads the tips of the day at start.
+    SetCurUser(1);
+    SetOption(QStringLiteral("AutoHelp"), QStringLiteral("1"));
+    if (!autoLogin.isEmpty()) {
+        if (autoLoginId < 0) return CliFail(QStringLiteral("no demo user named ") + autoLogin);
+        WriteAppReg(QStringLiteral("UserNo"),
+                    KeyCrypt(QString::number(autoLoginId), Keys().autoLogin, 'a'));
     }
     CliOut() << "users: 张三, 李四, 王五 (password: demo)\n";
     return 0;

@@ -3,6 +3,8 @@
 #include "DMUnit.h"
 #include "Utils.h"
 
+#include <QCoreApplication>
+
 #include <sodium.h>
 
 namespace {
@@ -78,28 +80,35 @@ bool TDM::CheckExtPassword(const QString& extPassword) {
     return CheckUserExtPassword(CurUserID, extPassword);
 }
 
-bool TDM::SetPassword(const QString& password) {
+Status TDM::SetPassword(const QString& password) {
     return StoreHash(CurUserID, "F1", password);
 }
 
-bool TDM::SetExtPassword(const QString& extPassword) {
+Status TDM::SetExtPassword(const QString& extPassword) {
     return StoreHash(CurUserID, "F2", extPassword);
 }
 
-bool TDM::StoreHash(int userId, const char* field, const QString& password) {
-    const int row = CredentialRow(userId);
-    if (row < 0) return false;
-    const QString hash = HashPassword(password);
-    if (hash.isEmpty()) throw DataError(QStringLiteral("password hashing failed"));
-    Recordset changed = adtPassWord;
-    changed.setValue(row, CredentialColumn(changed, field), hash);
-    SaveCredentials(changed);
-    return true;
+namespace {
+
+Failure HashingFailed() {
+    return Failure{QCoreApplication::translate("TDM", "无法加密保存密码（内存不足），请关闭一些程序后重试！")};
 }
 
-void TDM::AddCredential(int userId, const QString& password) {
+}  // namespace
+
+Status TDM::StoreHash(int userId, const char* field, const QString& password) {
+    const int row = CredentialRow(userId);
+    if (row < 0) return Failure{tr("此用户没有密码记录！")};
     const QString hash = HashPassword(password);
-    if (hash.isEmpty()) throw DataError(QStringLiteral("password hashing failed"));
+    if (hash.isEmpty()) return HashingFailed();
+    Recordset changed = adtPassWord;
+    changed.setValue(row, CredentialColumn(changed, field), hash);
+    return SaveCredentials(changed);
+}
+
+Status TDM::AddCredential(int userId, const QString& password) {
+    const QString hash = HashPassword(password);
+    if (hash.isEmpty()) return HashingFailed();
     Recordset changed = adtPassWord;
     // A record left over for this id (a user whose creation failed half-way) is replaced.
     const int stale = CredentialRow(userId);
@@ -108,24 +117,25 @@ void TDM::AddCredential(int userId, const QString& password) {
     changed.setValue(row, CredentialColumn(changed, "FID"), userId);
     changed.setValue(row, CredentialColumn(changed, "F1"), hash);
     changed.setValue(row, CredentialColumn(changed, "F2"), QString());
-    SaveCredentials(changed);
+    return SaveCredentials(changed);
 }
 
-void TDM::RemoveCredential(int userId) {
+Status TDM::RemoveCredential(int userId) {
     const int row = CredentialRow(userId);
-    if (row < 0) return;
+    if (row < 0) return {};
     Recordset changed = adtPassWord;
     changed.removeRow(row);
-    SaveCredentials(changed);
+    return SaveCredentials(changed);
 }
 
-void TDM::SaveCredentials(Recordset& changed) {
+Status TDM::SaveCredentials(Recordset& changed) {
     // The file keeps its last-write time across every rewrite, and memory only takes the new
     // table once the file holds it: a failed save changes neither.
     const QString path = credentialFile();
     const QDateTime lastWrite = GetFileDateTime(path, 2);
     QString why;
-    if (!changed.save(path, &why)) throw DataError(why);
+    if (!changed.save(path, &why)) return Failure{why};
     if (lastWrite.isValid()) SetFileDateTime(path, 2, lastWrite);
     adtPassWord = std::move(changed);
+    return {};
 }

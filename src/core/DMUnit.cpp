@@ -87,15 +87,15 @@ void TDM::DataModuleCreate() {
 
 QString TDM::credentialFile() const { return DataPath + QStringLiteral("Citys.dat"); }
 
-int TDM::LoadUserNames(QStringList& list) {
-    list.clear();
-    QSqlQuery q = Exec(QStringLiteral("Select FName, FIsDefault From tblUser Order By FID"));
-    int position = -1;
-    while (q.next()) {
-        if (q.value(1).toInt() != 0) position = int(list.size());
-        list << q.value(0).toString();
+Result<TDM::UserNames> TDM::LoadUserNames() {
+    auto q = Exec(QStringLiteral("Select FName, FIsDefault From tblUser Order By FID"));
+    if (!q) return Failure{q.message()};
+    UserNames users;
+    while (q->next()) {
+        if (q->value(1).toInt() != 0) users.defaultIndex = int(users.names.size());
+        users.names << q->value(0).toString();
     }
-    return position;
+    return users;
 }
 
 QString TDM::GetUserName(int userId) {
@@ -105,62 +105,67 @@ QString TDM::GetUserName(int userId) {
     return {};
 }
 
-bool TDM::DeleteUser(int userId) {
-    Exec(QStringLiteral("Delete From tblHotKey Where FUserID=?"), {userId});
-    Exec(QStringLiteral("Delete From tblUrl Where FUserID=?"), {userId});
-    Exec(QStringLiteral("Delete From tblUrlClass Where FUserID=?"), {userId});
-    Exec(QStringLiteral("Delete From tblClass Where FUserID=?"), {userId});
-    Exec(QStringLiteral("Delete From tblUser Where FID=?"), {userId});
-    RemoveCredential(userId);
-    return true;
+Status TDM::DeleteUser(int userId) {
+    // The rows go only once the credential record is gone too, so that a failure never leaves
+    // a user who can sign in without the records that make it whole.
+    Transaction transaction;
+    if (!transaction.began()) return transaction.began();
+    for (const char* statement :
+         {"Delete From tblHotKey Where FUserID=?", "Delete From tblUrl Where FUserID=?",
+          "Delete From tblUrlClass Where FUserID=?", "Delete From tblClass Where FUserID=?",
+          "Delete From tblUser Where FID=?"}) {
+        const auto done = Exec(QString::fromLatin1(statement), {userId});
+        if (!done) return done.status();
+    }
+    if (Status removed = RemoveCredential(userId); !removed) return removed;
+    return transaction.commit();
 }
 
-bool TDM::MoveUserData(const QString& fromUserId, const QString& toUserId, bool withPrivate) {
+Status TDM::MoveUserData(const QString& fromUserId, const QString& toUserId, bool withPrivate) {
     QStringList tables = {QStringLiteral("tblUrl"),  QStringLiteral("tblUrlClass"),
                           QStringLiteral("tblClass"), QStringLiteral("tblTxl"),
                           QStringLiteral("tblWorkLog"), QStringLiteral("tblWarn")};
     if (withPrivate) tables << QStringLiteral("tblPrivate");
-    for (const QString& table : tables)
-        Exec(QStringLiteral("Update %1 Set FUserID=? Where FUserID=?").arg(table),
-             {toUserId.toInt(), fromUserId.toInt()});
-    return true;
+    Transaction transaction;
+    if (!transaction.began()) return transaction.began();
+    for (const QString& table : tables) {
+        const auto moved = Exec(QStringLiteral("Update %1 Set FUserID=? Where FUserID=?").arg(table),
+                                {toUserId.toInt(), fromUserId.toInt()});
+        if (!moved) return moved.status();
+    }
+    return transaction.commit();
 }
 
-void TDM::GetHelpTip(int id, QString& title, QString& text) {
+Result<TDM::HelpTip> TDM::GetHelpTip(int id) {
     if (id < 1 || id > 13) id = 1;
-    QSqlQuery q =
-        Exec(QStringLiteral("Select FTitle, FText From tblHelp Where FID in (1,?) Order By FID"),
-             {id});
-    bool any = false;
-    QString lastTitle, lastText;
-    while (q.next()) {
-        any = true;
-        lastTitle = q.value(0).toString();
-        lastText = q.value(1).toString();
-    }
-    if (!any) {
-        text.clear();
-        return;
-    }
-    title = lastTitle;
-    text = lastText;
+    auto q = Exec(QStringLiteral("Select FTitle, FText From tblHelp Where FID in (1,?) Order By FID"),
+                  {id});
+    if (!q) return Failure{q.message()};
+    // Tip 1 comes first; the asked tip, when it exists, replaces it.
+    HelpTip tip;
+    while (q->next()) tip = {q->value(0).toString(), q->value(1).toString()};
+    return tip;
 }
 
-QSqlQuery TDM::OpenClassList(int classType, int userId) {
-    return Exec(QStringLiteral("Select FID,FName From tblClass where FType=? and "
-                               "(FUserID in (0,?)) Order By FUserID,FID"),
-                {classType, userId});
+Result<QList<TDM::ClassItem>> TDM::OpenClassList(int classType, int userId) {
+    auto q = Exec(QStringLiteral("Select FID,FName From tblClass where FType=? and "
+                                 "(FUserID in (0,?)) Order By FUserID,FID"),
+                  {classType, userId});
+    if (!q) return Failure{q.message()};
+    QList<ClassItem> items;
+    while (q->next()) items.append({q->value(0).toInt(), q->value(1).toString()});
+    return items;
 }
 
-bool TDM::HasRecords(const QString& table, const QString& field, int value) {
+Result<bool> TDM::HasRecords(const QString& table, const QString& field, int value) {
     // Names cannot be bound; only plain identifiers are accepted so that no caller can turn
     // them into a different statement.
     if (!IsPlainName(table) || !IsPlainName(field))
-        throw DataError(QStringLiteral("invalid table or column name"));
-    QSqlQuery q =
-        Exec(QStringLiteral("Select Count(*) as FCount From %1 Where %2=?").arg(table, field),
-             {value});
-    return q.next() && q.value(0).toInt() > 0;
+        return Failure{tr("数据库操作失败：表名或列名无效")};
+    auto q = Exec(QStringLiteral("Select Count(*) as FCount From %1 Where %2=?").arg(table, field),
+                  {value});
+    if (!q) return Failure{q.message()};
+    return q->next() && q->value(0).toInt() > 0;
 }
 
 void SetSkinApplier(std::function<bool(const QString& styleSheet)> applier) {

@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "MessageSink.h"
 #include "Recordset.h"
+#include "Result.h"
 #include "Sql.h"
 
 #include <QObject>
@@ -30,8 +31,8 @@ public:
     QString credentialFile() const;
 
     // Credentials. Passwords match exactly (case-sensitive). The changing operations rewrite
-    // the file atomically, keep its last-write time, and throw DataError when it cannot be
-    // saved (the file and memory then stay as they were).
+    // the file atomically and keep its last-write time; when the file cannot be saved they
+    // fail with the reason, and the file and memory stay as they were.
     // Signs the user in: CurUserID/CurUserIDStr := -1, then on success the user's id and
     // CurUserName := userName.
     bool Login(const QString& userName, const QString& password);
@@ -39,34 +40,43 @@ public:
     // A never-set additional password matches the empty text.
     bool CheckUserExtPassword(int userId, const QString& extPassword);
     bool CheckExtPassword(const QString& extPassword);  // for CurUserID
-    // For the signed-in user; false (nothing written) when it has no credential record.
-    bool SetPassword(const QString& password);
-    bool SetExtPassword(const QString& extPassword);
+    // For the signed-in user; fails (nothing written) when it has no credential record.
+    Status SetPassword(const QString& password);
+    Status SetExtPassword(const QString& extPassword);
     // Adds the record of a new user with its login password and no additional password
     // (replacing any record the id already has).
-    void AddCredential(int userId, const QString& password);
-    // Removes the user's record; nothing when there is none.
-    void RemoveCredential(int userId);
+    Status AddCredential(int userId, const QString& password);
+    // Removes the user's record; nothing to do when there is none.
+    Status RemoveCredential(int userId);
 
-    // Clears `list` and fills it with every user name in the table's order; returns the
-    // position of the default user (the last one marked when several are), -1 when none.
-    int LoadUserNames(QStringList& list);
+    struct UserNames {
+        QStringList names;     // every user name, in the table's order
+        int defaultIndex = -1; // the default user's position (the last one marked), -1 when none
+    };
+    Result<UserNames> LoadUserNames();
     // Empty when there is no such user.
     QString GetUserName(int userId);
     // Removes the user, its hotkeys, URLs, URL classes and categories and its credential
-    // record; its reminders, work log, address book, password safe and options stay. Always
-    // true; failures throw DataError.
-    bool DeleteUser(int userId);
+    // record, all together or not at all; its reminders, work log, address book, password
+    // safe and options stay.
+    Status DeleteUser(int userId);
     // Gives another user's URLs, URL classes, categories, address book, work log, reminders
-    // and (optionally) password safe to ToUserID. Always true; failures throw DataError.
-    bool MoveUserData(const QString& fromUserId, const QString& toUserId, bool withPrivate);
+    // and (optionally) password safe to ToUserID, all together or not at all.
+    Status MoveUserData(const QString& fromUserId, const QString& toUserId, bool withPrivate);
+    struct HelpTip {
+        QString title;
+        QString text;  // empty when there is no tip at all
+    };
     // Tip `id` of the day (1..13, anything else means 1; a missing tip falls back to tip 1).
-    // No tip at all: Text empty and Title unchanged. Failures throw DataError.
-    void GetHelpTip(int id, QString& title, QString& text);
-    // FID, FName of the categories of one type visible to the user (shared ones first).
-    QSqlQuery OpenClassList(int classType, int userId);
+    Result<HelpTip> GetHelpTip(int id);
+    struct ClassItem {
+        int id = 0;
+        QString name;
+    };
+    // The categories of one type visible to the user (shared ones first), in database order.
+    Result<QList<ClassItem>> OpenClassList(int classType, int userId);
     // Whether `table` has a row with `field` = value. Table and field must be plain names.
-    bool HasRecords(const QString& table, const QString& field, int value);
+    Result<bool> HasRecords(const QString& table, const QString& field, int value);
     // Applies the skin AppPath + "skin/" + name + ".pxk" (a style sheet) through the applier the
     // windows installed. False, with the look unchanged, when the file is missing or
     // unreadable or the applier refuses it.
@@ -75,8 +85,8 @@ public:
 private:
     void DataModuleCreate();
     int CredentialRow(int userId) const;
-    bool StoreHash(int userId, const char* field, const QString& password);
-    void SaveCredentials(Recordset& changed);
+    Status StoreHash(int userId, const char* field, const QString& password);
+    Status SaveCredentials(Recordset& changed);
     void Fail(const char* message);
 
     bool ok_ = false;

@@ -46,3 +46,9 @@ void ShowErrorAndEnd(const QString& msg) {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
+
+bool OkOrShowError(const Status& status) {
+    if (status) return true;
+    ShowError(status.message());
+    return false;
+}

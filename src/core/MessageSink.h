@@ -3,6 +3,8 @@
 // that shows real message boxes; tests install a recorder with scripted answers; the
 // command-line tools print to stderr.
 
+#include "Result.h"
+
 #include <QString>
 
 class MessageSink {
@@ -28,3 +30,9 @@ bool AskYesNo(const QString& msg);
 // For a broken installation found while the program runs (a data file a window needs cannot
 // be read): the error box, then the program ends once control is back in its event loop.
 void ShowErrorAndEnd(const QString& msg);
+
+// For a failed operation that the caller has no message of its own for (what a classic
+// desktop program shows as its unhandled-error box): the failure's message in the error box,
+// and the program goes on. True when `status` is a success, so that a slot can write
+//   if (!OkOrShowError(DM->DeleteUser(id))) return;
+bool OkOrShowError(const Status& status);

@@ -1,5 +1,6 @@
 #include "Sql.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 
 QSqlDatabase ACMain() { return QSqlDatabase::database(QLatin1String(ACMainName), false); }
@@ -10,10 +11,44 @@ bool TryExec(QSqlQuery& query, const QString& sql, std::initializer_list<QVarian
     return query.exec();
 }
 
-QSqlQuery Exec(const QString& sql, std::initializer_list<QVariant> values) {
+Result<QSqlQuery> Exec(const QString& sql, std::initializer_list<QVariant> values) {
     QSqlQuery query(ACMain());
-    if (!TryExec(query, sql, values)) throw DataError(query.lastError().text());
+    if (!TryExec(query, sql, values)) return DatabaseFailure(query);
     return query;
+}
+
+namespace {
+
+Failure FailureOf(const QSqlError& error) {
+    QString reason = error.text().trimmed();
+    if (reason.isEmpty()) reason = QCoreApplication::translate("Sql", "数据库不可用");
+    return Failure{QCoreApplication::translate("Sql", "数据库操作失败：%1").arg(reason)};
+}
+
+}  // namespace
+
+Failure DatabaseFailure(const QSqlQuery& query) { return FailureOf(query.lastError()); }
+Failure DatabaseFailure(const QSqlDatabase& db) { return FailureOf(db.lastError()); }
+
+Transaction::Transaction() : db_(ACMain()) {
+    open_ = db_.isValid() && db_.transaction();
+    if (!open_) began_ = DatabaseFailure(db_);
+}
+
+Transaction::~Transaction() {
+    if (open_) db_.rollback();
+}
+
+Status Transaction::commit() {
+    if (!open_) return began_;
+    if (!db_.commit()) {
+        const Failure failed = DatabaseFailure(db_);
+        db_.rollback();
+        open_ = false;
+        return failed;
+    }
+    open_ = false;
+    return {};
 }
 
 QString LikeLiteral(const QString& text) {

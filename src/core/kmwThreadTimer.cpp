@@ -22,7 +22,7 @@ TkmwThreadTimer::~TkmwThreadTimer() {
     // this object; QObject's destructor discards it, so it never reaches a handler.
 }
 
-bool TkmwThreadTimer::Active() const {
+bool TkmwThreadTimer::active() const {
     std::lock_guard lock(mutex_);
     return active_;
 }
@@ -41,7 +41,7 @@ void TkmwThreadTimer::setActive(bool on) {
     if (redeliver) PostDelivery();
 }
 
-int TkmwThreadTimer::Delay() const {
+int TkmwThreadTimer::delay() const {
     std::lock_guard lock(mutex_);
     return interval_;
 }

@@ -21,12 +21,12 @@ public:
 
     // Inactive at creation. Turning the timer off while a tick waits to be run keeps that tick
     // back; it runs once the timer is active again.
-    bool Active() const;
+    bool active() const;
     void setActive(bool on);
 
     // Milliseconds before each tick, 100 at creation. A sleep already in progress finishes
     // with the interval it started with.
-    int Delay() const;
+    int delay() const;
     void setDelay(int ms);
 
     using Handler = std::function<void(TkmwThreadTimer* sender)>;

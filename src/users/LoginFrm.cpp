@@ -1,10 +1,8 @@
 #include "LoginFrm.h"
 
 #include "NewUserFrm.h"
-#include "core/Ciphers.h"
+#include "UserAccounts.h"
 #include "core/DMUnit.h"
-#include "core/Keys.h"
-#include "core/Utils.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -65,11 +63,11 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TLoginForm::LoadUsers() {
-    QStringList names;
-    const int selected = DM->LoadUserNames(names);
+    const auto users = DM->LoadUserNames();
     cbUser->clear();
-    cbUser->addItems(names);
-    cbUser->setCurrentIndex(selected);
+    if (!OkOrShowError(users.status())) return;
+    cbUser->addItems(users->names);
+    cbUser->setCurrentIndex(users->defaultIndex);
 }
 
 void TLoginForm::Button1Click() {
@@ -100,23 +98,6 @@ void TLoginForm::Button2Click() {
 bool ExecuteLogin() {
     TLoginForm form;
     return form.exec() == QDialog::Accepted;
-}
-
-bool AutoSignIn() {
-    const QString stored = ReadAppReg(QStringLiteral("UserNo"));
-    if (stored.isEmpty()) return false;
-    bool isNumber = false;
-    const int id = KeyCrypt(stored, Keys().autoLogin, 'x').trimmed().toInt(&isNumber);
-    if (!isNumber) return false;  // not a number we wrote: leave AutoLogin as it is
-    const int fid = DM->adtPassWord.columnIndex(u"FID");
-    if (DM->adtPassWord.findInt(fid, id) < 0) {
-        AutoLogin = false;
-        return false;
-    }
-    SetCurUser(id);
-    CurUserName = DM->GetUserName(id);
-    AutoLogin = true;
-    return true;
 }
 
 bool SignIn() { return AutoSignIn() || ExecuteLogin(); }

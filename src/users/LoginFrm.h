@@ -29,9 +29,5 @@ private:
 // Shows the login dialog; true when a user signed in (the globals then describe that user).
 bool ExecuteLogin();
 
-// Signs in the user whose number is stored under "UserNo" (enciphered with the auto-login
-// key) when it has a credential record. False when nobody was signed in this way.
-bool AutoSignIn();
-
-// The start-up's sign-in: AutoSignIn, else the login dialog. True when a user is signed in.
+// The start-up's sign-in: AutoSignIn (UserAccounts.h), else the login dialog. True when a user is signed in.
 bool SignIn();

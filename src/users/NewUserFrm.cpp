@@ -1,13 +1,13 @@
 #include "NewUserFrm.h"
 
-#include "core/DMUnit.h"
+#include "UserAccounts.h"
+#include "core/MessageSink.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
 
 TNewUserForm::TNewUserForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("NewUserForm"));
@@ -61,7 +61,7 @@ void TNewUserForm::btnOkClick() {
         edtUser->setFocus();
         return;
     }
-    if (!QueryIsEmpty(QStringLiteral("Select FID From tblUser Where FName=? COLLATE NOCASE"), {name})) {
+    if (UserNameTaken(name)) {
         ShowError(tr("此用户已经存在！"));
         edtUser->setFocus();
         return;
@@ -71,45 +71,11 @@ void TNewUserForm::btnOkClick() {
         edtPass2->setFocus();
         return;
     }
-    QString why;
-    if (!CreateUser(name, edtPass->text(), &why)) {
-        ShowError(why);
+    if (const auto created = CreateUser(name, edtPass->text()); !created) {
+        ShowError(created.message());
         return;
     }
     accept();
-}
-
-bool TNewUserForm::CreateUser(const QString& name, const QString& password, QString* error) {
-    // The user row stays uncommitted until its credential record is on disk, so a failure at
-    // either step leaves neither behind: no user that can never sign in.
-    QSqlDatabase db = ACMain();
-    if (!db.transaction()) {
-        *error = db.lastError().text();
-        return false;
-    }
-    int id = -1;
-    try {
-        QSqlQuery insert = Exec(QStringLiteral("Insert into tblUser(FName) Values(?)"), {name});
-        if (insert.numRowsAffected() != 1)
-            throw DataError(tr("此操作将影响多行记录，保存不成功！"));
-        id = insert.lastInsertId().toInt();
-        DM->AddCredential(id, password);
-    } catch (const DataError& e) {
-        db.rollback();
-        *error = QString::fromStdString(e.what());
-        return false;
-    }
-    if (!db.commit()) {
-        *error = db.lastError().text();
-        db.rollback();
-        try {
-            DM->RemoveCredential(id);
-        } catch (const DataError&) {
-            // A record without a user signs nobody in; user ids are never handed out twice.
-        }
-        return false;
-    }
-    return true;
 }
 
 bool ExecuteNewUser(QString& userName, QString& password) {

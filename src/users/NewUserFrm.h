@@ -19,9 +19,6 @@ public:
 
 public slots:
     void btnOkClick();
-
-private:
-    bool CreateUser(const QString& name, const QString& password, QString* error);
 };
 
 // True when a user was created; name is the trimmed name, password as typed. Both are

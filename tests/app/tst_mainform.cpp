@@ -1,4 +1,5 @@
 #include "app/AboutFrm.h"
+#include "app/Features.h"
 #include "app/MainFrm.h"
 #include "gui/SingleWindow.h"
 #include "calendar/DateFrm.h"
@@ -94,6 +95,7 @@ class TestMainForm : public QObject {
 
 private slots:
     void initTestCase() {
+        RegisterAllFeatures(Features());
         SetSkinApplier([this](const QString& css) {
             appliedSkins << css;
             return true;
@@ -104,7 +106,7 @@ private slots:
         QVERIFY(data->ok());
         dm = data->dm();
         folder = &data->folder;
-        Exec("Insert Into tblUser(FID, FName) Values(1, '张三')");
+        SqlExec("Insert Into tblUser(FID, FName) Values(1, '张三')");
         SetCurUser(1);
         CurUserName = "张三";
         AppPath = appDir.path() + "/";
@@ -119,7 +121,7 @@ private slots:
 
     void menuLayout() {
         // A key stored for a built-in function shows beside its item.
-        Exec("Update tblHotKey Set FKeyValue=?, FKeyString='Ctrl+Alt+C' Where FFileName='万年历'",
+        SqlExec("Update tblHotKey Set FKeyValue=?, FKeyString='Ctrl+Alt+C' Where FFileName='万年历'",
              {int(scCtrl | scAlt | 'C')});
         auto form = MakeForm();
         QStringList menu;
@@ -153,8 +155,8 @@ private slots:
         QVERIFY(tray->shown);
         QCOMPARE(tray->tip, QStringLiteral("朗禾deve - 当前用户：张三"));
         QCOMPARE(MainHandle, form.get());
-        QVERIFY(!form->kmwttBs->Active());  // HourWarn not set
-        QCOMPARE(form->kmwttBs->Delay(), 30000);
+        QVERIFY(!form->kmwttBs->active());  // HourWarn not set
+        QCOMPARE(form->kmwttBs->delay(), 30000);
         QCOMPARE(form->FWarnDay, QDate(2026, 12, 13).toJulianDay());
         QCOMPARE(form->FLastHour, -1);
     }
@@ -173,8 +175,8 @@ private slots:
         SetClockForTests([time] { return QDateTime(QDate(2026, 12, 13), time); });
         SetOption("HourWarn", "1");
         auto form = MakeForm();
-        QCOMPARE(form->kmwttBs->Delay(), delay);
-        QVERIFY(form->kmwttBs->Active());
+        QCOMPARE(form->kmwttBs->delay(), delay);
+        QVERIFY(form->kmwttBs->active());
     }
 
     void startBalloon_data() {
@@ -199,7 +201,7 @@ private slots:
         QFETCH(int, storedAfter);
         SetOption("AutoHelp", tips ? "1" : "0");
         SetOption("HelpID", QString::number(helpId));
-        if (emptyTips) Exec("Delete From tblHelp");
+        if (emptyTips) SqlExec("Delete From tblHelp");
         auto form = MakeForm();
         QCOMPARE(tray->balloons.size(), 1);
         QCOMPARE(tray->balloons[0].title, title);
@@ -213,12 +215,12 @@ private slots:
 
     void tipFromTheMenu() {
         SetOption("HelpID", "7");
-        Exec("Delete From tblHelp Where FID=7");
+        SqlExec("Delete From tblHelp Where FID=7");
         auto form = MakeForm();
         form->Item("N36")->trigger();
         QCOMPARE(tray->balloons.last().title, QStringLiteral("每日一贴：托盘菜单"));  // tip 1 stands in
         QCOMPARE(HelpID, 8);
-        Exec("Delete From tblHelp");
+        SqlExec("Delete From tblHelp");
         form->Item("N36")->trigger();
         QCOMPARE(tray->balloons.last().title, QStringLiteral("每日一贴"));
         QCOMPARE(tray->balloons.last().text, QStringLiteral("未找到每日一贴的数据！"));

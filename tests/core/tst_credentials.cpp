@@ -42,9 +42,9 @@ private slots:
         QVERIFY(data->ok());
         dm = data->dm();
         folder = &data->folder;
-        Exec("Insert Into tblUser(FID, FName) Values(1, 'alice'), (2, '张三'), (3, 'norecord')");
-        dm->AddCredential(1, "Secret-1");
-        dm->AddCredential(2, "");
+        SqlExec("Insert Into tblUser(FID, FName) Values(1, 'alice'), (2, '张三'), (3, 'norecord')");
+        QVERIFY(dm->AddCredential(1, "Secret-1"));
+        QVERIFY(dm->AddCredential(2, ""));
     }
     void cleanup() {
         SetWriteFaultForTests(-1);
@@ -109,7 +109,7 @@ private slots:
         checkStamp();
         QVERIFY(dm->CheckPassword(1, "new"));
         QVERIFY(!dm->CheckPassword(1, "Secret-1"));
-        dm->AddCredential(3, "three");
+        QVERIFY(dm->AddCredential(3, "three"));
         checkStamp();
         QVERIFY(dm->DeleteUser(2));
         checkStamp();
@@ -139,13 +139,15 @@ private slots:
         SetWriteFaultForTests(10);  // the disk fills up after 10 bytes
         const auto run = [&] {
             switch (operation) {
-                case 0: dm->SetPassword("new"); break;
-                case 1: dm->SetExtPassword("new"); break;
-                case 2: dm->AddCredential(3, "x"); break;
-                default: dm->RemoveCredential(2); break;
+                case 0: return dm->SetPassword("new");
+                case 1: return dm->SetExtPassword("new");
+                case 2: return dm->AddCredential(3, "x");
+                default: return dm->RemoveCredential(2);
             }
         };
-        QVERIFY_THROWS_EXCEPTION(DataError, run());
+        const Status failed = run();
+        QVERIFY(!failed);
+        QVERIFY(failed.message().contains("Citys.dat"));
         SetWriteFaultForTests(-1);
         QCOMPARE(ReadFile(dm->credentialFile()), before);
         QCOMPARE(dm->adtPassWord.toBytes(), memory);
@@ -164,7 +166,7 @@ private slots:
         }
         const QByteArray before = ReadFile(dm->credentialFile());
         SetCurUser(1);
-        QVERIFY_THROWS_EXCEPTION(DataError, dm->SetPassword("new"));
+        QVERIFY(!dm->SetPassword("new"));
         QFile::setPermissions(folder->dataPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(ReadFile(dm->credentialFile()), before);
         QVERIFY(dm->CheckPassword(1, "Secret-1"));

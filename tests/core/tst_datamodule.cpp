@@ -17,12 +17,12 @@ const QString Msg20010 = QStringLiteral("错误号：20010 数据文件已被破
 const QString Msg20011 = QStringLiteral("错误号：20011 数据文件已被破坏，请重新安装本软件以解决此问题！");
 
 int Count(const QString& sql, std::initializer_list<QVariant> values = {}) {
-    QSqlQuery q = Exec(sql, values);
+    QSqlQuery q = SqlExec(sql, values);
     return q.next() ? q.value(0).toInt() : -1;
 }
 
 int AddUser(const QString& name, bool isDefault = false) {
-    QSqlQuery q = Exec("Insert Into tblUser(FName, FIsDefault) Values(?, ?)", {name, isDefault ? 1 : 0});
+    QSqlQuery q = SqlExec("Insert Into tblUser(FName, FIsDefault) Values(?, ?)", {name, isDefault ? 1 : 0});
     return q.lastInsertId().toInt();
 }
 
@@ -142,10 +142,10 @@ private slots:
         QCOMPARE(GetOption("HourWarn"), QStringLiteral("Error"));
         QCOMPARE(GetIntOption("HourWarn", 0), 0);
 
-        Exec("Insert Into tblOptions(FOption, FValue, FUserID) Values('TimeOut', '  12 ', 1)");
+        SqlExec("Insert Into tblOptions(FOption, FValue, FUserID) Values('TimeOut', '  12 ', 1)");
         QCOMPARE(GetIntOption("TimeOut", 6), 12);
         QCOMPARE(GetOption("TimeOut"), QStringLiteral("12"));
-        Exec("Update tblOptions Set FValue='十二' Where FOption='TimeOut'");
+        SqlExec("Update tblOptions Set FValue='十二' Where FOption='TimeOut'");
         QCOMPARE(GetIntOption("TimeOut", 6), 6);
 
         // Update of an existing key changes its row only; a new key adds exactly one row.
@@ -189,10 +189,11 @@ private slots:
         QCOMPARE(GetOption(text), text);
         const int id = AddUser(text);
         QCOMPARE(dm->GetUserName(id), text);
-        Exec("Insert Into tblClass(FName, FType, FUserID) Values(?, 2, ?)", {text, id});
-        QSqlQuery classes = dm->OpenClassList(2, id);
+        SqlExec("Insert Into tblClass(FName, FType, FUserID) Values(?, 2, ?)", {text, id});
+        const auto classes = dm->OpenClassList(2, id);
+        QVERIFY(classes);
         QStringList names;
-        while (classes.next()) names << classes.value(1).toString();
+        for (const TDM::ClassItem& c : *classes) names << c.name;
         QCOMPARE(names.last(), text);
         QVERIFY(names.size() >= 2);  // the shared groups come first
         QVERIFY(messages.entries.isEmpty());
@@ -201,12 +202,14 @@ private slots:
 
     void defaultUser() {
         open();
-        QStringList names;
-        QCOMPARE(dm->LoadUserNames(names), -1);
-        QVERIFY(names.isEmpty());
+        auto users = dm->LoadUserNames();
+        QVERIFY(users);
+        QCOMPARE(users->defaultIndex, -1);
+        QVERIFY(users->names.isEmpty());
         for (int i = 1; i <= 6; ++i) AddUser(QStringLiteral("用户%1").arg(i), i == 2 || i == 4);
-        QCOMPARE(dm->LoadUserNames(names), 3);  // the last marked row wins
-        QCOMPARE(names.size(), 6);
+        users = dm->LoadUserNames();
+        QCOMPARE(users->defaultIndex, 3);  // the last marked row wins
+        QCOMPARE(users->names.size(), 6);
         SetDefaultUser(5);
         QCOMPARE(Count("Select Count(*) From tblUser Where FIsDefault<>0"), 1);
         QCOMPARE(Count("Select FID From tblUser Where FIsDefault<>0"), 5);
@@ -231,30 +234,32 @@ private slots:
         QFETCH(bool, dropSeven);
         QFETCH(int, expected);
         open();
-        if (dropSeven) Exec("Delete From tblHelp Where FID=7");
-        QSqlQuery q = Exec("Select FTitle, FText From tblHelp Where FID=?", {expected});
+        if (dropSeven) SqlExec("Delete From tblHelp Where FID=7");
+        QSqlQuery q = SqlExec("Select FTitle, FText From tblHelp Where FID=?", {expected});
         QVERIFY(q.next());
-        QString title = "old", text;
-        dm->GetHelpTip(id, title, text);
-        QCOMPARE(title, q.value(0).toString());
-        QCOMPARE(text, q.value(1).toString());
+        const auto tip = dm->GetHelpTip(id);
+        QVERIFY(tip);
+        QCOMPARE(tip->title, q.value(0).toString());
+        QCOMPARE(tip->text, q.value(1).toString());
     }
 
     void helpTipsEmptyTable() {
         open();
-        Exec("Delete From tblHelp");
-        QString title = "unchanged", text = "x";
-        dm->GetHelpTip(3, title, text);
-        QCOMPARE(title, QStringLiteral("unchanged"));
-        QVERIFY(text.isEmpty());
+        SqlExec("Delete From tblHelp");
+        const auto tip = dm->GetHelpTip(3);
+        QVERIFY(tip);
+        QVERIFY(tip->text.isEmpty());
     }
 
     void hasRecordsAndQueryIsEmpty() {
         open();
-        QVERIFY(dm->HasRecords("tblHotKey", "FUserID", 0));
-        QVERIFY(!dm->HasRecords("tblWarn", "FUserID", 1));
-        QVERIFY_THROWS_EXCEPTION(DataError, dm->HasRecords("tblUser; Drop Table tblUser", "FID", 1));
-        QVERIFY_THROWS_EXCEPTION(DataError, dm->HasRecords("tblNothing", "FID", 1));
+        QCOMPARE(dm->HasRecords("tblHotKey", "FUserID", 0).valueOr(false), true);
+        QCOMPARE(dm->HasRecords("tblWarn", "FUserID", 1).valueOr(true), false);
+        for (const char* bad : {"tblUser; Drop Table tblUser", "tblNothing"}) {
+            const auto refused = dm->HasRecords(bad, "FID", 1);
+            QVERIFY(!refused);
+            QVERIFY(refused.message().startsWith("数据库操作失败："));
+        }
         QVERIFY(QueryIsEmpty("Select * From tblUser"));
         QVERIFY(!QueryIsEmpty("Select * From tblHelp Where FID=?", {3}));
         QVERIFY(QueryIsEmpty("Select * From tblNothing"));
@@ -265,10 +270,10 @@ private slots:
         const int a = AddUser("甲");
         const int b = AddUser("乙");
         for (const char* table : {"tblHotKey", "tblUrlClass", "tblWarn", "tblWorkLog", "tblTxl", "tblPrivate"})
-            Exec(QStringLiteral("Insert Into %1(FUserID) Values(?)").arg(table), {a});
-        Exec("Insert Into tblClass(FName, FType, FUserID) Values('mine', 1, ?)", {a});
-        Exec("Insert Into tblUrl(FClassID, FUrl, FUserID) Values(1, 'x', ?)", {a});
-        Exec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '1', ?)", {a});
+            SqlExec(QStringLiteral("Insert Into %1(FUserID) Values(?)").arg(table), {a});
+        SqlExec("Insert Into tblClass(FName, FType, FUserID) Values('mine', 1, ?)", {a});
+        SqlExec("Insert Into tblUrl(FClassID, FUrl, FUserID) Values(1, 'x', ?)", {a});
+        SqlExec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '1', ?)", {a});
 
         QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b), false));
         for (const char* table : {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog", "tblWarn"})
@@ -282,8 +287,8 @@ private slots:
         // Deleting b keeps its records but drops its own categories, URLs and hotkeys, the
         // user row and its credential record, without touching the file's time stamp.
         SetPasswordHashStrength(HashStrength::Minimum);
-        dm->AddCredential(a, "pa");
-        dm->AddCredential(b, "pb");
+        QVERIFY(dm->AddCredential(a, "pa"));
+        QVERIFY(dm->AddCredential(b, "pb"));
         const QDateTime stamp(QDate(2020, 5, 6), QTime(7, 8, 10));
         {
             QFile f(dm->credentialFile());

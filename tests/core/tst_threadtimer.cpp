@@ -39,8 +39,8 @@ class TestThreadTimer : public QObject {
 private slots:
     void defaults() {
         TkmwThreadTimer timer;
-        QVERIFY(!timer.Active());
-        QCOMPARE(timer.Delay(), 100);
+        QVERIFY(!timer.active());
+        QCOMPARE(timer.delay(), 100);
         int calls = 0;
         timer.setOnTimer([&](TkmwThreadTimer*) { ++calls; });
         QTest::qWait(250);  // inactive: the worker idles
@@ -76,11 +76,11 @@ private slots:
         timer.setDelay(20);
         timer.setActive(true);
         timer.setActive(true);
-        QVERIFY(timer.Active());
+        QVERIFY(timer.active());
         QTRY_VERIFY(log.count >= 2);
 
         timer.setActive(false);
-        QVERIFY(!timer.Active());
+        QVERIFY(!timer.active());
         const int stopped = log.count;
         QTest::qWait(200);
         QCOMPARE(log.count, stopped);  // not even a tick that was already on its way
@@ -98,7 +98,7 @@ private slots:
         timer.setActive(true);
         QTest::qWait(300);  // the worker is now inside its 2 s sleep
         timer.setDelay(20);
-        QCOMPARE(timer.Delay(), 20);
+        QCOMPARE(timer.delay(), 20);
         QTest::qWait(300);
         QCOMPARE(calls, 0);
         // Ten ticks at the old interval would take 20 s; at the new one they come well within

@@ -3,6 +3,7 @@
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
 #include "core/Globals.h"
+#include "core/Sql.h"
 
 #include <QFile>
 
@@ -55,4 +56,10 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QSqlQuery SqlExec(const QString& sql, std::initializer_list<QVariant> values) {
+    auto q = Exec(sql, values);
+    if (!q) qFatal("%s: %s", qPrintable(sql), qPrintable(q.message()));
+    return std::move(q).value();
 }

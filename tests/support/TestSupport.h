@@ -3,6 +3,9 @@
 
 #include "core/MessageSink.h"
 
+#include <QSqlQuery>
+#include <QVariant>
+
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -66,3 +69,7 @@ private:
 // Writes `bytes` to `path`, replacing it.
 bool WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
+
+// Runs a statement of a test's own set-up or check on ACMain; a statement that fails ends the
+// test run with the database's reason (set-up that silently did nothing would hide faults).
+QSqlQuery SqlExec(const QString& sql, std::initializer_list<QVariant> values = {});

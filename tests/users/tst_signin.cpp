@@ -8,7 +8,8 @@
 #include "support/TestSupport.h"
 #include "users/LoginFrm.h"
 #include "users/NewUserFrm.h"
-#include "users/PassFrm.h"
+#include "users/UserAccounts.h"
+#include "gui/PassFrm.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -21,7 +22,7 @@
 namespace {
 
 int Count(const QString& sql, std::initializer_list<QVariant> values = {}) {
-    QSqlQuery q = Exec(sql, values);
+    QSqlQuery q = SqlExec(sql, values);
     return q.next() ? q.value(0).toInt() : -1;
 }
 
@@ -45,8 +46,8 @@ class TestSignIn : public QObject {
     TempDataFolder* folder = nullptr;
 
     int AddUser(const QString& name, const QString& password) {
-        const int id = Exec("Insert Into tblUser(FName) Values(?)", {name}).lastInsertId().toInt();
-        dm->AddCredential(id, password);
+        const int id = SqlExec("Insert Into tblUser(FName) Values(?)", {name}).lastInsertId().toInt();
+        if (!dm->AddCredential(id, password)) qFatal("AddCredential failed");
         return id;
     }
 
@@ -84,9 +85,9 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(int, autoLogin);
         QFETCH(QString, name);
-        Exec("Insert Into tblUser(FID, FName) Values(1, '甲'), (2, '乙')");
-        dm->AddCredential(1, "p1");
-        dm->AddCredential(9, "p9");
+        SqlExec("Insert Into tblUser(FID, FName) Values(1, '甲'), (2, '乙')");
+        QVERIFY(dm->AddCredential(1, "p1"));
+        QVERIFY(dm->AddCredential(9, "p9"));
         if (stored.startsWith("id:")) stored = KeyCrypt(stored.mid(3), Keys().autoLogin, 'a');
         if (!stored.isEmpty()) QVERIFY(WriteAppReg("UserNo", stored));
         AutoLogin = true;  // to see whether it is left alone

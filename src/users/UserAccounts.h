@@ -1,0 +1,21 @@
+#pragma once
+// The users of the data folder: creating one, and signing in the user stored for automatic
+// sign-in. The dialogs of this folder only ask and show; the work is done here.
+
+#include "core/Result.h"
+
+#include <QString>
+
+// Whether a user of that name exists (compared without letter case). When the question cannot
+// be answered the answer is yes, so that a failing database never lets a name in twice.
+bool UserNameTaken(const QString& name);
+
+// Makes the user row and its credential record (login password hashed, no additional
+// password) together: the new user's id, or the failure with nothing of either left behind.
+Result<int> CreateUser(const QString& name, const QString& password);
+
+// Signs in the user whose number is stored under "UserNo" (enciphered with the auto-login
+// key) when it has a credential record: the globals then describe that user and AutoLogin is
+// set. A stored number without a record clears AutoLogin; text that is not a number we wrote
+// leaves it alone. False when nobody was signed in this way.
+bool AutoSignIn();
