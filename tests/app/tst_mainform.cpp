@@ -316,6 +316,40 @@ private slots:
         calendar->close();
     }
 
+    void menuFollowsTheRegistry() {
+        // Only what a subsystem registered is enabled; a command runs with mode 0 and the
+        // main form's own follow-up (settings: no chime for the hour in progress).
+        Features().clear();
+        QStringList ran;
+        Features().addCommand("工作日志", [&ran](int mode) { ran << QString("工作日志/%1").arg(mode); });
+        Features().addCommand("设置", [&ran](int) {
+            ran << "设置";
+            SetOption("HourWarn", "1");
+        });
+        TrayHost* host = nullptr;
+        Features().addStartStep([&host](TrayHost& h) { host = &h; });
+        auto form = MakeForm();
+        RegisterAllFeatures(Features());  // the other tests' registry, for the next test
+
+        QCOMPARE(host, static_cast<TrayHost*>(form.get()));
+        QCOMPARE(host->timer("kmwttWarn"), form->kmwttWarn);
+        QCOMPARE(host->timer("kmwttBs"), form->kmwttBs);
+        QVERIFY(!host->timer("other"));
+        QCOMPARE(host->trayIcon(), form->kmwTI);
+        QVERIFY(form->Item("N1")->isEnabled());
+        QVERIFY(form->Item("N29")->isEnabled());
+        for (const char* item : {"N9", "N2", "N22", "N5", "N24", "N33"})
+            QVERIFY2(!form->Item(item)->isEnabled(), item);
+        for (const char* item : {"N19", "N16", "N36", "N13"}) QVERIFY(form->Item(item)->isEnabled());
+
+        form->Item("N1")->trigger();
+        QVERIFY(!form->kmwttBs->active());
+        form->Item("N29")->trigger();
+        QCOMPARE(ran, (QStringList{"工作日志/0", "设置"}));
+        QCOMPARE(form->FLastHour, 10);
+        QVERIFY(form->kmwttBs->active());
+    }
+
     void systemCommands() {
         auto form = MakeForm();
         form->RunSystemCommand(44);  // no defragmenter here: nothing happens

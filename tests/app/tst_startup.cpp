@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "core/DataFolder.h"
 #include "core/DMUnit.h"
+#include "gui/FeatureRegistry.h"
 #include "platform/InstanceLock.h"
 #include "support/TestSupport.h"
 
@@ -112,6 +113,17 @@ private slots:
         QVERIFY(QDir(run.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(messages.entries.isEmpty());
         QVERIFY(DM == nullptr);  // the data module is gone when the start-up returns
+    }
+
+    void toolsComeFromTheRegistry() {
+        Features().clear();
+        QStringList opened;
+        Features().addTool("/FileSP", [&opened](const QString& file) { opened << file; });
+        OpenRegisteredTool(Tool::FileSP, "big.iso");
+        OpenRegisteredTool(Tool::FileClr, "x");  // nobody registered it: a note on stderr only
+        QCOMPARE(opened, QStringList{"big.iso"});
+        QVERIFY(Features().tool("/filesp"));  // switches ignore letter case, as typed ones do
+        Features().clear();
     }
 
     void ignoredArgumentsEndAtOnce_data() {

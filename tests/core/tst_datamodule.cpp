@@ -1,3 +1,4 @@
+#include "core/AtomicFile.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Keys.h"
@@ -15,11 +16,6 @@ namespace {
 
 const QString Msg20010 = QStringLiteral("错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
 const QString Msg20011 = QStringLiteral("错误号：20011 数据文件已被破坏，请重新安装本软件以解决此问题！");
-
-int Count(const QString& sql, std::initializer_list<QVariant> values = {}) {
-    QSqlQuery q = SqlExec(sql, values);
-    return q.next() ? q.value(0).toInt() : -1;
-}
 
 int AddUser(const QString& name, bool isDefault = false) {
     QSqlQuery q = SqlExec("Insert Into tblUser(FName, FIsDefault) Values(?, ?)", {name, isDefault ? 1 : 0});
@@ -58,15 +54,15 @@ private slots:
         open();
         QCOMPARE(QFileInfo(folder->dataPath()).permissions() & 0x0777, 0x0700);  // rwx------
         QCOMPARE(QFileInfo(folder->file("data.db")).permissions() & 0x0777, 0x0600);  // rw-------
-        QCOMPARE(Count("Select Count(*) From tblHelp Where FID Between 1 And 13 And FText <> ''"), 13);
-        QCOMPARE(Count("Select Count(*) From tblHotKey Where FUserID=0 And FType=1 And FKeyValue=0 "
+        QCOMPARE(SqlInt("Select Count(*) From tblHelp Where FID Between 1 And 13 And FText <> ''"), 13);
+        QCOMPARE(SqlInt("Select Count(*) From tblHotKey Where FUserID=0 And FType=1 And FKeyValue=0 "
                        "And FName=FFileName And FFileName In ('万年历','工作日志','密码保管箱','通讯录',"
                        "'常用网址管理','网络信使','内存整理','设置','退出')"), 9);
         for (int type : {1, 2, 3})
-            QVERIFY(Count("Select Count(*) From tblClass Where FUserID=0 And FType=?", {type}) >= 2);
-        QVERIFY(Count("Select Count(*) From tblUrl u Join tblUrlClass c On u.FClassID=c.FID "
+            QVERIFY(SqlInt("Select Count(*) From tblClass Where FUserID=0 And FType=?", {type}) >= 2);
+        QVERIFY(SqlInt("Select Count(*) From tblUrl u Join tblUrlClass c On u.FClassID=c.FID "
                       "Where u.FUserID=0 And c.FUserID=0") >= 3);
-        QCOMPARE(Count("Select Count(*) From tblUser"), 0);
+        QCOMPARE(SqlInt("Select Count(*) From tblUser"), 0);
         QCOMPARE(dm->adtPassWord.rowCount(), 0);
         QCOMPARE(Keys().credential, QStringLiteral("qorvex"));
         QCOMPARE(Keys().pwSafe, QStringLiteral("mubtak"));
@@ -149,13 +145,13 @@ private slots:
         QCOMPARE(GetIntOption("TimeOut", 6), 6);
 
         // Update of an existing key changes its row only; a new key adds exactly one row.
-        const int before = Count("Select Count(*) From tblOptions");
+        const int before = SqlInt("Select Count(*) From tblOptions");
         SetOption("TimeOut", "30");
-        QCOMPARE(Count("Select Count(*) From tblOptions"), before);
+        QCOMPARE(SqlInt("Select Count(*) From tblOptions"), before);
         QCOMPARE(GetIntOption("TimeOut", 6), 30);
         SetOption("Skin", "2");
-        QCOMPARE(Count("Select Count(*) From tblOptions"), before + 1);
-        QCOMPARE(Count("Select Count(*) From tblOptions Where FOption='Skin' And FUserID=1"), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblOptions"), before + 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblOptions Where FOption='Skin' And FUserID=1"), 1);
         SetBoolOption("AutoDel", true);
         QCOMPARE(GetOption("AutoDel"), QStringLiteral("1"));
         SetBoolOption("AutoDel", false);
@@ -197,7 +193,7 @@ private slots:
         QCOMPARE(names.last(), text);
         QVERIFY(names.size() >= 2);  // the shared groups come first
         QVERIFY(messages.entries.isEmpty());
-        QCOMPARE(Count("Select Count(*) From tblUser"), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
     }
 
     void defaultUser() {
@@ -211,10 +207,10 @@ private slots:
         QCOMPARE(users->defaultIndex, 3);  // the last marked row wins
         QCOMPARE(users->names.size(), 6);
         SetDefaultUser(5);
-        QCOMPARE(Count("Select Count(*) From tblUser Where FIsDefault<>0"), 1);
-        QCOMPARE(Count("Select FID From tblUser Where FIsDefault<>0"), 5);
+        QCOMPARE(SqlInt("Select Count(*) From tblUser Where FIsDefault<>0"), 1);
+        QCOMPARE(SqlInt("Select FID From tblUser Where FIsDefault<>0"), 5);
         SetDefaultUser(77);
-        QCOMPARE(Count("Select Count(*) From tblUser Where FIsDefault<>0"), 0);
+        QCOMPARE(SqlInt("Select Count(*) From tblUser Where FIsDefault<>0"), 0);
         QCOMPARE(dm->GetUserName(77), QString());
     }
 
@@ -277,12 +273,12 @@ private slots:
 
         QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b), false));
         for (const char* table : {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog", "tblWarn"})
-            QCOMPARE(Count(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 1);
-        QCOMPARE(Count("Select Count(*) From tblPrivate Where FUserID=?", {a}), 1);
-        QCOMPARE(Count("Select Count(*) From tblHotKey Where FUserID=?", {a}), 1);
-        QCOMPARE(Count("Select Count(*) From tblOptions Where FUserID=?", {a}), 1);
+            QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {a}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblHotKey Where FUserID=?", {a}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblOptions Where FUserID=?", {a}), 1);
         QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b), true));
-        QCOMPARE(Count("Select Count(*) From tblPrivate Where FUserID=?", {b}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {b}), 1);
 
         // Deleting b keeps its records but drops its own categories, URLs and hotkeys, the
         // user row and its credential record, without touching the file's time stamp.
@@ -296,17 +292,33 @@ private slots:
             QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
         }
         QVERIFY(dm->DeleteUser(b));
-        QCOMPARE(Count("Select Count(*) From tblUser"), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
         for (const char* table : {"tblUrl", "tblUrlClass", "tblClass"})
-            QCOMPARE(Count(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 0);
+            QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 0);
         for (const char* table : {"tblTxl", "tblWorkLog", "tblWarn", "tblPrivate"})
-            QCOMPARE(Count(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 1);
+            QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 1);
         QCOMPARE(QFileInfo(dm->credentialFile()).lastModified(), stamp);
         const auto onDisk = Recordset::load(dm->credentialFile(), nullptr);
         QVERIFY(onDisk);
         QCOMPARE(onDisk->rowCount(), 1);
         QCOMPARE(onDisk->intValue(0, 0), a);
-        QCOMPARE(Count("Select Count(*) From tblClass Where FUserID=0"), 9);  // shared rows stay
+        QCOMPARE(SqlInt("Select Count(*) From tblClass Where FUserID=0"), 9);  // shared rows stay
+    }
+
+    void deleteUserIsAllOrNothing() {
+        open();
+        const int a = AddUser("甲");
+        SqlExec("Insert Into tblClass(FName, FType, FUserID) Values('mine', 1, ?)", {a});
+        SetPasswordHashStrength(HashStrength::Minimum);
+        QVERIFY(dm->AddCredential(a, "pa"));
+        SetWriteFaultForTests(0);  // the credential file cannot be rewritten
+        const Status failed = dm->DeleteUser(a);
+        SetWriteFaultForTests(-1);
+        QVERIFY(!failed);
+        QVERIFY(failed.message().contains("Citys.dat"));
+        QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblClass Where FUserID=?", {a}), 1);
+        QVERIFY(dm->CheckPassword(a, "pa"));
     }
 };
 

@@ -63,3 +63,8 @@ QSqlQuery SqlExec(const QString& sql, std::initializer_list<QVariant> values) {
     if (!q) qFatal("%s: %s", qPrintable(sql), qPrintable(q.message()));
     return std::move(q).value();
 }
+
+int SqlInt(const QString& sql, std::initializer_list<QVariant> values) {
+    QSqlQuery q = SqlExec(sql, values);
+    return q.next() ? q.value(0).toInt() : -1;
+}

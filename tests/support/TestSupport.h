@@ -73,3 +73,5 @@ QByteArray ReadFile(const QString& path);
 // Runs a statement of a test's own set-up or check on ACMain; a statement that fails ends the
 // test run with the database's reason (set-up that silently did nothing would hide faults).
 QSqlQuery SqlExec(const QString& sql, std::initializer_list<QVariant> values = {});
+// The first column of the first row of a select (a count, an id); -1 when there is no row.
+int SqlInt(const QString& sql, std::initializer_list<QVariant> values = {});

@@ -1,14 +1,11 @@
 #include "core/AtomicFile.h"
-#include "core/Ciphers.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
-#include "core/Keys.h"
 #include "core/Utils.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "users/LoginFrm.h"
 #include "users/NewUserFrm.h"
-#include "users/UserAccounts.h"
 #include "gui/PassFrm.h"
 
 #include <QComboBox>
@@ -20,11 +17,6 @@
 #include <memory>
 
 namespace {
-
-int Count(const QString& sql, std::initializer_list<QVariant> values = {}) {
-    QSqlQuery q = SqlExec(sql, values);
-    return q.next() ? q.value(0).toInt() : -1;
-}
 
 // Fills the new-user dialog when it appears and presses OK.
 void FillNewUser(const QString& name, const QString& pass, const QString& pass2) {
@@ -68,41 +60,6 @@ private slots:
         data.reset();
     }
 
-    void automaticSignIn_data() {
-        QTest::addColumn<QString>("stored");      // "" = no value; "id:N" = N enciphered
-        QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<int>("autoLogin");       // -1 = left as it was
-        QTest::addColumn<QString>("name");
-        QTest::newRow("nothing stored") << "" << false << -1 << "";
-        QTest::newRow("known user") << "id:1" << true << 1 << "甲";
-        QTest::newRow("record without user row") << "id:9" << true << 1 << "";
-        QTest::newRow("record gone") << "id:2" << false << 0 << "";
-        QTest::newRow("not a number") << "zz!" << false << -1 << "";
-    }
-
-    void automaticSignIn() {
-        QFETCH(QString, stored);
-        QFETCH(bool, signedIn);
-        QFETCH(int, autoLogin);
-        QFETCH(QString, name);
-        SqlExec("Insert Into tblUser(FID, FName) Values(1, '甲'), (2, '乙')");
-        QVERIFY(dm->AddCredential(1, "p1"));
-        QVERIFY(dm->AddCredential(9, "p9"));
-        if (stored.startsWith("id:")) stored = KeyCrypt(stored.mid(3), Keys().autoLogin, 'a');
-        if (!stored.isEmpty()) QVERIFY(WriteAppReg("UserNo", stored));
-        AutoLogin = true;  // to see whether it is left alone
-        SetDefaultUser(2);
-
-        QCOMPARE(AutoSignIn(), signedIn);
-        if (autoLogin >= 0) QCOMPARE(AutoLogin, autoLogin == 1);
-        else QVERIFY(AutoLogin);
-        if (signedIn) {
-            QCOMPARE(CurUserName, name);
-            QCOMPARE(CurUserIDStr, QString::number(CurUserID));
-        }
-        QCOMPARE(Count("Select FID From tblUser Where FIsDefault<>0"), 2);  // untouched
-    }
-
     void signInFallsBackToTheDialog() {
         OnModal<TLoginForm>([](TLoginForm* f) { f->Button3->click(); });
         QVERIFY(!SignIn());
@@ -122,7 +79,7 @@ private slots:
         login.Button2->click();
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QCOMPARE(CurUserName, QStringLiteral("新用户"));
-        QCOMPARE(Count("Select FIsDefault From tblUser Where FID=?", {CurUserID}), 1);
+        QCOMPARE(SqlInt("Select FIsDefault From tblUser Where FID=?", {CurUserID}), 1);
     }
 
     void wrongPasswordThenAnotherUser() {
@@ -144,7 +101,7 @@ private slots:
             QCOMPARE(login.result(), int(QDialog::Accepted));
             QCOMPARE(CurUserID, b);
         }
-        QCOMPARE(Count("Select Count(*) From tblUser Where FIsDefault<>0"), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblUser Where FIsDefault<>0"), 1);
         TLoginForm next;  // the next start preselects B
         QCOMPARE(next.cbUser->currentText(), QStringLiteral("B"));
     }
@@ -187,7 +144,7 @@ private slots:
             QCOMPARE(messages.texts(), QStringList{message});
             QCOMPARE(messages.entries[0].caption, message == "此用户已经存在！" ? "错误" : "提示");
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-            QCOMPARE(Count("Select Count(*) From tblUser"), 1);
+            QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
         }
     }
 
@@ -204,7 +161,7 @@ private slots:
         QCOMPARE(messages.entries[0].kind, MessageSink::Kind::Error);
         QVERIFY(messages.entries[0].text.contains("Citys.dat"));
         QCOMPARE(form.result(), int(QDialog::Rejected));  // stays open
-        QCOMPARE(Count("Select Count(*) From tblUser"), 0);
+        QCOMPARE(SqlInt("Select Count(*) From tblUser"), 0);
         QCOMPARE(dm->adtPassWord.rowCount(), 0);
 
         form.btnOk->click();  // and works once the disk does

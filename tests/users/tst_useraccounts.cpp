@@ -1,0 +1,92 @@
+#include "core/AtomicFile.h"
+#include "core/Ciphers.h"
+#include "core/Credentials.h"
+#include "core/DMUnit.h"
+#include "core/Keys.h"
+#include "core/Utils.h"
+#include "support/TestSupport.h"
+#include "users/UserAccounts.h"
+
+#include <QtTest>
+
+#include <memory>
+
+class TestUserAccounts : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<OpenDataModule> data;
+    TDM* dm = nullptr;
+
+private slots:
+    void initTestCase() { SetPasswordHashStrength(HashStrength::Minimum); }
+    void init() {
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
+        dm = data->dm();
+        DeleteAppReg("UserNo");
+        AutoLogin = false;
+        SetCurUser(-1);
+        CurUserName.clear();
+    }
+    void cleanup() {
+        SetWriteFaultForTests(-1);
+        data.reset();
+    }
+
+    void createUser() {
+        const auto a = CreateUser("O'Brien \"甲\"", "pw 1");
+        QVERIFY2(a, qPrintable(a.message()));
+        QVERIFY(dm->Login("o'brien \"甲\"", "pw 1"));
+        QCOMPARE(CurUserID, *a);
+        QVERIFY(UserNameTaken("O'BRIEN \"甲\""));
+        QVERIFY(!UserNameTaken("O'Brien"));
+
+        // The credential file cannot be written: neither the row nor the record is left.
+        SetWriteFaultForTests(0);
+        const auto b = CreateUser("乙", "pb");
+        SetWriteFaultForTests(-1);
+        QVERIFY(!b);
+        QVERIFY(b.message().contains("Citys.dat"));
+        QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
+        QCOMPARE(dm->adtPassWord.rowCount(), 1);
+        QVERIFY(!UserNameTaken("乙"));
+    }
+
+    void automaticSignIn_data() {
+        QTest::addColumn<QString>("stored");      // "" = no value; "id:N" = N enciphered
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("autoLogin");       // -1 = left as it was
+        QTest::addColumn<QString>("name");
+        QTest::newRow("nothing stored") << "" << false << -1 << "";
+        QTest::newRow("known user") << "id:1" << true << 1 << "甲";
+        QTest::newRow("record without user row") << "id:9" << true << 1 << "";
+        QTest::newRow("record gone") << "id:2" << false << 0 << "";
+        QTest::newRow("not a number") << "zz!" << false << -1 << "";
+    }
+
+    void automaticSignIn() {
+        QFETCH(QString, stored);
+        QFETCH(bool, signedIn);
+        QFETCH(int, autoLogin);
+        QFETCH(QString, name);
+        SqlExec("Insert Into tblUser(FID, FName) Values(1, '甲'), (2, '乙')");
+        QVERIFY(dm->AddCredential(1, "p1"));
+        QVERIFY(dm->AddCredential(9, "p9"));
+        if (stored.startsWith("id:")) stored = KeyCrypt(stored.mid(3), Keys().autoLogin, 'a');
+        if (!stored.isEmpty()) QVERIFY(WriteAppReg("UserNo", stored));
+        AutoLogin = true;  // to see whether it is left alone
+        SetDefaultUser(2);
+
+        QCOMPARE(AutoSignIn(), signedIn);
+        if (autoLogin >= 0) QCOMPARE(AutoLogin, autoLogin == 1);
+        else QVERIFY(AutoLogin);
+        if (signedIn) {
+            QCOMPARE(CurUserName, name);
+            QCOMPARE(CurUserIDStr, QString::number(CurUserID));
+        }
+        QCOMPARE(SqlInt("Select FID From tblUser Where FIsDefault<>0"), 2);  // untouched
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserAccounts)
+#include "tst_useraccounts.moc"
