@@ -99,7 +99,7 @@ TMainForm::TMainForm(std::unique_ptr<TrayBackend> trayBackend)
     kmwTI->setLeftPopup(true);
     kmwTI->setStartMinimized(true);
     kmwTI->setMinimizeToTray(true);
-    BuildMenu();
+    buildMenu();
     FormCreate();
 }
 
@@ -112,7 +112,7 @@ QMediaPlayer* TMainForm::mpMain() {
     return player_;
 }
 
-QAction* TMainForm::AddItem(QMenu* menu, const char* name, const QString& caption,
+QAction* TMainForm::addItem(QMenu* menu, const char* name, const QString& caption,
                             std::function<void()> action) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
@@ -124,16 +124,16 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const QString& captio
     return item;
 }
 
-QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const QString& caption,
+QAction* TMainForm::addCommand(QMenu* menu, const char* name, const QString& caption,
                                std::function<void()> after) {
-    if (!Features().hasCommand(caption)) return AddItem(menu, name, caption, {});
-    return AddItem(menu, name, caption, [caption, after = std::move(after)] {
+    if (!Features().hasCommand(caption)) return addItem(menu, name, caption, {});
+    return addItem(menu, name, caption, [caption, after = std::move(after)] {
         Features().run(caption);
         if (after) after();
     });
 }
 
-QMenu* TMainForm::AddSubmenu(QMenu* menu, const char* name, const QString& caption) {
+QMenu* TMainForm::addSubmenu(QMenu* menu, const char* name, const QString& caption) {
     QMenu* sub = menu->addMenu(caption);
     sub->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
     sub->menuAction()->setObjectName(QString::fromLatin1(name));
@@ -141,55 +141,55 @@ QMenu* TMainForm::AddSubmenu(QMenu* menu, const char* name, const QString& capti
     return sub;
 }
 
-void TMainForm::BuildMenu() {
+void TMainForm::buildMenu() {
     const auto separator = [this](QMenu* menu, const char* name) {
         QAction* s = menu->addSeparator();
         s->setObjectName(QString::fromLatin1(name));
         items_.insert(s->objectName(), s);
     };
 
-    QMenu* work = AddSubmenu(pmMain, "N21", tr("工作辅助"));
-    AddCommand(work, "N9", tr("定时提醒"));
-    AddCommand(work, "N1", tr("工作日志"));
-    AddCommand(work, "N2", tr("密码保管箱"));
-    AddCommand(work, "N26", tr("通讯录"));
+    QMenu* work = addSubmenu(pmMain, "N21", tr("工作辅助"));
+    addCommand(work, "N9", tr("定时提醒"));
+    addCommand(work, "N1", tr("工作日志"));
+    addCommand(work, "N2", tr("密码保管箱"));
+    addCommand(work, "N26", tr("通讯录"));
     separator(pmMain, "N3");
 
-    QMenu* daily = AddSubmenu(pmMain, "N4", tr("日常查询"));
-    AddCommand(daily, "N22", tr("万年历"));
-    AddCommand(daily, "N5", tr("身份证"));
-    AddCommand(daily, "N6", tr("邮政编码"));
-    AddCommand(daily, "N7", tr("长途区号"));
-    AddCommand(daily, "N8", tr("手机号码归属地"));
+    QMenu* daily = addSubmenu(pmMain, "N4", tr("日常查询"));
+    addCommand(daily, "N22", tr("万年历"));
+    addCommand(daily, "N5", tr("身份证"));
+    addCommand(daily, "N6", tr("邮政编码"));
+    addCommand(daily, "N7", tr("长途区号"));
+    addCommand(daily, "N8", tr("手机号码归属地"));
 
-    QMenu* files = AddSubmenu(pmMain, "N17", tr("文件辅助"));
-    AddCommand(files, "N24", tr("文件加密助手"));
-    AddCommand(files, "N25", tr("文件分割助手"));
-    AddCommand(files, "N30", tr("文件彻底删除助手"));
+    QMenu* files = addSubmenu(pmMain, "N17", tr("文件辅助"));
+    addCommand(files, "N24", tr("文件加密助手"));
+    addCommand(files, "N25", tr("文件分割助手"));
+    addCommand(files, "N30", tr("文件彻底删除助手"));
 
-    QMenu* net = AddSubmenu(pmMain, "N20", tr("网络辅助"));
-    AddCommand(net, "N23", tr("常用网址管理"));
-    AddCommand(net, "IE1", tr("IE恢复助手"));
-    AddCommand(net, "N27", tr("网络信使"));
+    QMenu* net = addSubmenu(pmMain, "N20", tr("网络辅助"));
+    addCommand(net, "N23", tr("常用网址管理"));
+    addCommand(net, "IE1", tr("IE恢复助手"));
+    addCommand(net, "N27", tr("网络信使"));
 
-    QMenu* system = AddSubmenu(pmMain, "N10", tr("系统辅助"));
-    AddCommand(system, "N18", tr("系统信息"));
-    AddCommand(system, "N11", tr("内存整理"));
-    AddCommand(system, "N32", tr("热键管理"), [this] { ApplyMenuShortCuts(); });
-    miSystem = AddSubmenu(system, "miSystem", tr("常用系统功能"));
+    QMenu* system = addSubmenu(pmMain, "N10", tr("系统辅助"));
+    addCommand(system, "N18", tr("系统信息"));
+    addCommand(system, "N11", tr("内存整理"));
+    addCommand(system, "N32", tr("热键管理"), [this] { ApplyMenuShortCuts(); });
+    miSystem = addSubmenu(system, "miSystem", tr("常用系统功能"));
     separator(pmMain, "N28");
 
-    AddCommand(pmMain, "N33", tr("数据备份与恢复"));
+    addCommand(pmMain, "N33", tr("数据备份与恢复"));
     separator(pmMain, "N34");
-    AddCommand(pmMain, "N29", tr("设置"), [this] { RearmChime(); });
-    miSkin = AddSubmenu(pmMain, "miSkin", tr("界面风格"));
+    addCommand(pmMain, "N29", tr("设置"), [this] { rearmChime(); });
+    miSkin = addSubmenu(pmMain, "miSkin", tr("界面风格"));
     separator(pmMain, "N14");
-    AddItem(pmMain, "N19", tr("关于..."), [this] { N19Click(); })->setShortcut(Qt::Key_F2);
-    AddItem(pmMain, "N16", tr("帮助"), [this] { N16Click(); })->setShortcut(Qt::Key_F1);
+    addItem(pmMain, "N19", tr("关于..."), [this] { N19Click(); })->setShortcut(Qt::Key_F2);
+    addItem(pmMain, "N16", tr("帮助"), [this] { N16Click(); })->setShortcut(Qt::Key_F1);
     separator(pmMain, "N35");
-    AddItem(pmMain, "N36", tr("每日一贴"), [this] { N36Click(); });
+    addItem(pmMain, "N36", tr("每日一贴"), [this] { N36Click(); });
     separator(pmMain, "N12");
-    AddItem(pmMain, "N13", tr("退出"), [this] { N13Click(); });
+    addItem(pmMain, "N13", tr("退出"), [this] { N13Click(); });
 }
 
 void TMainForm::FormCreate() {
@@ -203,8 +203,8 @@ void TMainForm::FormCreate() {
     FLastHour = -1;
     kmwTI->setHint(tr("朗禾deve - 当前用户：") + CurUserName);
     kmwTI->AddIcon();
-    if (!kmwTI->trayAvailable()) ShowWithoutTray();
-    ShowStartBalloon();
+    if (!kmwTI->trayAvailable()) showWithoutTray();
+    showStartBalloon();
     kmwttBs->setDelay(Now().time().minute() >= 58 ? 2000 : 30000);
     kmwttBs->setActive(GetOption(QStringLiteral("HourWarn")) == u"1");
     FWarnDay = Today().toJulianDay();
@@ -213,7 +213,7 @@ void TMainForm::FormCreate() {
     MainHandle = this;
 }
 
-void TMainForm::ShowWithoutTray() {
+void TMainForm::showWithoutTray() {
     // Without a tray the menu would be out of reach: this form then shows itself as a small
     // window whose button opens the menu.
     setWindowTitle(tr("朗禾deve - 当前用户：") + CurUserName);
@@ -291,7 +291,7 @@ void TMainForm::ApplyMenuShortCuts() {
     for (const BuiltInHotKey& key : *keys) SetMenuShortCut(key.functionName, key.keyValue);
 }
 
-void TMainForm::RearmChime() {
+void TMainForm::rearmChime() {
     // No chime for the hour in progress, even when the chime was just switched on.
     FLastHour = Now().time().hour();
     kmwttBs->setActive(GetIntOption(QStringLiteral("HourWarn"), 0) == 1);
@@ -308,16 +308,16 @@ TkmwThreadTimer* TMainForm::timer(const QString& name) {
 }
 
 void TMainForm::SetMenuShortCut(const QString& functionName, quint16 shortCut) {
-    for (const auto& [function, item] : FunctionItems) {
+    for (const auto& [function, itemName] : FunctionItems) {
         if (functionName != QString::fromUtf8(function)) continue;
-        QAction* action = Item(QString::fromLatin1(item));
+        QAction* action = item(QString::fromLatin1(itemName));
         if (!action) return;
         action->setShortcut(shortCut == 0 ? QKeySequence() : QKeySequence(ShortCutToKey(shortCut)));
         return;
     }
 }
 
-bool TMainForm::ShowTipOfTheDay() {
+bool TMainForm::showTipOfTheDay() {
     // The tip of the day is a nicety: a tip that cannot be read counts as no tip.
     const auto tip = DM->GetHelpTip(HelpID);
     if (!tip || tip->text.isEmpty()) return false;
@@ -327,13 +327,13 @@ bool TMainForm::ShowTipOfTheDay() {
     return true;
 }
 
-void TMainForm::ShowStartBalloon() {
-    if (!(AutoHelp && ShowTipOfTheDay()))
+void TMainForm::showStartBalloon() {
+    if (!(AutoHelp && showTipOfTheDay()))
         kmwTI->ShowBalloon(tr("开始使用"), tr("Hi，") + CurUserName + tr("，欢迎使用朗禾deve！"), 1, 10);
 }
 
 void TMainForm::N36Click() {
-    if (!ShowTipOfTheDay()) kmwTI->ShowBalloon(tr("每日一贴"), tr("未找到每日一贴的数据！"), 1, 20);
+    if (!showTipOfTheDay()) kmwTI->ShowBalloon(tr("每日一贴"), tr("未找到每日一贴的数据！"), 1, 20);
 }
 
 void TMainForm::N16Click() {
@@ -342,7 +342,7 @@ void TMainForm::N16Click() {
 }
 
 void TMainForm::N19Click() {
-    FeatureWindows().Show(QStringLiteral("TAboutForm"), [] { return new TAboutForm; });
+    FeatureWindows().show(QStringLiteral("TAboutForm"), [] { return new TAboutForm; });
 }
 
 void TMainForm::N13Click() { close(); }

@@ -41,7 +41,7 @@ public:
     qint64 FWarnDay = 0;
 
     // The menu item of that name (N1 … N36, IE1, miSystem, miSkin).
-    QAction* Item(const QString& name) const { return items_.value(name); }
+    QAction* item(const QString& name) const { return items_.value(name); }
 
     void BuildSystemMenu();
     void RunSystemCommand(int code);
@@ -56,7 +56,7 @@ public:
     TkmwThreadTimer* timer(const QString& name) override;
 
     // Tip of the day: the next tip as a balloon, or (at start) the welcome balloon.
-    void ShowStartBalloon();
+    void showStartBalloon();
     void N36Click();
     void N16Click();
     void N19Click();
@@ -67,19 +67,19 @@ protected:
 
 private:
     void FormCreate();
-    void BuildMenu();
+    void buildMenu();
     // An item with its own handler; disabled without one.
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+    QAction* addItem(QMenu* menu, const char* name, const QString& caption,
                      std::function<void()> action);
     // An item that runs the registered command of its caption, then `after`; disabled when no
     // subsystem registered the caption.
-    QAction* AddCommand(QMenu* menu, const char* name, const QString& caption,
+    QAction* addCommand(QMenu* menu, const char* name, const QString& caption,
                         std::function<void()> after = {});
-    QMenu* AddSubmenu(QMenu* menu, const char* name, const QString& caption);
-    bool ShowTipOfTheDay();
+    QMenu* addSubmenu(QMenu* menu, const char* name, const QString& caption);
+    bool showTipOfTheDay();
     // After the settings dialog: the chime follows the option, from the next hour on.
-    void RearmChime();
-    void ShowWithoutTray();
+    void rearmChime();
+    void showWithoutTray();
 
     QHash<QString, QAction*> items_;
     QMediaPlayer* player_ = nullptr;

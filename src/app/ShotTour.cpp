@@ -59,12 +59,12 @@ void ShowMenuTour(TMainForm& form) {
     form.pmMain->popup(at);
     Shot(QStringLiteral("menu"));
     for (const char* name : {"N21", "N4", "N17", "N20", "N10", "miSkin"}) {
-        QAction* item = form.Item(QString::fromLatin1(name));
+        QAction* item = form.item(QString::fromLatin1(name));
         form.pmMain->setActiveAction(item);
         Wait(200);
         if (QString::fromLatin1(name) == u"N10") {
             QMenu* system = item->menu();
-            system->setActiveAction(form.Item(QStringLiteral("miSystem")));
+            system->setActiveAction(form.item(QStringLiteral("miSystem")));
         }
         Shot(QStringLiteral("menu-") + QString::fromLatin1(name));
     }
@@ -89,7 +89,7 @@ void WindowTour(TMainForm& form) {
         {"N19", ""}, {"N22", ""}, {"N5", "11010119491231202X"}, {"N8", "13800138000"},
         {"N6", "北京"}, {"N7", "0755"}};
     for (const auto& [name, sample] : items) {
-        QAction* item = form.Item(QString::fromLatin1(name));
+        QAction* item = form.item(QString::fromLatin1(name));
         if (!item || !item->isEnabled()) continue;
         item->trigger();
         Wait(300);

@@ -7,7 +7,7 @@
 
 void RegisterCalendar(FeatureRegistry& registry) {
     registry.addCommand(QStringLiteral("万年历"), [](int) {
-        FeatureWindows().Show(QStringLiteral("TDateForm"), [] {
+        FeatureWindows().show(QStringLiteral("TDateForm"), [] {
             auto* calendar = new TDateForm;
             calendar->ShowToday();
             return calendar;

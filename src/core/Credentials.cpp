@@ -47,7 +47,7 @@ bool VerifyPassword(const QString& hash, const QString& password) {
 
 // ---- credential operations of the data module -------------------------------------------
 
-int TDM::CredentialRow(int userId) const {
+int TDM::credentialRow(int userId) const {
     return adtPassWord.findInt(CredentialColumn(adtPassWord, "FID"), userId);
 }
 
@@ -66,12 +66,12 @@ bool TDM::Login(const QString& userName, const QString& password) {
 }
 
 bool TDM::CheckPassword(int userId, const QString& password) {
-    const int row = CredentialRow(userId);
+    const int row = credentialRow(userId);
     return row >= 0 && VerifyPassword(adtPassWord.text(row, CredentialColumn(adtPassWord, "F1")), password);
 }
 
 bool TDM::CheckUserExtPassword(int userId, const QString& extPassword) {
-    const int row = CredentialRow(userId);
+    const int row = credentialRow(userId);
     return row >= 0 &&
            VerifyPassword(adtPassWord.text(row, CredentialColumn(adtPassWord, "F2")), extPassword);
 }
@@ -81,11 +81,11 @@ bool TDM::CheckExtPassword(const QString& extPassword) {
 }
 
 Status TDM::SetPassword(const QString& password) {
-    return StoreHash(CurUserID, "F1", password);
+    return storeHash(CurUserID, "F1", password);
 }
 
 Status TDM::SetExtPassword(const QString& extPassword) {
-    return StoreHash(CurUserID, "F2", extPassword);
+    return storeHash(CurUserID, "F2", extPassword);
 }
 
 namespace {
@@ -96,14 +96,14 @@ Failure HashingFailed() {
 
 }  // namespace
 
-Status TDM::StoreHash(int userId, const char* field, const QString& password) {
-    const int row = CredentialRow(userId);
+Status TDM::storeHash(int userId, const char* field, const QString& password) {
+    const int row = credentialRow(userId);
     if (row < 0) return Failure{tr("此用户没有密码记录！")};
     const QString hash = HashPassword(password);
     if (hash.isEmpty()) return HashingFailed();
     Recordset changed = adtPassWord;
     changed.setValue(row, CredentialColumn(changed, field), hash);
-    return SaveCredentials(changed);
+    return saveCredentials(changed);
 }
 
 Status TDM::AddCredential(int userId, const QString& password) {
@@ -111,24 +111,24 @@ Status TDM::AddCredential(int userId, const QString& password) {
     if (hash.isEmpty()) return HashingFailed();
     Recordset changed = adtPassWord;
     // A record left over for this id (a user whose creation failed half-way) is replaced.
-    const int stale = CredentialRow(userId);
+    const int stale = credentialRow(userId);
     if (stale >= 0) changed.removeRow(stale);
     const int row = changed.appendRow();
     changed.setValue(row, CredentialColumn(changed, "FID"), userId);
     changed.setValue(row, CredentialColumn(changed, "F1"), hash);
     changed.setValue(row, CredentialColumn(changed, "F2"), QString());
-    return SaveCredentials(changed);
+    return saveCredentials(changed);
 }
 
 Status TDM::RemoveCredential(int userId) {
-    const int row = CredentialRow(userId);
+    const int row = credentialRow(userId);
     if (row < 0) return {};
     Recordset changed = adtPassWord;
     changed.removeRow(row);
-    return SaveCredentials(changed);
+    return saveCredentials(changed);
 }
 
-Status TDM::SaveCredentials(Recordset& changed) {
+Status TDM::saveCredentials(Recordset& changed) {
     // The file keeps its last-write time across every rewrite, and memory only takes the new
     // table once the file holds it: a failed save changes neither.
     const QString path = credentialFile();

@@ -37,7 +37,7 @@ TDM::~TDM() {
     QSqlDatabase::removeDatabase(QLatin1String(ACMainName));
 }
 
-void TDM::Fail(const char* message) {
+void TDM::fail(const char* message) {
     ShowError(tr(message));
     RequestTerminate();
 }
@@ -54,7 +54,7 @@ void TDM::DataModuleCreate() {
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!QFileInfo(dbFile).isFile() || !db.open() || !CheckSchema(db, nullptr)) {
         db.close();
-        Fail(DatabaseBroken);
+        fail(DatabaseBroken);
         return;
     }
     {
@@ -65,7 +65,7 @@ void TDM::DataModuleCreate() {
     // enciphered can be read.
     const auto keys = AppKeys::load(DataPath + QStringLiteral("keys.ini"), nullptr);
     if (!keys) {
-        Fail(DatabaseBroken);
+        fail(DatabaseBroken);
         return;
     }
     SetKeys(*keys);
@@ -78,7 +78,7 @@ void TDM::DataModuleCreate() {
     };
     if (!credentials || !hasColumn("FID", Recordset::Type::Integer) ||
         !hasColumn("F1", Recordset::Type::Text) || !hasColumn("F2", Recordset::Type::Text)) {
-        Fail(CredentialsBroken);
+        fail(CredentialsBroken);
         return;
     }
     adtPassWord = std::move(*credentials);

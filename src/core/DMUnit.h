@@ -84,10 +84,10 @@ public:
 
 private:
     void DataModuleCreate();
-    int CredentialRow(int userId) const;
-    Status StoreHash(int userId, const char* field, const QString& password);
-    Status SaveCredentials(Recordset& changed);
-    void Fail(const char* message);
+    int credentialRow(int userId) const;
+    Status storeHash(int userId, const char* field, const QString& password);
+    Status saveCredentials(Recordset& changed);
+    void fail(const char* message);
 
     bool ok_ = false;
 };

@@ -1,6 +1,6 @@
 #include "SingleWindow.h"
 
-QWidget* WindowSlots::Show(const QString& slot, const std::function<QWidget*()>& create) {
+QWidget* WindowSlots::show(const QString& slot, const std::function<QWidget*()>& create) {
     if (QWidget* open = slots_.value(slot)) {
         RestoreAndRaise(open);
         return open;

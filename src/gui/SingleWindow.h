@@ -15,8 +15,8 @@ public:
     // The window of `slot`, restored, raised and activated; made by `create` (and shown) when
     // the slot is empty. `create` may return null (the window could not open): nothing is
     // shown then.
-    QWidget* Show(const QString& slot, const std::function<QWidget*()>& create);
-    QWidget* Find(const QString& slot) const { return slots_.value(slot); }
+    QWidget* show(const QString& slot, const std::function<QWidget*()>& create);
+    QWidget* find(const QString& slot) const { return slots_.value(slot); }
 
 private:
     QHash<QString, QPointer<QWidget>> slots_;

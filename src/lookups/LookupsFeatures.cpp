@@ -9,13 +9,13 @@
 void RegisterLookups(FeatureRegistry& registry) {
     const auto idMobile = [](int mode) {
         return [mode](int) {
-            FeatureWindows().Show(QStringLiteral("TssCodeQueryForm/%1").arg(mode),
+            FeatureWindows().show(QStringLiteral("TssCodeQueryForm/%1").arg(mode),
                                   [mode] { return TssCodeQueryForm::Open(mode); });
         };
     };
     const auto cityCode = [](int mode) {
         return [mode](int) {
-            FeatureWindows().Show(QStringLiteral("TCodeQueryForm/%1").arg(mode),
+            FeatureWindows().show(QStringLiteral("TCodeQueryForm/%1").arg(mode),
                                   [mode] { return TCodeQueryForm::Open(mode); });
         };
     };

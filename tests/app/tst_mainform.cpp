@@ -144,9 +144,9 @@ private slots:
 
         // Changing and clearing a shown key.
         form->SetMenuShortCut("退出", quint16(scShift | (0x70 + 3)));
-        QCOMPARE(form->Item("N13")->shortcut().toString(), QStringLiteral("Shift+F4"));
+        QCOMPARE(form->item("N13")->shortcut().toString(), QStringLiteral("Shift+F4"));
         form->SetMenuShortCut("万年历", 0);
-        QVERIFY(form->Item("N22")->shortcut().isEmpty());
+        QVERIFY(form->item("N22")->shortcut().isEmpty());
         form->SetMenuShortCut("不存在", quint16(scCtrl | 'X'));  // ignored
     }
 
@@ -217,11 +217,11 @@ private slots:
         SetOption("HelpID", "7");
         SqlExec("Delete From tblHelp Where FID=7");
         auto form = MakeForm();
-        form->Item("N36")->trigger();
+        form->item("N36")->trigger();
         QCOMPARE(tray->balloons.last().title, QStringLiteral("每日一贴：托盘菜单"));  // tip 1 stands in
         QCOMPARE(HelpID, 8);
         SqlExec("Delete From tblHelp");
-        form->Item("N36")->trigger();
+        form->item("N36")->trigger();
         QCOMPARE(tray->balloons.last().title, QStringLiteral("每日一贴"));
         QCOMPARE(tray->balloons.last().text, QStringLiteral("未找到每日一贴的数据！"));
         QCOMPARE(HelpID, 8);
@@ -272,43 +272,43 @@ private slots:
 
     void oneWindowPerSlot() {
         auto form = MakeForm();
-        form->Item("N19")->trigger();
-        QPointer<QWidget> about = FeatureWindows().Find("TAboutForm");
+        form->item("N19")->trigger();
+        QPointer<QWidget> about = FeatureWindows().find("TAboutForm");
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("关于..."));
         QVERIFY(qobject_cast<TAboutForm*>(about)->lblVersion->text().startsWith("版本："));
         about->showMinimized();
-        form->Item("N19")->trigger();
-        QCOMPARE(FeatureWindows().Find("TAboutForm"), about.data());
+        form->item("N19")->trigger();
+        QCOMPARE(FeatureWindows().find("TAboutForm"), about.data());
         QVERIFY(!about->isMinimized());
         QVERIFY(about->isVisible());
         about->close();
         QTRY_VERIFY(about.isNull());  // freed when closed, and the slot is empty again
-        QVERIFY(!FeatureWindows().Find("TAboutForm"));
+        QVERIFY(!FeatureWindows().find("TAboutForm"));
 
         // Postal code and area code are two windows of one class, each with its own slot; so
         // are ID card and mobile number.
-        form->Item("N6")->trigger();
-        form->Item("N7")->trigger();
-        QPointer<QWidget> postal = FeatureWindows().Find("TCodeQueryForm/0");
-        QPointer<QWidget> area = FeatureWindows().Find("TCodeQueryForm/1");
+        form->item("N6")->trigger();
+        form->item("N7")->trigger();
+        QPointer<QWidget> postal = FeatureWindows().find("TCodeQueryForm/0");
+        QPointer<QWidget> area = FeatureWindows().find("TCodeQueryForm/1");
         QVERIFY(postal && area && postal != area);
         QCOMPARE(postal->windowTitle(), QStringLiteral("邮政编码查询"));
         QCOMPARE(area->windowTitle(), QStringLiteral("长途区号查询"));
-        form->Item("N6")->trigger();
-        QCOMPARE(FeatureWindows().Find("TCodeQueryForm/0"), postal.data());
-        form->Item("N5")->trigger();
-        form->Item("N8")->trigger();
-        QVERIFY(FeatureWindows().Find("TssCodeQueryForm/0") != FeatureWindows().Find("TssCodeQueryForm/1"));
+        form->item("N6")->trigger();
+        QCOMPARE(FeatureWindows().find("TCodeQueryForm/0"), postal.data());
+        form->item("N5")->trigger();
+        form->item("N8")->trigger();
+        QVERIFY(FeatureWindows().find("TssCodeQueryForm/0") != FeatureWindows().find("TssCodeQueryForm/1"));
         for (const char* slot : {"TCodeQueryForm/0", "TCodeQueryForm/1", "TssCodeQueryForm/0", "TssCodeQueryForm/1"})
-            FeatureWindows().Find(slot)->close();
+            FeatureWindows().find(slot)->close();
         QTRY_VERIFY(postal.isNull() && area.isNull());
     }
 
     void calendarOpensOnToday() {
         auto form = MakeForm();
-        form->Item("N22")->trigger();
-        auto* calendar = qobject_cast<TDateForm*>(FeatureWindows().Find("TDateForm"));
+        form->item("N22")->trigger();
+        auto* calendar = qobject_cast<TDateForm*>(FeatureWindows().find("TDateForm"));
         QVERIFY(calendar);
         QVERIFY(calendar->isVisible());
         QVERIFY(calendar->Label1->text().contains("2026"));
@@ -336,15 +336,15 @@ private slots:
         QCOMPARE(host->timer("kmwttBs"), form->kmwttBs);
         QVERIFY(!host->timer("other"));
         QCOMPARE(host->trayIcon(), form->kmwTI);
-        QVERIFY(form->Item("N1")->isEnabled());
-        QVERIFY(form->Item("N29")->isEnabled());
+        QVERIFY(form->item("N1")->isEnabled());
+        QVERIFY(form->item("N29")->isEnabled());
         for (const char* item : {"N9", "N2", "N22", "N5", "N24", "N33"})
-            QVERIFY2(!form->Item(item)->isEnabled(), item);
-        for (const char* item : {"N19", "N16", "N36", "N13"}) QVERIFY(form->Item(item)->isEnabled());
+            QVERIFY2(!form->item(item)->isEnabled(), item);
+        for (const char* item : {"N19", "N16", "N36", "N13"}) QVERIFY(form->item(item)->isEnabled());
 
-        form->Item("N1")->trigger();
+        form->item("N1")->trigger();
         QVERIFY(!form->kmwttBs->active());
-        form->Item("N29")->trigger();
+        form->item("N29")->trigger();
         QCOMPARE(ran, (QStringList{"工作日志/0", "设置"}));
         QCOMPARE(form->FLastHour, 10);
         QVERIFY(form->kmwttBs->active());
