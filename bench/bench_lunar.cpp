@@ -22,10 +22,8 @@ void BM_DateToLunar(benchmark::State& state) {
     const std::vector<QDate> dates = SampleDates();
     size_t i = 0;
     for (auto _ : state) {
-        int year, month, day;
-        bool leap;
-        DateToLunar(dates[i], year, month, day, leap);
-        benchmark::DoNotOptimize(year + month + day + leap);
+        const LunarDate l = DateToLunar(dates[i]);
+        benchmark::DoNotOptimize(l.year + l.month + l.day + l.leap);
         if (++i == dates.size()) i = 0;
     }
 }
@@ -36,10 +34,8 @@ void BM_WalkFrom1901(benchmark::State& state) {
     const QDate origin(1901, 1, 1);
     size_t i = 0;
     for (auto _ : state) {
-        int year, month, day;
-        bool leap;
-        LunarReference::DayNumberToLunar(int(origin.daysTo(dates[i])), year, month, day, leap);
-        benchmark::DoNotOptimize(year + month + day + leap);
+        const LunarDate l = LunarReference::DayNumberToLunar(int(origin.daysTo(dates[i])));
+        benchmark::DoNotOptimize(l.year + l.month + l.day + l.leap);
         if (++i == dates.size()) i = 0;
     }
 }

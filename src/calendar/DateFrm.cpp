@@ -1,7 +1,7 @@
 #include "DateFrm.h"
 
-#include "gui/kmwDateCtrl.h"
 #include "core/Clock.h"
+#include "gui/kmwDateCtrl.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -20,22 +20,22 @@ TDateForm::TDateForm(QWidget* owner) : TBaseForm(owner) {
 
     Panel1 = new TkmwPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->SetBevels(TkmwPanel::Bevel::Lowered, TkmwPanel::Bevel::None);
-    Panel1->SetColor(face);
+    Panel1->setBevels(TkmwPanel::Bevel::Lowered, TkmwPanel::Bevel::None);
+    Panel1->setColor(face);
 
     kmwMonthCtrl1 = new TkmwMonthCtrl(Panel1);
     kmwMonthCtrl1->setObjectName(QStringLiteral("kmwMonthCtrl1"));
-    kmwMonthCtrl1->SelectColor = kmwColors::MoneyGreen;
-    kmwMonthCtrl1->EventColor = kmwColors::InfoBk;
-    kmwMonthCtrl1->SetHeaderColor(kmwColors::Yellow);
-    kmwMonthCtrl1->SetDateCtrlColor(kmwColors::White);
+    kmwMonthCtrl1->setSelectColor(kmwColors::MoneyGreen);
+    kmwMonthCtrl1->setEventColor(kmwColors::InfoBk);
+    kmwMonthCtrl1->setHeaderColor(kmwColors::Yellow);
+    kmwMonthCtrl1->setDateCtrlColor(kmwColors::White);
     kmwMonthCtrl1->move(1, 33);
 
     kmwYearCtrl1 = new TkmwYearCtrl(Panel1);
     kmwYearCtrl1->setObjectName(QStringLiteral("kmwYearCtrl1"));
-    kmwYearCtrl1->SetColor(kmwColors::SkyBlue);
+    kmwYearCtrl1->setColor(kmwColors::SkyBlue);
     kmwYearCtrl1->setGeometry(1, 1, 284, 33);
-    kmwYearCtrl1->SetMonthCtrl(kmwMonthCtrl1);
+    kmwYearCtrl1->setMonthCtrl(kmwMonthCtrl1);
     // Sized to what it holds and its bevel.
     Panel1->setGeometry(0, 0, kmwMonthCtrl1->geometry().right() + 2,
                         kmwMonthCtrl1->geometry().bottom() + 2);
@@ -55,10 +55,10 @@ TDateForm::TDateForm(QWidget* owner) : TBaseForm(owner) {
 
     Panel2 = new TkmwPanel(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->SetBevels(TkmwPanel::Bevel::Lowered, TkmwPanel::Bevel::None);
-    Panel2->SetColor(face);
-    Panel2->SetCaptionColor(kmwColors::Maroon);
-    Panel2->SetCaption(tr("今天是：") + Today().toString(QStringLiteral("yyyy-MM-dd")));
+    Panel2->setBevels(TkmwPanel::Bevel::Lowered, TkmwPanel::Bevel::None);
+    Panel2->setColor(face);
+    Panel2->setCaptionColor(kmwColors::Maroon);
+    Panel2->setCaption(tr("今天是：") + Today().toString(QStringLiteral("yyyy-MM-dd")));
     Panel2->setGeometry(6, 274, 132, 25);
 
     Button1 = new QPushButton(tr("确定(&O)"), this);
@@ -82,8 +82,8 @@ TDateForm::TDateForm(QWidget* owner) : TBaseForm(owner) {
 }
 
 void TDateForm::FillLabels() {
-    Label1->setText(kmwMonthCtrl1->CurrDateText());
-    Label2->setText(kmwMonthCtrl1->CurrLunarDateText());
+    Label1->setText(kmwMonthCtrl1->currDateText());
+    Label2->setText(kmwMonthCtrl1->currLunarDateText());
 }
 
 void TDateForm::ShowDate(QDate date) {
@@ -96,8 +96,8 @@ void TDateForm::ShowToday() {
 }
 
 void TDateForm::kmwMonthCtrl1DateCtrlClick(TkmwDateCtrl* DateCtrl) {
-    Label1->setText(DateCtrl->DateText());
-    Label2->setText(DateCtrl->LunarDateText());
+    Label1->setText(DateCtrl->dateText());
+    Label2->setText(DateCtrl->lunarDateText());
 }
 
 void TDateForm::kmwMonthCtrl1YearChange(int) {

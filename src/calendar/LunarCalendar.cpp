@@ -118,11 +118,6 @@ int DayNumberOf(QDate date) {
     return n >= 0 && n <= T::LastDayNumber ? int(n) : -1;
 }
 
-void Zero(int& year, int& month, int& day, bool& leap) {
-    year = month = day = 0;
-    leap = false;
-}
-
 }  // namespace
 
 // ---- Gregorian helpers -------------------------------------------------------------------
@@ -151,10 +146,9 @@ int DateTimeDayDiff(const QDateTime& A, const QDateTime& B) {
         std::clamp<qint64>(days, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-void MonthBoundText(int Year, int Month, QString& FirstDay, QString& LastDay) {
+MonthBounds MonthBoundText(int Year, int Month) {
     const QString prefix = QString::number(Year) + u'-' + QString::number(Month) + u'-';
-    FirstDay = prefix + QStringLiteral("01");
-    LastDay = prefix + QString::number(SolarMonthDays(Year, Month));
+    return {prefix + QStringLiteral("01"), prefix + QString::number(SolarMonthDays(Year, Month))};
 }
 
 // ---- Lunar years and months --------------------------------------------------------------
@@ -182,74 +176,48 @@ int LunarYearDays(int LunarYear) {
 
 // ---- Conversion --------------------------------------------------------------------------
 
-void DayNumberToLunar(int DayNumber, int& LunarYear, int& LunarMonth, int& LunarDay,
-                      bool& IsLeapMonth) {
-    if (DayNumber < 0 || DayNumber > T::LastDayNumber) {
-        Zero(LunarYear, LunarMonth, LunarDay, IsLeapMonth);
-        return;
-    }
+LunarDate DayNumberToLunar(int DayNumber) {
+    if (DayNumber < 0 || DayNumber > T::LastDayNumber) return {};
     int i = T::Buckets[DayNumber >> T::BucketShift];
     while (i + 1 < T::MonthCount && T::MonthStarts[i + 1].dayNumber <= DayNumber) ++i;
     const T::MonthStart& s = T::MonthStarts[i];
-    LunarYear = s.year;
-    LunarMonth = s.month;
-    LunarDay = DayNumber - s.dayNumber + 1;
-    IsLeapMonth = s.leap;
+    return {s.year, s.month, DayNumber - s.dayNumber + 1, s.leap};
 }
 
-void LunarReference::DayNumberToLunar(int DayNumber, int& LunarYear, int& LunarMonth, int& LunarDay,
-                                      bool& IsLeapMonth) {
-    Zero(LunarYear, LunarMonth, LunarDay, IsLeapMonth);
+LunarDate LunarReference::DayNumberToLunar(int DayNumber) {
     int n = DayNumber;
-    if (n < 0 || n > T::LastDayNumber) return;
-    if (n < T::FirstLunarYearStart) {  // months 11 and 12 of lunar 1900
-        LunarYear = 1900;
-        LunarMonth = n < 19 ? 11 : 12;
-        LunarDay = n < 19 ? n + 11 : n - 18;
-        return;
-    }
+    if (n < 0 || n > T::LastDayNumber) return {};
+    if (n < T::FirstLunarYearStart)  // months 11 and 12 of lunar 1900
+        return n < 19 ? LunarDate{1900, 11, n + 11, false} : LunarDate{1900, 12, n - 18, false};
     n -= T::FirstLunarYearStart;
     int y = T::FirstYear;
     while (LunarYearDays(y) <= n) {
         n -= LunarYearDays(y);
         ++y;
     }
-    LunarYear = y;
     for (int m = 1; m <= 12; ++m) {
         const qint32 pair = LunarMonthDays(y, m);
         const int days = pair & 0xFFFF;
         const int leapDays = pair >> 16;
-        if (days > n) {
-            LunarMonth = m;
-            LunarDay = n + 1;
-            return;
-        }
+        if (days > n) return {y, m, n + 1, false};
         n -= days;
         if (LunarLeapMonth(y) == m) {
-            if (leapDays > n) {
-                LunarMonth = m;
-                LunarDay = n + 1;
-                IsLeapMonth = true;
-                return;
-            }
+            if (leapDays > n) return {y, m, n + 1, true};
             n -= leapDays;
         }
     }
+    // Not reached: the year's months add up to the year's length, which exceeds n.
+    return {y, 0, 0, false};
 }
 
-void DateToLunar(QDate Date, int& LunarYear, int& LunarMonth, int& LunarDay, bool& IsLeapMonth) {
-    DayNumberToLunar(DayNumberOf(Date), LunarYear, LunarMonth, LunarDay, IsLeapMonth);
+LunarDate DateToLunar(QDate Date) {
+    return DayNumberToLunar(DayNumberOf(Date));
 }
 
-int SolarToLunar(int Year, int Month, int Day, int& LunarYear, int& LunarMonth, int& LunarDay,
-                 bool& IsLeapMonth) {
-    if (!IsPossibleDate(Year, Month, Day)) {
-        Zero(LunarYear, LunarMonth, LunarDay, IsLeapMonth);
-        return 0;
-    }
-    DayNumberToLunar(DaysFromCivil(Year, Month, Day) - Day0, LunarYear, LunarMonth, LunarDay,
-                     IsLeapMonth);
-    return SolarTermNumber(Year, Month, Day);
+LunarDateAndTerm SolarToLunar(int Year, int Month, int Day) {
+    if (!IsPossibleDate(Year, Month, Day)) return {};
+    return {DayNumberToLunar(DaysFromCivil(Year, Month, Day) - Day0),
+            SolarTermNumber(Year, Month, Day)};
 }
 
 // ---- Solar terms -------------------------------------------------------------------------
@@ -298,13 +266,11 @@ QString CapitalYearText(int Number) {
 
 QString LunarShortText(QDate Date) {
     QString s;
-    int year, month, day;
-    bool leap;
-    DateToLunar(Date, year, month, day, leap);
-    if (day == 1)
-        AppendMonthName(s, month, true);
+    const LunarDate lunar = DateToLunar(Date);
+    if (lunar.day == 1)
+        AppendMonthName(s, lunar.month, true);
     else
-        AppendDayName(s, day);  // appends nothing for day 0 (outside the range)
+        AppendDayName(s, lunar.day);  // appends nothing for day 0 (outside the range)
     return s;
 }
 
@@ -312,18 +278,16 @@ QString LunarFullText(QDate Date) {
     QString s;
     const int n = DayNumberOf(Date);
     if (n < 0) return s;
-    int year, month, day;
-    bool leap;
-    DayNumberToLunar(n, year, month, day, leap);
+    const LunarDate lunar = DayNumberToLunar(n);
     s.reserve(24);
     s += u"农历";
-    AppendCapitalYear(s, year);
+    AppendCapitalYear(s, lunar.year);
     s += u'(';
-    AppendYearName(s, year);
+    AppendYearName(s, lunar.year);
     s += u')';
-    if (leap) s += u'闰';
-    AppendMonthName(s, month, false);
-    AppendDayName(s, day);
+    if (lunar.leap) s += u'闰';
+    AppendMonthName(s, lunar.month, false);
+    AppendDayName(s, lunar.day);
     AppendSolarTerm(s, SolarTermNumber(Date.year(), Date.month(), Date.day()));
     return s;
 }

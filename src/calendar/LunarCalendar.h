@@ -39,9 +39,14 @@ int DayDiff(int Y1, int M1, int D1, int Y2, int M2, int D2);
 // A − B in whole days, truncated toward zero, on the wall-clock date and time of both values;
 // 0 when either is invalid.
 int DateTimeDayDiff(const QDateTime& A, const QDateTime& B);
+// The texts of the first and last day of a Gregorian month, used for month query bounds.
+struct MonthBounds {
+    QString firstDay;
+    QString lastDay;
+};
 // "2006-1-01" and "2006-1-31" for January 2006: year and month without padding, the first
-// day always "01", the last day as SolarMonthDays gives it. Used for month query bounds.
-void MonthBoundText(int Year, int Month, QString& FirstDay, QString& LastDay);
+// day always "01", the last day as SolarMonthDays gives it.
+MonthBounds MonthBoundText(int Year, int Month);
 
 // ---- Lunar years and months --------------------------------------------------------------
 
@@ -55,23 +60,36 @@ qint32 LunarMonthDays(int LunarYear, int Month);
 int LunarYearDays(int LunarYear);
 
 // ---- Conversion --------------------------------------------------------------------------
-// LunarMonth is 1 to 12; a day of a leap month gives the month it follows and IsLeapMonth true.
 // Days of 1901 before the lunar new year belong to lunar year 1900 (months 11 and 12).
 // Constant time.
 
+// A lunar date. The month is 1 to 12; a day of a leap month carries the number of the month
+// it follows, with leap true. A day outside 1901-01-01 to 2050-12-31 gives all zeros (month 0),
+// which the reminders' lunar same-day test reads as "no match".
+struct LunarDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    bool leap = false;
+    bool operator==(const LunarDate&) const = default;
+};
+
+// A Gregorian day in lunar terms: its lunar date and the solar term that falls on it (0, or 1
+// to 24).
+struct LunarDateAndTerm {
+    LunarDate date;
+    int solarTerm = 0;
+};
+
 // DayNumber = days since 1901-01-01.
-void DayNumberToLunar(int DayNumber, int& LunarYear, int& LunarMonth, int& LunarDay,
-                      bool& IsLeapMonth);
-void DateToLunar(QDate Date, int& LunarYear, int& LunarMonth, int& LunarDay, bool& IsLeapMonth);
-// Fills the lunar date and answers the solar-term number of the same day (0 to 24).
-int SolarToLunar(int Year, int Month, int Day, int& LunarYear, int& LunarMonth, int& LunarDay,
-                 bool& IsLeapMonth);
+LunarDate DayNumberToLunar(int DayNumber);
+LunarDate DateToLunar(QDate Date);
+LunarDateAndTerm SolarToLunar(int Year, int Month, int Day);
 
 // The year-by-year walk from lunar 1901 that DayNumberToLunar replaces; same answers, kept
 // as the reference for tests and benchmarks.
 namespace LunarReference {
-void DayNumberToLunar(int DayNumber, int& LunarYear, int& LunarMonth, int& LunarDay,
-                      bool& IsLeapMonth);
+LunarDate DayNumberToLunar(int DayNumber);
 }
 
 // ---- Solar terms -------------------------------------------------------------------------

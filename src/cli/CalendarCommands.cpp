@@ -52,12 +52,10 @@ int LunarRange(const QStringList& args) {
     QTextStream& out = CliOut();
     out << "date,lyear,lmonth,lday,leap,term\n";
     for (QDate d = from; d <= to; d = d.addDays(1)) {
-        int year, month, day;
-        bool leap;
-        DateToLunar(d, year, month, day, leap);
-        out << CsvLine({d.toString(Qt::ISODate), QString::number(year), QString::number(month),
-                        QString::number(day), leap ? QStringLiteral("1") : QStringLiteral("0"),
-                        SolarTermName(d)})
+        const LunarDate lunar = DateToLunar(d);
+        out << CsvLine({d.toString(Qt::ISODate), QString::number(lunar.year),
+                        QString::number(lunar.month), QString::number(lunar.day),
+                        lunar.leap ? QStringLiteral("1") : QStringLiteral("0"), SolarTermName(d)})
             << '\n';
     }
     return 0;

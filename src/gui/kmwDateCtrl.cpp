@@ -1,8 +1,8 @@
 #include "kmwDateCtrl.h"
 
-#include "gui/BaseFrm.h"
 #include "calendar/LunarCalendar.h"
 #include "core/Clock.h"
+#include "gui/BaseFrm.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -75,29 +75,29 @@ protected:
 
 TkmwPanel::TkmwPanel(QWidget* parent) : QWidget(parent), color_(kmwColors::White) {}
 
-void TkmwPanel::SetColor(const QColor& c) {
+void TkmwPanel::setColor(const QColor& c) {
     if (c == color_) return;
     color_ = c;
     update();
 }
 
-void TkmwPanel::SetCaption(const QString& text) {
+void TkmwPanel::setCaption(const QString& text) {
     caption_ = text;
     update();
 }
 
-void TkmwPanel::SetCaptionColor(const QColor& c) {
+void TkmwPanel::setCaptionColor(const QColor& c) {
     captionColor_ = c;
     update();
 }
 
-void TkmwPanel::SetBevels(Bevel outer, Bevel inner) {
+void TkmwPanel::setBevels(Bevel outer, Bevel inner) {
     outer_ = outer;
     inner_ = inner;
     update();
 }
 
-int TkmwPanel::BorderWidth() const {
+int TkmwPanel::borderWidth() const {
     return (outer_ != Bevel::None ? 1 : 0) + (inner_ != Bevel::None ? 1 : 0);
 }
 
@@ -146,8 +146,8 @@ void TkmwPanel::mouseDoubleClickEvent(QMouseEvent* event) {
 
 TkmwDateCtrl::TkmwDateCtrl(QWidget* parent) : TkmwPanel(parent) {
     setFixedSize(40, 26);
-    SetBevels(Bevel::Lowered, Bevel::Raised);
-    const int bw = BorderWidth();
+    setBevels(Bevel::Lowered, Bevel::Raised);
+    const int bw = borderWidth();
 
     lunarDateLabel_ = new StackLabel(tr("初一"), this);
     lunarDateLabel_->setObjectName(QStringLiteral("LunarDateLabel"));
@@ -164,10 +164,10 @@ TkmwDateCtrl::TkmwDateCtrl(QWidget* parent) : TkmwPanel(parent) {
     dateLabel_->setAlignment(Qt::AlignCenter);
     dateLabel_->setGeometry(bw, bw, width() - 2 * bw - 16, height() - 2 * bw);
 
-    SetDate(Today());
+    setDate(Today());
 }
 
-void TkmwDateCtrl::SetDate(QDate value) {
+void TkmwDateCtrl::setDate(QDate value) {
     if (value == date_) return;
     if (!value.isValid()) {
         Clear();
@@ -182,27 +182,27 @@ void TkmwDateCtrl::SetDate(QDate value) {
     lunarDateLabel_->setToolTip(LunarFullText(value));
 }
 
-QString TkmwDateCtrl::DateText() const {
+QString TkmwDateCtrl::dateText() const {
     return dateLabel_ ? dateLabel_->toolTip() : QString();
 }
 
-QString TkmwDateCtrl::LunarDateText() const {
+QString TkmwDateCtrl::lunarDateText() const {
     return lunarDateLabel_ ? lunarDateLabel_->toolTip() : QString();
 }
 
-QString TkmwDateCtrl::DateCaption() const {
+QString TkmwDateCtrl::dateCaption() const {
     return dateLabel_ ? dateLabel_->text() : QString();
 }
 
-void TkmwDateCtrl::SetDateCaption(const QString& text) {
+void TkmwDateCtrl::setDateCaption(const QString& text) {
     if (dateLabel_) dateLabel_->setText(text);
 }
 
-QString TkmwDateCtrl::LunarDateCaption() const {
+QString TkmwDateCtrl::lunarDateCaption() const {
     return lunarDateLabel_ ? lunarDateLabel_->text() : QString();
 }
 
-void TkmwDateCtrl::SetLunarDateCaption(const QString& text) {
+void TkmwDateCtrl::setLunarDateCaption(const QString& text) {
     if (lunarDateLabel_) lunarDateLabel_->setText(text);
 }
 
@@ -219,27 +219,27 @@ void TkmwDateCtrl::Clear() {
 
 TkmwMonthCtrl::TkmwMonthCtrl(QWidget* parent)
     : TkmwPanel(parent),
-      SelectColor(kmwColors::MoneyGreen),
-      EventColor(kmwColors::SkyBlue),
+      selectColor_(kmwColors::MoneyGreen),
+      eventColor_(kmwColors::SkyBlue),
       headerColor_(kmwColors::White),
       dateCtrlColor_(kmwColors::White) {
     setFixedSize(284, 186);
-    SetBevels(Bevel::Lowered, Bevel::Raised);
+    setBevels(Bevel::Lowered, Bevel::Raised);
 
     static const char* const weekdays[7] = {"日", "一", "二", "三", "四", "五", "六"};
     for (int k = 1; k <= 7; ++k) {
         auto* h = new TkmwPanel(this);
         h->setObjectName(QStringLiteral("Header%1").arg(k));
-        h->SetBevels(Bevel::Lowered, Bevel::Raised);
-        h->SetColor(headerColor_);
-        h->SetCaption(tr(weekdays[k - 1]));
+        h->setBevels(Bevel::Lowered, Bevel::Raised);
+        h->setColor(headerColor_);
+        h->setCaption(tr(weekdays[k - 1]));
         h->setGeometry(40 * k - 38, 2, 40, 26);
         headers_[k - 1] = h;
     }
     for (int j = 1; j <= CellCount; ++j) {
         auto* c = new TkmwDateCtrl(this);
         c->setObjectName(QStringLiteral("DateCtrl%1").arg(j));
-        c->SetColor(dateCtrlColor_);
+        c->setColor(dateCtrlColor_);
         c->move(((j - 1) % 7) * 40 + 2, ((j - 1) / 7) * 26 + 28);
         connect(c, &TkmwPanel::Click, this, [this, c] { SelectCell(c); });
         cells_[j - 1] = c;
@@ -252,7 +252,7 @@ TkmwMonthCtrl::TkmwMonthCtrl(QWidget* parent)
     ShowMonth(year_, month_);
 }
 
-TkmwDateCtrl* TkmwMonthCtrl::Cell(int index) const {
+TkmwDateCtrl* TkmwMonthCtrl::cell(int index) const {
     return index >= 1 && index <= CellCount ? cells_[index - 1] : nullptr;
 }
 
@@ -266,7 +266,7 @@ void TkmwMonthCtrl::ShowMonth(int year, int month) {
     for (int j = 1; j <= CellCount; ++j) {
         const int d = j - first + 1;
         if (d >= 1 && d <= n)
-            cells_[j - 1]->SetDate(QDate(year, month, d));
+            cells_[j - 1]->setDate(QDate(year, month, d));
         else
             cells_[j - 1]->Clear();
     }
@@ -276,8 +276,8 @@ void TkmwMonthCtrl::ShowMonth(int year, int month) {
 void TkmwMonthCtrl::SelectDay() {
     TkmwDateCtrl* last = nullptr;
     for (TkmwDateCtrl* c : cells_) {
-        if (c->Day() == 0) continue;
-        if (c->Day() == day_) {
+        if (c->day() == 0) continue;
+        if (c->day() == day_) {
             SelectCell(c);
             return;
         }
@@ -286,75 +286,75 @@ void TkmwMonthCtrl::SelectDay() {
     // A day the month does not have (the 31st, then a 30-day month): the month's last day is
     // what the user means. Leaving the old selection would leave it on a cell that now holds
     // another day, or none.
-    if (last && day_ > last->Day()) SelectCell(last);
+    if (last && day_ > last->day()) SelectCell(last);
 }
 
 void TkmwMonthCtrl::SelectCell(TkmwDateCtrl* cell) {
-    if (!cell || cell->DateCaption().isEmpty()) return;
-    if (selected_) selected_->SetColor(savedColor_);
-    savedColor_ = cell->Color();
-    cell->SetColor(SelectColor);
+    if (!cell || cell->dateCaption().isEmpty()) return;
+    if (selected_) selected_->setColor(savedColor_);
+    savedColor_ = cell->color();
+    cell->setColor(selectColor_);
     selected_ = cell;
-    day_ = cell->Day();
+    day_ = cell->day();
     emit DateCtrlClick(cell);
 }
 
 QDate TkmwMonthCtrl::SelectedDate() const {
-    return selected_ ? selected_->Date() : QDate();
+    return selected_ ? selected_->date() : QDate();
 }
 
-QString TkmwMonthCtrl::CurrDateText() const {
-    return selected_ ? selected_->DateText() : QString();
+QString TkmwMonthCtrl::currDateText() const {
+    return selected_ ? selected_->dateText() : QString();
 }
 
-QString TkmwMonthCtrl::CurrLunarDateText() const {
-    return selected_ ? selected_->LunarDateText() : QString();
+QString TkmwMonthCtrl::currLunarDateText() const {
+    return selected_ ? selected_->lunarDateText() : QString();
 }
 
-void TkmwMonthCtrl::SetYear(int value) {
+void TkmwMonthCtrl::setYear(int value) {
     if (value == year_ || value < FirstYear || value > LastYear) return;
     year_ = value;
     ShowMonth(value, month_);
     emit OnYearChange(year_);
 }
 
-void TkmwMonthCtrl::SetMonth(int value) {
+void TkmwMonthCtrl::setMonth(int value) {
     if (value == month_ || value < 1 || value > 12) return;
     month_ = value;
     ShowMonth(year_, value);
     emit OnMonthChange(month_);
 }
 
-void TkmwMonthCtrl::SetDay(int value) {
+void TkmwMonthCtrl::setDay(int value) {
     if (value == day_ || value < 1) return;
     day_ = value;
     SelectDay();
 }
 
-void TkmwMonthCtrl::SetHeaderColor(const QColor& c) {
+void TkmwMonthCtrl::setHeaderColor(const QColor& c) {
     if (c == headerColor_) return;
     headerColor_ = c;
-    for (TkmwPanel* h : headers_) h->SetColor(c);
+    for (TkmwPanel* h : headers_) h->setColor(c);
 }
 
-void TkmwMonthCtrl::SetDateCtrlColor(const QColor& c) {
+void TkmwMonthCtrl::setDateCtrlColor(const QColor& c) {
     if (c == dateCtrlColor_) return;
     dateCtrlColor_ = c;
-    for (TkmwDateCtrl* cell : cells_) cell->SetColor(c);
+    for (TkmwDateCtrl* cell : cells_) cell->setColor(c);
     // Marks are painted over, but the selection stays visible; it gives back the new colour
     // when it moves on.
     savedColor_ = c;
-    if (selected_) selected_->SetColor(SelectColor);
+    if (selected_) selected_->setColor(selectColor_);
 }
 
 bool TkmwMonthCtrl::IsMarked(const QString& marks, const TkmwDateCtrl* cell) const {
-    return marks.contains(QLatin1Char('|') + QString::number(cell->Day()) + QLatin1Char('|'));
+    return marks.contains(QLatin1Char('|') + QString::number(cell->day()) + QLatin1Char('|'));
 }
 
 void TkmwMonthCtrl::MarkDays(const QString& days) {
     if (days.size() <= 2) return;
     for (TkmwDateCtrl* c : cells_) {
-        if (c->Day() != day_ && IsMarked(days, c)) c->SetColor(EventColor);
+        if (c->day() != day_ && IsMarked(days, c)) c->setColor(eventColor_);
     }
     marks_ = days;
 }
@@ -368,7 +368,7 @@ void TkmwMonthCtrl::ClearMarks() {
             if (c == selected_)
                 savedColor_ = dateCtrlColor_;
             else
-                c->SetColor(dateCtrlColor_);
+                c->setColor(dateCtrlColor_);
         }
     }
     marks_.clear();
@@ -409,7 +409,7 @@ TkmwYearCtrl::TkmwYearCtrl(QWidget* parent) : TkmwPanel(parent), labelColor_(kmw
     setMinimumWidth(283);
     setMaximumWidth(284);
     resize(283, 33);
-    SetColor(kmwColors::SkyBlue);
+    setColor(kmwColors::SkyBlue);
 
     labelFont_ = ProgramFont();
     labelFont_.setPixelSize(14);
@@ -426,8 +426,8 @@ TkmwYearCtrl::TkmwYearCtrl(QWidget* parent) : TkmwPanel(parent), labelColor_(kmw
     nianLabel_->setObjectName(QStringLiteral("lblYearUnit"));
     monthLabel_ = new QLabel(this);
     monthLabel_->setObjectName(QStringLiteral("lblMonth"));
-    SetLabelFont(labelFont_);
-    SetLabelColor(labelColor_);
+    setLabelFont(labelFont_);
+    setLabelColor(labelColor_);
     ShowYearMonth(year_, month_);
     yearLabel_->installEventFilter(this);
     monthLabel_->installEventFilter(this);
@@ -488,18 +488,18 @@ void TkmwYearCtrl::ShowYearMonth(int year, int month) {
     monthLabel_->setGeometry(150, top, monthLabel_->sizeHint().width(), h);
 }
 
-void TkmwYearCtrl::SetMonthCtrl(TkmwMonthCtrl* ctrl) {
+void TkmwYearCtrl::setMonthCtrl(TkmwMonthCtrl* ctrl) {
     monthCtrl_ = ctrl;
-    if (ctrl) ShowYearMonth(ctrl->Year(), ctrl->Month());
+    if (ctrl) ShowYearMonth(ctrl->year(), ctrl->month());
 }
 
-void TkmwYearCtrl::SetLabelFont(const QFont& font) {
+void TkmwYearCtrl::setLabelFont(const QFont& font) {
     labelFont_ = font;
     for (QLabel* l : {yearLabel_, nianLabel_, monthLabel_}) l->setFont(font);
     if (year_ > 0) ShowYearMonth(year_, month_);
 }
 
-void TkmwYearCtrl::SetLabelColor(const QColor& c) {
+void TkmwYearCtrl::setLabelColor(const QColor& c) {
     labelColor_ = c;
     for (QLabel* l : {yearLabel_, nianLabel_, monthLabel_}) SetTextColor(l, c);
 }
@@ -509,11 +509,11 @@ void TkmwYearCtrl::ShowDate(QDate date) {
     ShowYearMonth(date.year(), date.month());
     if (monthCtrl_) {
         monthCtrl_->ShowMonth(date.year(), date.month());
-        monthCtrl_->SetDay(date.day());
+        monthCtrl_->setDay(date.day());
     }
 }
 
-bool TkmwYearCtrl::YearEntryOpen() const {
+bool TkmwYearCtrl::isYearEntryOpen() const {
     return yearEdit_->isVisible();
 }
 
@@ -531,7 +531,7 @@ void TkmwYearCtrl::StartYearEntry() {
 
 void TkmwYearCtrl::EndYearEntry() {
     // A click on the bar outside an entry changes nothing.
-    if (!YearEntryOpen()) return;
+    if (!isYearEntryOpen()) return;
     yearEdit_->hide();
     upDown_->hide();
     bool ok = false;
@@ -539,7 +539,7 @@ void TkmwYearCtrl::EndYearEntry() {
     if (!ok) year = FallbackYear;
     year = std::clamp(year, FirstYear, LastYear);
     ShowYearMonth(year, month_);
-    if (monthCtrl_) monthCtrl_->SetYear(year);
+    if (monthCtrl_) monthCtrl_->setYear(year);
 }
 
 void TkmwYearCtrl::StepYear(int delta) {
@@ -551,12 +551,12 @@ void TkmwYearCtrl::StepYear(int delta) {
 
 void TkmwYearCtrl::ApplyToMonthCtrl() {
     if (!monthCtrl_) return;
-    monthCtrl_->SetYear(year_);
-    monthCtrl_->SetMonth(month_);
+    monthCtrl_->setYear(year_);
+    monthCtrl_->setMonth(month_);
 }
 
 void TkmwYearCtrl::PriorMonth() {
-    if (YearEntryOpen()) {
+    if (isYearEntryOpen()) {
         EndYearEntry();
         return;
     }
@@ -568,7 +568,7 @@ void TkmwYearCtrl::PriorMonth() {
 }
 
 void TkmwYearCtrl::NextMonth() {
-    if (YearEntryOpen()) {
+    if (isYearEntryOpen()) {
         EndYearEntry();
         return;
     }
@@ -582,15 +582,15 @@ void TkmwYearCtrl::NextMonth() {
 void TkmwYearCtrl::SelectMonth(int month) {
     if (month < 1 || month > 12) return;
     ShowYearMonth(year_, month);
-    if (monthCtrl_) monthCtrl_->SetMonth(month);
+    if (monthCtrl_) monthCtrl_->setMonth(month);
 }
 
 void TkmwYearCtrl::GoToday() {
     const QDate today = Today();
     if (monthCtrl_) {
-        monthCtrl_->SetYear(today.year());
-        monthCtrl_->SetMonth(today.month());
-        monthCtrl_->SetDay(today.day());
+        monthCtrl_->setYear(today.year());
+        monthCtrl_->setMonth(today.month());
+        monthCtrl_->setDay(today.day());
     }
     ShowYearMonth(today.year(), today.month());
 }

@@ -40,14 +40,14 @@ public:
 
     explicit TkmwPanel(QWidget* parent = nullptr);
 
-    QColor Color() const { return color_; }
-    void SetColor(const QColor& c);
-    QString Caption() const { return caption_; }
-    void SetCaption(const QString& text);
-    void SetCaptionColor(const QColor& c);
-    void SetBevels(Bevel outer, Bevel inner);
+    QColor color() const { return color_; }
+    void setColor(const QColor& c);
+    QString caption() const { return caption_; }
+    void setCaption(const QString& text);
+    void setCaptionColor(const QColor& c);
+    void setBevels(Bevel outer, Bevel inner);
     // Width taken by the bevels on each side: children are placed inside it.
-    int BorderWidth() const;
+    int borderWidth() const;
 
 signals:
     void Click();
@@ -75,20 +75,20 @@ class TkmwDateCtrl : public TkmwPanel {
 public:
     explicit TkmwDateCtrl(QWidget* parent = nullptr);
 
-    QDate Date() const { return date_; }
-    void SetDate(QDate value);
-    // Day of month of Date; 0 for an empty cell.
-    int Day() const { return day_; }
-    QLabel* DateLabel() const { return dateLabel_; }
-    QLabel* LunarDateLabel() const { return lunarDateLabel_; }
+    QDate date() const { return date_; }
+    void setDate(QDate value);
+    // Day of month of date(); 0 for an empty cell.
+    int day() const { return day_; }
+    QLabel* dateLabel() const { return dateLabel_; }
+    QLabel* lunarDateLabel() const { return lunarDateLabel_; }
     // "2006年1月24日".
-    QString DateText() const;
+    QString dateText() const;
     // "农历贰零零伍年(乙酉鸡年)腊月廿五"; empty outside 1901 to 2050.
-    QString LunarDateText() const;
-    QString DateCaption() const;
-    void SetDateCaption(const QString& text);
-    QString LunarDateCaption() const;
-    void SetLunarDateCaption(const QString& text);
+    QString lunarDateText() const;
+    QString dateCaption() const;
+    void setDateCaption(const QString& text);
+    QString lunarDateCaption() const;
+    void setLunarDateCaption(const QString& text);
     // Empties the cell: no date, no captions, no tooltips.
     void Clear();
 
@@ -99,8 +99,8 @@ private:
     QLabel* lunarDateLabel_ = nullptr;
 };
 
-// The month grid. The week starts on Sunday. `Day` is the selected day number: clicking a cell
-// selects it and makes its day the control's `Day`; showing another month selects the same day
+// The month grid. The week starts on Sunday. day() is the selected day number: clicking a cell
+// selects it and makes its day the control's day(); showing another month selects the same day
 // there, or the month's last day when the month is shorter.
 class TkmwMonthCtrl : public TkmwPanel {
     Q_OBJECT
@@ -109,39 +109,43 @@ public:
 
     explicit TkmwMonthCtrl(QWidget* parent = nullptr);
 
-    int Year() const { return year_; }
+    int year() const { return year_; }
     // Ignored outside 1 to 9999 or when unchanged; else shows the month and emits OnYearChange.
-    void SetYear(int value);
-    int Month() const { return month_; }
+    void setYear(int value);
+    int month() const { return month_; }
     // Ignored outside 1 to 12 or when unchanged; else shows the month and emits OnMonthChange.
-    void SetMonth(int value);
-    int Day() const { return day_; }
-    void SetDay(int value);
+    void setMonth(int value);
+    int day() const { return day_; }
+    void setDay(int value);
 
-    // DateText and LunarDateText of the selected cell; empty when none is selected.
-    QString CurrDateText() const;
-    QString CurrLunarDateText() const;
+    // dateText() and lunarDateText() of the selected cell; empty when none is selected.
+    QString currDateText() const;
+    QString currLunarDateText() const;
 
-    QColor SelectColor;
-    QColor EventColor;
-    QColor HeaderColor() const { return headerColor_; }
-    void SetHeaderColor(const QColor& c);
-    QColor DateCtrlColor() const { return dateCtrlColor_; }
+    // The colours of the selected cell and of marked days. Plain values: a cell already painted
+    // keeps its colour, the new one is used from the next selection or marking on.
+    QColor selectColor() const { return selectColor_; }
+    void setSelectColor(const QColor& c) { selectColor_ = c; }
+    QColor eventColor() const { return eventColor_; }
+    void setEventColor(const QColor& c) { eventColor_ = c; }
+    QColor headerColor() const { return headerColor_; }
+    void setHeaderColor(const QColor& c);
+    QColor dateCtrlColor() const { return dateCtrlColor_; }
     // Repaints every cell; the selected cell keeps its highlight.
-    void SetDateCtrlColor(const QColor& c);
+    void setDateCtrlColor(const QColor& c);
 
     // Refills the grid for a month without change events; years outside 1 to 9999 are ignored.
     void ShowMonth(int year, int month);
-    // Selects the cell whose day is `Day` (the last day of the month when there is none).
+    // Selects the cell whose day is day() (the last day of the month when there is none).
     void SelectDay();
     // The date of the selected cell; invalid when none is selected.
     QDate SelectedDate() const;
-    TkmwDateCtrl* SelectedCell() const { return selected_; }
+    TkmwDateCtrl* selectedCell() const { return selected_; }
     // Cell 1 to 42 (row by row, Sunday first); null outside.
-    TkmwDateCtrl* Cell(int index) const;
+    TkmwDateCtrl* cell(int index) const;
 
     // Days is a list of day numbers each enclosed by "|", e.g. "|1|2|12|": those days, except
-    // the selected one, are painted EventColor until ClearMarks (or the next ShowMonth).
+    // the selected one, are painted eventColor() until ClearMarks (or the next ShowMonth).
     void MarkDays(const QString& days);
     void ClearMarks();
 
@@ -158,6 +162,8 @@ private:
     int month_ = 0;
     int day_ = 0;
     QColor savedColor_;
+    QColor selectColor_;
+    QColor eventColor_;
     QColor headerColor_;
     QColor dateCtrlColor_;
     QString marks_;
@@ -173,14 +179,14 @@ class TkmwYearCtrl : public TkmwPanel {
 public:
     explicit TkmwYearCtrl(QWidget* parent = nullptr);
 
-    TkmwMonthCtrl* MonthCtrl() const { return monthCtrl_; }
+    TkmwMonthCtrl* monthCtrl() const { return monthCtrl_; }
     // Links a month control (not owned; the link clears itself when it is destroyed) and shows
     // its year and month.
-    void SetMonthCtrl(TkmwMonthCtrl* ctrl);
-    QFont LabelFont() const { return labelFont_; }
-    void SetLabelFont(const QFont& font);
-    QColor LabelColor() const { return labelColor_; }
-    void SetLabelColor(const QColor& c);
+    void setMonthCtrl(TkmwMonthCtrl* ctrl);
+    QFont labelFont() const { return labelFont_; }
+    void setLabelFont(const QFont& font);
+    QColor labelColor() const { return labelColor_; }
+    void setLabelColor(const QColor& c);
 
     // Shows the month of `date` and selects its day.
     void ShowDate(QDate date);
@@ -188,18 +194,18 @@ public:
     // The steps behind the bar's mouse actions, callable directly.
     void StartYearEntry();
     void EndYearEntry();
-    bool YearEntryOpen() const;
+    bool isYearEntryOpen() const;
     void PriorMonth();
     void NextMonth();
     void GoToday();
     void SelectMonth(int month);
 
-    QLabel* YearLabel() const { return yearLabel_; }
-    QLabel* MonthLabel() const { return monthLabel_; }
-    QLineEdit* YearEdit() const { return yearEdit_; }
-    QToolButton* PriorButton() const { return btnPrior_; }
-    QToolButton* NextButton() const { return btnNext_; }
-    QMenu* MonthMenu() const { return monthMenu_; }
+    QLabel* yearLabel() const { return yearLabel_; }
+    QLabel* monthLabel() const { return monthLabel_; }
+    QLineEdit* yearEdit() const { return yearEdit_; }
+    QToolButton* priorButton() const { return btnPrior_; }
+    QToolButton* nextButton() const { return btnNext_; }
+    QMenu* monthMenu() const { return monthMenu_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

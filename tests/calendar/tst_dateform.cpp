@@ -2,8 +2,8 @@
 // picker ExecuteSelectDate.
 
 #include "calendar/DateFrm.h"
-#include "gui/kmwDateCtrl.h"
 #include "core/Clock.h"
+#include "gui/kmwDateCtrl.h"
 #include "support/ModalDriver.h"
 
 #include <QLabel>
@@ -19,7 +19,7 @@ const QDate Now_{2010, 5, 17};
 
 TkmwDateCtrl* CellOf(TkmwMonthCtrl* grid, int day) {
     for (int j = 1; j <= TkmwMonthCtrl::CellCount; ++j)
-        if (grid->Cell(j)->Day() == day) return grid->Cell(j);
+        if (grid->cell(j)->day() == day) return grid->cell(j);
     return nullptr;
 }
 
@@ -44,21 +44,21 @@ private slots:
         f->ShowToday();
         QCOMPARE(f->Label1->text(), "2010年5月17日");
         QCOMPARE(f->Label2->text(), "农历贰零壹零年(庚寅虎年)四月初四");
-        QCOMPARE(f->Panel2->Caption(), "今天是：2010-05-17");
+        QCOMPARE(f->Panel2->caption(), "今天是：2010-05-17");
         QCOMPARE(f->windowTitle(), "万年历");
         f->show();
         QCOMPARE(f->size(), QSize(286, 307));
         QVERIFY(f->testAttribute(Qt::WA_DeleteOnClose));
 
         // The labels follow the selection, the arrows and a typed year.
-        Click(CellOf(f->kmwMonthCtrl1, 3)->DateLabel());
+        Click(CellOf(f->kmwMonthCtrl1, 3)->dateLabel());
         QCOMPARE(f->Label1->text(), "2010年5月3日");
         QCOMPARE(f->Label2->text(), "农历贰零壹零年(庚寅虎年)三月二十");
-        Click(f->kmwYearCtrl1->NextButton());
+        Click(f->kmwYearCtrl1->nextButton());
         QCOMPARE(f->Label1->text(), "2010年6月3日");
-        Click(f->kmwYearCtrl1->YearLabel());
-        QTest::keyClicks(f->kmwYearCtrl1->YearEdit(), "2006");
-        QTest::keyClick(f->kmwYearCtrl1->YearEdit(), Qt::Key_Return);
+        Click(f->kmwYearCtrl1->yearLabel());
+        QTest::keyClicks(f->kmwYearCtrl1->yearEdit(), "2006");
+        QTest::keyClick(f->kmwYearCtrl1->yearEdit(), Qt::Key_Return);
         QCOMPARE(f->Label1->text(), "2006年6月3日");
         QCOMPARE(f->Label2->text(), "农历贰零零陆年(丙戌狗年)五月初八");
         QVERIFY(f->isVisible());  // Enter in the year ended the entry, nothing else
@@ -97,18 +97,18 @@ private slots:
             const QDate start = given.isValid() ? given : Now_;
             shownRight =
                 f->kmwMonthCtrl1->SelectedDate() == start &&
-                f->Label1->text() == CellOf(f->kmwMonthCtrl1, start.day())->DateText() &&
-                f->Label2->text() == CellOf(f->kmwMonthCtrl1, start.day())->LunarDateText();
+                f->Label1->text() == CellOf(f->kmwMonthCtrl1, start.day())->dateText() &&
+                f->Label2->text() == CellOf(f->kmwMonthCtrl1, start.day())->lunarDateText();
             if (action == "ok") {
                 f->Button1->click();
             } else if (action == "enter") {
                 QTest::keyClick(f, Qt::Key_Return);
             } else if (action == "day10") {
-                Click(CellOf(f->kmwMonthCtrl1, 10)->DateLabel());
+                Click(CellOf(f->kmwMonthCtrl1, 10)->dateLabel());
                 f->Button1->click();
             } else if (action == "year") {
                 f->kmwYearCtrl1->StartYearEntry();
-                QLineEdit* e = f->kmwYearCtrl1->YearEdit();
+                QLineEdit* e = f->kmwYearCtrl1->yearEdit();
                 QTest::keyClicks(e, "2008");
                 QTest::keyClick(e, Qt::Key_Return);  // ends the entry, does not confirm
                 shownRight = shownRight && f->isVisible();

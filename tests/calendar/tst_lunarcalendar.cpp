@@ -4,15 +4,9 @@
 
 #include <limits>
 
-namespace {
-
-struct Lunar {
-    int year = -1, month = -1, day = -1;
-    bool leap = true;
-    bool operator==(const Lunar&) const = default;
-};
-
-char* toString(const Lunar& l) {  // for QCOMPARE's failure message
+// For QCOMPARE's failure message; found by argument-dependent lookup, so it sits in
+// LunarDate's namespace.
+static char* toString(const LunarDate& l) {
     return qstrdup(QStringLiteral("%1/%2/%3%4")
                        .arg(l.year)
                        .arg(l.month)
@@ -21,29 +15,18 @@ char* toString(const Lunar& l) {  // for QCOMPARE's failure message
                        .toUtf8());
 }
 
-Lunar Fast(int dayNumber) {
-    Lunar l;
-    DayNumberToLunar(dayNumber, l.year, l.month, l.day, l.leap);
-    return l;
+namespace {
+
+// Walks from lunar 1901, the reference the table lookup is checked against.
+LunarDate Walk(int dayNumber) {
+    return LunarReference::DayNumberToLunar(dayNumber);
 }
 
-Lunar Walk(int dayNumber) {
-    Lunar l;
-    LunarReference::DayNumberToLunar(dayNumber, l.year, l.month, l.day, l.leap);
-    return l;
-}
-
-Lunar OfDate(QDate date) {
-    Lunar l;
-    DateToLunar(date, l.year, l.month, l.day, l.leap);
-    return l;
-}
-
-const Lunar None{0, 0, 0, false};
+const LunarDate None{0, 0, 0, false};
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Lunar)
+Q_DECLARE_METATYPE(LunarDate)
 
 class TestLunarCalendar : public QObject {
     Q_OBJECT
@@ -52,9 +35,9 @@ private slots:
     // Gregorian date → lunar date and solar term, through every entry point.
     void conversion_data() {
         QTest::addColumn<QDate>("date");
-        QTest::addColumn<Lunar>("lunar");
+        QTest::addColumn<LunarDate>("lunar");
         QTest::addColumn<int>("term");
-        auto row = [](const char* name, QDate d, Lunar l, int term = 0) {
+        auto row = [](const char* name, QDate d, LunarDate l, int term = 0) {
             QTest::newRow(name) << d << l << term;
         };
         // Months 11 and 12 of lunar 1900, which the tables do not hold.
@@ -86,28 +69,26 @@ private slots:
     }
     void conversion() {
         QFETCH(QDate, date);
-        QFETCH(Lunar, lunar);
+        QFETCH(LunarDate, lunar);
         QFETCH(int, term);
-        QCOMPARE(OfDate(date), lunar);
-        Lunar l;
-        QCOMPARE(
-            SolarToLunar(date.year(), date.month(), date.day(), l.year, l.month, l.day, l.leap),
-            term);
-        QCOMPARE(l, lunar);
+        QCOMPARE(DateToLunar(date), lunar);
+        const LunarDateAndTerm solar = SolarToLunar(date.year(), date.month(), date.day());
+        QCOMPARE(solar.solarTerm, term);
+        QCOMPARE(solar.date, lunar);
         QCOMPARE(Walk(DayDiff(date.year(), date.month(), date.day(), 1901, 1, 1)), lunar);
     }
 
     // The routine the program uses answers exactly as the year-by-year walk, for every day.
     void fastMatchesWalk() {
         for (int n = -2; n <= LunarLastDayNumber + 2; ++n) {
-            const Lunar fast = Fast(n), walk = Walk(n);
+            const LunarDate fast = DayNumberToLunar(n), walk = Walk(n);
             if (fast != walk) {
                 qWarning("day number %d", n);
                 QCOMPARE(fast, walk);
             }
         }
-        QCOMPARE(Fast(std::numeric_limits<int>::min()), None);
-        QCOMPARE(Fast(std::numeric_limits<int>::max()), None);
+        QCOMPARE(DayNumberToLunar(std::numeric_limits<int>::min()), None);
+        QCOMPARE(DayNumberToLunar(std::numeric_limits<int>::max()), None);
     }
 
     // Outside 1901-01-01 … 2050-12-31 every conversion answers zeros and every text is empty.
@@ -120,23 +101,21 @@ private slots:
     }
     void outOfRange() {
         QFETCH(QDate, date);
-        QCOMPARE(OfDate(date), None);
+        QCOMPARE(DateToLunar(date), None);
         QVERIFY(LunarShortText(date).isEmpty());
         QVERIFY(LunarFullText(date).isEmpty());
         QVERIFY(SolarTermName(date).isEmpty());
         if (date.isValid()) {
-            Lunar l;
-            QCOMPARE(
-                SolarToLunar(date.year(), date.month(), date.day(), l.year, l.month, l.day, l.leap),
-                0);
-            QCOMPARE(l, None);
+            const LunarDateAndTerm solar = SolarToLunar(date.year(), date.month(), date.day());
+            QCOMPARE(solar.solarTerm, 0);
+            QCOMPARE(solar.date, None);
         }
     }
 
     void impossibleDate() {
-        Lunar l;
-        QCOMPARE(SolarToLunar(2006, 2, 30, l.year, l.month, l.day, l.leap), 0);
-        QCOMPARE(l, None);
+        const LunarDateAndTerm solar = SolarToLunar(2006, 2, 30);
+        QCOMPARE(solar.solarTerm, 0);
+        QCOMPARE(solar.date, None);
         QCOMPARE(SolarWeekDay(2006, 2, 30), 0);
         QCOMPARE(DayDiff(2006, 13, 1, 2006, 1, 1), 0);
         QCOMPARE(DayDiff(0, 1, 1, 2006, 1, 1), 0);
@@ -162,7 +141,7 @@ private slots:
         // Every year's length is the distance between two lunar new years found by conversion.
         int year = 1901, newYear = 49;
         for (int n = newYear + 1; n <= LunarLastDayNumber; ++n) {
-            const Lunar l = Fast(n);
+            const LunarDate l = DayNumberToLunar(n);
             if (l.month != 1 || l.day != 1 || l.leap) continue;
             const int days = LunarYearDays(year);
             QVERIFY2(days == n - newYear, qPrintable(QString::number(year)));
@@ -300,15 +279,13 @@ private slots:
         QCOMPARE(DateTimeDayDiff(QDateTime(QDate(2006, 1, 1), QTime(18, 0)), noon), 0);
         QCOMPARE(DateTimeDayDiff(noon, QDateTime()), 0);
 
-        QString first, last;
-        MonthBoundText(2006, 1, first, last);
-        QCOMPARE(first, "2006-1-01");
-        QCOMPARE(last, "2006-1-31");
-        MonthBoundText(2006, 12, first, last);
-        QCOMPARE(first, "2006-12-01");
-        QCOMPARE(last, "2006-12-31");
-        MonthBoundText(2000, 2, first, last);
-        QCOMPARE(last, "2000-2-29");
+        const MonthBounds january = MonthBoundText(2006, 1);
+        QCOMPARE(january.firstDay, "2006-1-01");
+        QCOMPARE(january.lastDay, "2006-1-31");
+        const MonthBounds december = MonthBoundText(2006, 12);
+        QCOMPARE(december.firstDay, "2006-12-01");
+        QCOMPARE(december.lastDay, "2006-12-31");
+        QCOMPARE(MonthBoundText(2000, 2).lastDay, "2000-2-29");
     }
 
     // Every name the calendar can produce has a GB2312 form and survives the round trip.

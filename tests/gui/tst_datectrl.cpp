@@ -1,8 +1,8 @@
 // The calendar controls: the day cells' texts, the month grid's layout and selection, the
 // navigation bar's buttons, year entry, month menu and double click.
 
-#include "gui/kmwDateCtrl.h"
 #include "core/Clock.h"
+#include "gui/kmwDateCtrl.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,18 +24,18 @@ struct Calendar {
         grid = new TkmwMonthCtrl(top.get());
         grid->move(0, 33);
         bar = new TkmwYearCtrl(top.get());
-        bar->SetMonthCtrl(grid);
+        bar->setMonthCtrl(grid);
         top->resize(284, 219);
         top->show();
         bar->ShowDate(date);
     }
     TkmwDateCtrl* CellOf(int day) const {
         for (int j = 1; j <= TkmwMonthCtrl::CellCount; ++j)
-            if (grid->Cell(j)->Day() == day) return grid->Cell(j);
+            if (grid->cell(j)->day() == day) return grid->cell(j);
         return nullptr;
     }
     void Click(QWidget* w) const { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
-    void ClickDay(int day) const { Click(CellOf(day)->DateLabel()); }
+    void ClickDay(int day) const { Click(CellOf(day)->dateLabel()); }
 
     std::unique_ptr<QWidget> top;
     TkmwMonthCtrl* grid;
@@ -111,21 +111,21 @@ private slots:
     void cellTexts() {
         QFETCH(QDate, date);
         TkmwDateCtrl cell;
-        QCOMPARE(cell.Date(), Now_);  // a new cell shows today
-        cell.SetDate(date);
-        QCOMPARE(cell.Day(), date.day());
-        QTEST(cell.DateCaption(), "caption");
-        QTEST(cell.LunarDateCaption(), "lunarCaption");
-        QTEST(cell.DateText(), "text");
-        QTEST(cell.LunarDateText(), "lunarText");
-        QCOMPARE(cell.DateLabel()->toolTip(), cell.DateText());
-        QCOMPARE(cell.LunarDateLabel()->toolTip(), cell.LunarDateText());
+        QCOMPARE(cell.date(), Now_);  // a new cell shows today
+        cell.setDate(date);
+        QCOMPARE(cell.day(), date.day());
+        QTEST(cell.dateCaption(), "caption");
+        QTEST(cell.lunarDateCaption(), "lunarCaption");
+        QTEST(cell.dateText(), "text");
+        QTEST(cell.lunarDateText(), "lunarText");
+        QCOMPARE(cell.dateLabel()->toolTip(), cell.dateText());
+        QCOMPARE(cell.lunarDateLabel()->toolTip(), cell.lunarDateText());
 
         cell.Clear();
-        QVERIFY(!cell.Date().isValid());
-        QCOMPARE(cell.Day(), 0);
-        QVERIFY(cell.DateCaption().isEmpty() && cell.LunarDateCaption().isEmpty());
-        QVERIFY(cell.DateText().isEmpty() && cell.LunarDateText().isEmpty());
+        QVERIFY(!cell.date().isValid());
+        QCOMPARE(cell.day(), 0);
+        QVERIFY(cell.dateCaption().isEmpty() && cell.lunarDateCaption().isEmpty());
+        QVERIFY(cell.dateText().isEmpty() && cell.lunarDateText().isEmpty());
     }
 
     void cellLayout_data() {
@@ -146,18 +146,18 @@ private slots:
         QFETCH(int, lastCell);
         TkmwMonthCtrl grid;
         grid.ShowMonth(year, month);
-        QCOMPARE(grid.Year(), year);
-        QCOMPARE(grid.Month(), month);
+        QCOMPARE(grid.year(), year);
+        QCOMPARE(grid.month(), month);
         for (int j = 1; j <= TkmwMonthCtrl::CellCount; ++j) {
-            const TkmwDateCtrl* cell = grid.Cell(j);
+            const TkmwDateCtrl* cell = grid.cell(j);
             if (j >= firstCell && j <= lastCell) {
-                QCOMPARE(cell->Date(), QDate(year, month, j - firstCell + 1));
-                QCOMPARE(cell->DateCaption(), QString::number(j - firstCell + 1));
+                QCOMPARE(cell->date(), QDate(year, month, j - firstCell + 1));
+                QCOMPARE(cell->dateCaption(), QString::number(j - firstCell + 1));
             } else {
-                QVERIFY2(!cell->Date().isValid() && cell->Day() == 0,
+                QVERIFY2(!cell->date().isValid() && cell->day() == 0,
                          qPrintable(QString::number(j)));
-                QVERIFY(cell->DateCaption().isEmpty() && cell->LunarDateCaption().isEmpty());
-                QVERIFY(cell->DateText().isEmpty() && cell->LunarDateText().isEmpty());
+                QVERIFY(cell->dateCaption().isEmpty() && cell->lunarDateCaption().isEmpty());
+                QVERIFY(cell->dateText().isEmpty() && cell->lunarDateText().isEmpty());
             }
         }
     }
@@ -168,20 +168,20 @@ private slots:
         QSignalSpy clicks(c.grid, &TkmwMonthCtrl::DateCtrlClick);
 
         // January 2006 ends in cell 31: the cells after it hold nothing to select.
-        c.Click(c.grid->Cell(40));
+        c.Click(c.grid->cell(40));
         QCOMPARE(clicks.count(), 0);
         QCOMPARE(c.grid->SelectedDate(), QDate(2006, 1, 24));
-        QCOMPARE(c.grid->Cell(40)->Color(), c.grid->DateCtrlColor());
+        QCOMPARE(c.grid->cell(40)->color(), c.grid->dateCtrlColor());
 
         c.ClickDay(10);
         QCOMPARE(clicks.count(), 1);
         QCOMPARE(clicks.at(0).at(0).value<TkmwDateCtrl*>(), c.CellOf(10));
         QCOMPARE(c.grid->SelectedDate(), QDate(2006, 1, 10));
-        QCOMPARE(c.grid->Day(), 10);
-        QCOMPARE(c.grid->CurrDateText(), "2006年1月10日");
-        QCOMPARE(c.grid->CurrLunarDateText(), "农历贰零零伍年(乙酉鸡年)腊月十一");
-        QCOMPARE(c.CellOf(10)->Color(), c.grid->SelectColor);
-        QCOMPARE(c.CellOf(24)->Color(), c.grid->DateCtrlColor());
+        QCOMPARE(c.grid->day(), 10);
+        QCOMPARE(c.grid->currDateText(), "2006年1月10日");
+        QCOMPARE(c.grid->currLunarDateText(), "农历贰零零伍年(乙酉鸡年)腊月十一");
+        QCOMPARE(c.CellOf(10)->color(), c.grid->selectColor());
+        QCOMPARE(c.CellOf(24)->color(), c.grid->dateCtrlColor());
     }
 
     // A day the new month lacks selects its last day; the selection then follows that day.
@@ -203,15 +203,15 @@ private slots:
         QFETCH(int, month);
         QFETCH(QDate, selected);
         Calendar c(start);
-        c.grid->SetYear(year);
-        c.grid->SetMonth(month);
+        c.grid->setYear(year);
+        c.grid->setMonth(month);
         QCOMPARE(c.grid->SelectedDate(), selected);
-        QCOMPARE(c.grid->Day(), selected.day());
-        QCOMPARE(c.grid->CurrDateText(), c.CellOf(selected.day())->DateText());
+        QCOMPARE(c.grid->day(), selected.day());
+        QCOMPARE(c.grid->currDateText(), c.CellOf(selected.day())->dateText());
         // Exactly one cell carries the highlight.
         int highlighted = 0;
         for (int j = 1; j <= TkmwMonthCtrl::CellCount; ++j)
-            highlighted += c.grid->Cell(j)->Color() == c.grid->SelectColor;
+            highlighted += c.grid->cell(j)->color() == c.grid->selectColor();
         QCOMPARE(highlighted, 1);
     }
 
@@ -219,51 +219,51 @@ private slots:
         Calendar c(QDate(2006, 1, 24));
         QSignalSpy years(c.grid, &TkmwMonthCtrl::OnYearChange);
         QSignalSpy months(c.grid, &TkmwMonthCtrl::OnMonthChange);
-        c.grid->SetYear(0);
-        c.grid->SetYear(10000);
-        c.grid->SetMonth(0);
-        c.grid->SetMonth(13);
+        c.grid->setYear(0);
+        c.grid->setYear(10000);
+        c.grid->setMonth(0);
+        c.grid->setMonth(13);
         c.grid->ShowMonth(0, 5);
         c.grid->ShowMonth(10000, 5);
         c.grid->ShowMonth(2006, 13);
-        QCOMPARE(c.grid->Year(), 2006);
-        QCOMPARE(c.grid->Month(), 1);
+        QCOMPARE(c.grid->year(), 2006);
+        QCOMPARE(c.grid->month(), 1);
         QCOMPARE(c.grid->SelectedDate(), QDate(2006, 1, 24));
         QCOMPARE(years.count() + months.count(), 0);
     }
 
     void marks() {
         Calendar c(QDate(2006, 1, 12));
-        const QColor plain = c.grid->DateCtrlColor();
+        const QColor plain = c.grid->dateCtrlColor();
         c.grid->MarkDays("||");  // too short to name a day
-        QCOMPARE(c.CellOf(1)->Color(), plain);
+        QCOMPARE(c.CellOf(1)->color(), plain);
 
         c.grid->MarkDays("|1|2|12|5|");
-        QCOMPARE(c.CellOf(1)->Color(), c.grid->EventColor);
-        QCOMPARE(c.CellOf(5)->Color(), c.grid->EventColor);
-        QCOMPARE(c.CellOf(12)->Color(), c.grid->SelectColor);  // the selected day stays selected
-        QCOMPARE(c.CellOf(3)->Color(), plain);
+        QCOMPARE(c.CellOf(1)->color(), c.grid->eventColor());
+        QCOMPARE(c.CellOf(5)->color(), c.grid->eventColor());
+        QCOMPARE(c.CellOf(12)->color(), c.grid->selectColor());  // the selected day stays selected
+        QCOMPARE(c.CellOf(3)->color(), plain);
 
         // A marked day, once selected and left again, shows its mark.
         c.ClickDay(2);
-        QCOMPARE(c.CellOf(2)->Color(), c.grid->SelectColor);
+        QCOMPARE(c.CellOf(2)->color(), c.grid->selectColor());
         c.ClickDay(3);
-        QCOMPARE(c.CellOf(2)->Color(), c.grid->EventColor);
-        QCOMPARE(c.CellOf(12)->Color(), plain);
+        QCOMPARE(c.CellOf(2)->color(), c.grid->eventColor());
+        QCOMPARE(c.CellOf(12)->color(), plain);
 
         // Clearing the marks while a marked day is selected keeps the highlight, and leaving
         // the day afterwards gives the plain colour back, not the old mark.
         c.ClickDay(5);
         c.grid->ClearMarks();
-        QCOMPARE(c.CellOf(5)->Color(), c.grid->SelectColor);
-        QCOMPARE(c.CellOf(1)->Color(), plain);
+        QCOMPARE(c.CellOf(5)->color(), c.grid->selectColor());
+        QCOMPARE(c.CellOf(1)->color(), plain);
         c.ClickDay(6);
-        QCOMPARE(c.CellOf(5)->Color(), plain);
+        QCOMPARE(c.CellOf(5)->color(), plain);
 
         // Another month starts unmarked.
         c.grid->MarkDays("|1|");
-        c.grid->SetMonth(2);
-        QCOMPARE(c.CellOf(1)->Color(), plain);
+        c.grid->setMonth(2);
+        QCOMPARE(c.CellOf(1)->color(), plain);
     }
 
     void navigation_data() {
@@ -291,11 +291,11 @@ private slots:
         Calendar c(start);
         QSignalSpy years(c.grid, &TkmwMonthCtrl::OnYearChange);
         QSignalSpy months(c.grid, &TkmwMonthCtrl::OnMonthChange);
-        c.Click(forward ? c.bar->NextButton() : c.bar->PriorButton());
-        QCOMPARE(c.grid->Year(), year);
-        QCOMPARE(c.grid->Month(), month);
-        QCOMPARE(c.bar->YearLabel()->text(), QString::number(year));
-        QCOMPARE(c.bar->MonthLabel()->text(), QString::number(month) + "月");
+        c.Click(forward ? c.bar->nextButton() : c.bar->priorButton());
+        QCOMPARE(c.grid->year(), year);
+        QCOMPARE(c.grid->month(), month);
+        QCOMPARE(c.bar->yearLabel()->text(), QString::number(year));
+        QCOMPARE(c.bar->monthLabel()->text(), QString::number(month) + "月");
         QCOMPARE(c.grid->SelectedDate(), QDate(year, month, 15));
         QTEST(int(years.count()), "yearEvents");
         QTEST(int(months.count()), "monthEvents");
@@ -345,10 +345,10 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(int, year);
         Calendar c(Now_);
-        QLineEdit* e = c.bar->YearEdit();
+        QLineEdit* e = c.bar->yearEdit();
         QVERIFY(!e->isVisible());
-        c.Click(c.bar->YearLabel());
-        QVERIFY(c.bar->YearEntryOpen());
+        c.Click(c.bar->yearLabel());
+        QVERIFY(c.bar->isYearEntryOpen());
         QCOMPARE(e->text(), "2010");
         QCOMPARE(e->y(), 7);
 
@@ -364,18 +364,18 @@ private slots:
         else if (end == "bar")
             QTest::mouseClick(c.bar, Qt::LeftButton, {}, QPoint(60, 16));
         else
-            c.Click(end == "prior" ? c.bar->PriorButton() : c.bar->NextButton());
-        QVERIFY(!c.bar->YearEntryOpen());
-        QCOMPARE(c.bar->YearLabel()->text(), QString::number(year));
-        QCOMPARE(c.grid->Year(), year);
-        QCOMPARE(c.grid->Month(), 5);
+            c.Click(end == "prior" ? c.bar->priorButton() : c.bar->nextButton());
+        QVERIFY(!c.bar->isYearEntryOpen());
+        QCOMPARE(c.bar->yearLabel()->text(), QString::number(year));
+        QCOMPARE(c.grid->year(), year);
+        QCOMPARE(c.grid->month(), 5);
         QCOMPARE(months.count(), 0);
     }
 
     void yearEntryArrowsAndInputMethod() {
         Calendar c(QDate(9998, 3, 1));
         c.bar->StartYearEntry();
-        QLineEdit* e = c.bar->YearEdit();
+        QLineEdit* e = c.bar->yearEdit();
         auto* up = c.bar->findChild<QToolButton*>("btnUp");
         auto* down = c.bar->findChild<QToolButton*>("btnDown");
         QVERIFY(up && down && up->isVisible());
@@ -400,27 +400,27 @@ private slots:
 
         // A click on the bar when no entry is open changes nothing.
         c.bar->EndYearEntry();
-        QCOMPARE(c.grid->Year(), 1234);
+        QCOMPARE(c.grid->year(), 1234);
         QTest::mouseClick(c.bar, Qt::LeftButton, {}, QPoint(60, 16));
-        QCOMPARE(c.grid->Year(), 1234);
+        QCOMPARE(c.grid->year(), 1234);
     }
 
     void monthMenu() {
         Calendar c(QDate(2006, 1, 31));
-        QMenu* menu = c.bar->MonthMenu();
+        QMenu* menu = c.bar->monthMenu();
         const QList<QAction*> items = menu->actions();
         QCOMPARE(items.size(), 12);
         QCOMPARE(items.first()->text(), "一月");
         QCOMPARE(items.last()->text(), "十二月");
 
-        QTest::mouseClick(c.bar->MonthLabel(), Qt::LeftButton);
+        QTest::mouseClick(c.bar->monthLabel(), Qt::LeftButton);
         QTRY_VERIFY(menu->isVisible());
         QSignalSpy months(c.grid, &TkmwMonthCtrl::OnMonthChange);
         items.at(3)->trigger();  // "四月"
         menu->hide();
-        QCOMPARE(c.bar->MonthLabel()->text(), "4月");
-        QCOMPARE(c.grid->Month(), 4);
-        QCOMPARE(c.grid->Year(), 2006);
+        QCOMPARE(c.bar->monthLabel()->text(), "4月");
+        QCOMPARE(c.grid->month(), 4);
+        QCOMPARE(c.grid->year(), 2006);
         QCOMPARE(c.grid->SelectedDate(), QDate(2006, 4, 30));
         QCOMPARE(months.count(), 1);
     }
@@ -440,8 +440,8 @@ private slots:
         QSignalSpy years(c.grid, &TkmwMonthCtrl::OnYearChange);
         QTest::mouseDClick(c.bar, Qt::LeftButton, {}, QPoint(60, 16));
         QCOMPARE(c.grid->SelectedDate(), Now_);
-        QCOMPARE(c.bar->YearLabel()->text(), "2010");
-        QCOMPARE(c.bar->MonthLabel()->text(), "5月");
+        QCOMPARE(c.bar->yearLabel()->text(), "2010");
+        QCOMPARE(c.bar->monthLabel()->text(), "5月");
         QCOMPARE(int(years.count()), start.year() != Now_.year() ? 1 : 0);
     }
 };
