@@ -9,7 +9,7 @@ void RegisterCalendar(FeatureRegistry& registry) {
     registry.addCommand(QStringLiteral("万年历"), [](int) {
         FeatureWindows().show(QStringLiteral("TDateForm"), [] {
             auto* calendar = new TDateForm;
-            calendar->ShowToday();
+            calendar->showToday();
             return calendar;
         });
     });

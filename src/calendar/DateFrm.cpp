@@ -81,17 +81,17 @@ TDateForm::TDateForm(QWidget* owner) : TBaseForm(owner) {
     setClientSize(286, 307);
 }
 
-void TDateForm::FillLabels() {
+void TDateForm::fillLabels() {
     Label1->setText(kmwMonthCtrl1->currDateText());
     Label2->setText(kmwMonthCtrl1->currLunarDateText());
 }
 
 void TDateForm::ShowDate(QDate date) {
     kmwYearCtrl1->ShowDate(date.isValid() ? date : Today());
-    FillLabels();
+    fillLabels();
 }
 
-void TDateForm::ShowToday() {
+void TDateForm::showToday() {
     ShowDate(Today());
 }
 
@@ -101,11 +101,11 @@ void TDateForm::kmwMonthCtrl1DateCtrlClick(TkmwDateCtrl* DateCtrl) {
 }
 
 void TDateForm::kmwMonthCtrl1YearChange(int) {
-    FillLabels();
+    fillLabels();
 }
 
 void TDateForm::kmwMonthCtrl1MonthChange(int) {
-    FillLabels();
+    fillLabels();
 }
 
 void TDateForm::Panel2DblClick() {
@@ -119,7 +119,7 @@ void TDateForm::Button1Click() {
     close();
 }
 
-bool TDateForm::ShowModal() {
+bool TDateForm::showModal() {
     const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowModality(Qt::ApplicationModal);
@@ -164,6 +164,6 @@ QDate ExecuteSelectDate(QDate ADate) {
     TDateForm form;
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.ShowDate(ADate);
-    if (!form.ShowModal()) return QDate();
+    if (!form.showModal()) return QDate();
     return form.kmwMonthCtrl1->SelectedDate();
 }

@@ -22,13 +22,13 @@ public:
 
     // Shows today's month with today selected and fills Label1 and Label2; call it before the
     // window is shown from the tray menu.
-    void ShowToday();
+    void showToday();
     // Shows the month of `date` (today when invalid) with that day selected and fills Label1
     // and Label2.
     void ShowDate(QDate date);
     // Shows the window modally until it closes; true when the user confirmed with Button1.
     // The window is not freed on close while this runs.
-    bool ShowModal();
+    bool showModal();
 
     TkmwPanel* Panel1;
     TkmwYearCtrl* kmwYearCtrl1;
@@ -49,7 +49,7 @@ private:
     void kmwMonthCtrl1MonthChange(int Month);
     void Panel2DblClick();
     void Button1Click();
-    void FillLabels();
+    void fillLabels();
 
     QEventLoop* loop_ = nullptr;
     bool confirmed_ = false;

@@ -26,7 +26,7 @@ constexpr int FallbackYear = 2006;
 const QColor BevelLight{255, 255, 255};
 const QColor BevelShadow{128, 128, 128};
 
-void SetTextColor(QWidget* w, const QColor& c) {
+void setTextColor(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);
     p.setColor(QPalette::Text, c);
@@ -152,7 +152,7 @@ TkmwDateCtrl::TkmwDateCtrl(QWidget* parent) : TkmwPanel(parent) {
     lunarDateLabel_ = new StackLabel(tr("初一"), this);
     lunarDateLabel_->setObjectName(QStringLiteral("LunarDateLabel"));
     lunarDateLabel_->setFont(HeiTiFont(10));
-    SetTextColor(lunarDateLabel_, kmwColors::Black);
+    setTextColor(lunarDateLabel_, kmwColors::Black);
     lunarDateLabel_->setGeometry(width() - bw - 16, bw, 16, height() - 2 * bw);
 
     dateLabel_ = new QLabel(QStringLiteral("1"), this);
@@ -160,7 +160,7 @@ TkmwDateCtrl::TkmwDateCtrl(QWidget* parent) : TkmwPanel(parent) {
     QFont dayFont = HeiTiFont(14);
     dayFont.setBold(true);
     dateLabel_->setFont(dayFont);
-    SetTextColor(dateLabel_, kmwColors::Maroon);
+    setTextColor(dateLabel_, kmwColors::Maroon);
     dateLabel_->setAlignment(Qt::AlignCenter);
     dateLabel_->setGeometry(bw, bw, width() - 2 * bw - 16, height() - 2 * bw);
 
@@ -452,13 +452,13 @@ TkmwYearCtrl::TkmwYearCtrl(QWidget* parent) : TkmwPanel(parent), labelColor_(kmw
     btnPrior_->setText(QStringLiteral("<<"));
     btnPrior_->setAutoRaise(true);
     btnPrior_->setGeometry(7, 6, 31, 21);
-    connect(btnPrior_, &QToolButton::clicked, this, &TkmwYearCtrl::PriorMonth);
+    connect(btnPrior_, &QToolButton::clicked, this, &TkmwYearCtrl::priorMonth);
     btnNext_ = new QToolButton(this);
     btnNext_->setObjectName(QStringLiteral("btnNext"));
     btnNext_->setText(QStringLiteral(">>"));
     btnNext_->setAutoRaise(true);
     btnNext_->setGeometry(247, 6, 31, 21);
-    connect(btnNext_, &QToolButton::clicked, this, &TkmwYearCtrl::NextMonth);
+    connect(btnNext_, &QToolButton::clicked, this, &TkmwYearCtrl::nextMonth);
 
     monthMenu_ = new QMenu(this);
     monthMenu_->setObjectName(QStringLiteral("pmMonth"));
@@ -467,11 +467,11 @@ TkmwYearCtrl::TkmwYearCtrl(QWidget* parent) : TkmwPanel(parent), labelColor_(kmw
     for (int tag = 1; tag <= 12; ++tag) {
         QAction* a = monthMenu_->addAction(tr(months[tag - 1]));
         a->setData(tag);
-        connect(a, &QAction::triggered, this, [this, tag] { SelectMonth(tag); });
+        connect(a, &QAction::triggered, this, [this, tag] { selectMonth(tag); });
     }
 
-    connect(this, &TkmwPanel::Click, this, &TkmwYearCtrl::EndYearEntry);
-    connect(this, &TkmwPanel::DblClick, this, &TkmwYearCtrl::GoToday);
+    connect(this, &TkmwPanel::Click, this, &TkmwYearCtrl::endYearEntry);
+    connect(this, &TkmwPanel::DblClick, this, &TkmwYearCtrl::goToday);
 }
 
 void TkmwYearCtrl::ShowYearMonth(int year, int month) {
@@ -501,7 +501,7 @@ void TkmwYearCtrl::setLabelFont(const QFont& font) {
 
 void TkmwYearCtrl::setLabelColor(const QColor& c) {
     labelColor_ = c;
-    for (QLabel* l : {yearLabel_, nianLabel_, monthLabel_}) SetTextColor(l, c);
+    for (QLabel* l : {yearLabel_, nianLabel_, monthLabel_}) setTextColor(l, c);
 }
 
 void TkmwYearCtrl::ShowDate(QDate date) {
@@ -517,7 +517,7 @@ bool TkmwYearCtrl::isYearEntryOpen() const {
     return yearEdit_->isVisible();
 }
 
-void TkmwYearCtrl::StartYearEntry() {
+void TkmwYearCtrl::startYearEntry() {
     yearEdit_->move(yearEdit_->x(), 7);
     upDown_->move(upDown_->x(), 7);
     yearEdit_->show();
@@ -529,7 +529,7 @@ void TkmwYearCtrl::StartYearEntry() {
     yearEdit_->setFocus();
 }
 
-void TkmwYearCtrl::EndYearEntry() {
+void TkmwYearCtrl::endYearEntry() {
     // A click on the bar outside an entry changes nothing.
     if (!isYearEntryOpen()) return;
     yearEdit_->hide();
@@ -555,9 +555,9 @@ void TkmwYearCtrl::ApplyToMonthCtrl() {
     monthCtrl_->setMonth(month_);
 }
 
-void TkmwYearCtrl::PriorMonth() {
+void TkmwYearCtrl::priorMonth() {
     if (isYearEntryOpen()) {
-        EndYearEntry();
+        endYearEntry();
         return;
     }
     if (month_ > 1)
@@ -567,9 +567,9 @@ void TkmwYearCtrl::PriorMonth() {
     ApplyToMonthCtrl();
 }
 
-void TkmwYearCtrl::NextMonth() {
+void TkmwYearCtrl::nextMonth() {
     if (isYearEntryOpen()) {
-        EndYearEntry();
+        endYearEntry();
         return;
     }
     if (month_ < 12)
@@ -579,13 +579,13 @@ void TkmwYearCtrl::NextMonth() {
     ApplyToMonthCtrl();
 }
 
-void TkmwYearCtrl::SelectMonth(int month) {
+void TkmwYearCtrl::selectMonth(int month) {
     if (month < 1 || month > 12) return;
     ShowYearMonth(year_, month);
     if (monthCtrl_) monthCtrl_->setMonth(month);
 }
 
-void TkmwYearCtrl::GoToday() {
+void TkmwYearCtrl::goToday() {
     const QDate today = Today();
     if (monthCtrl_) {
         monthCtrl_->setYear(today.year());
@@ -602,7 +602,7 @@ bool TkmwYearCtrl::eventFilter(QObject* watched, QEvent* event) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 // Enter belongs to the year entry: it must not reach the window's default
                 // button as well.
-                EndYearEntry();
+                endYearEntry();
                 return true;
             }
             const QString text = key->text();
@@ -632,7 +632,7 @@ bool TkmwYearCtrl::eventFilter(QObject* watched, QEvent* event) {
                 if (label == yearLabel_) {
                     if (me->button() == Qt::LeftButton &&
                         label->rect().contains(me->position().toPoint()))
-                        StartYearEntry();
+                        startYearEntry();
                 } else {
                     monthMenu_->popup(me->globalPosition().toPoint());
                 }

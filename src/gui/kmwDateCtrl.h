@@ -192,13 +192,13 @@ public:
     void ShowDate(QDate date);
 
     // The steps behind the bar's mouse actions, callable directly.
-    void StartYearEntry();
-    void EndYearEntry();
+    void startYearEntry();
+    void endYearEntry();
     bool isYearEntryOpen() const;
-    void PriorMonth();
-    void NextMonth();
-    void GoToday();
-    void SelectMonth(int month);
+    void priorMonth();
+    void nextMonth();
+    void goToday();
+    void selectMonth(int month);
 
     QLabel* yearLabel() const { return yearLabel_; }
     QLabel* monthLabel() const { return monthLabel_; }

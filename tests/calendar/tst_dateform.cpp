@@ -41,7 +41,7 @@ private slots:
     // The tray menu's way to open the window.
     void trayWindow() {
         QPointer<TDateForm> f = new TDateForm();
-        f->ShowToday();
+        f->showToday();
         QCOMPARE(f->Label1->text(), "2010年5月17日");
         QCOMPARE(f->Label2->text(), "农历贰零壹零年(庚寅虎年)四月初四");
         QCOMPARE(f->Panel2->caption(), "今天是：2010-05-17");
@@ -107,7 +107,7 @@ private slots:
                 Click(CellOf(f->kmwMonthCtrl1, 10)->dateLabel());
                 f->Button1->click();
             } else if (action == "year") {
-                f->kmwYearCtrl1->StartYearEntry();
+                f->kmwYearCtrl1->startYearEntry();
                 QLineEdit* e = f->kmwYearCtrl1->yearEdit();
                 QTest::keyClicks(e, "2008");
                 QTest::keyClick(e, Qt::Key_Return);  // ends the entry, does not confirm

@@ -374,7 +374,7 @@ private slots:
 
     void yearEntryArrowsAndInputMethod() {
         Calendar c(QDate(9998, 3, 1));
-        c.bar->StartYearEntry();
+        c.bar->startYearEntry();
         QLineEdit* e = c.bar->yearEdit();
         auto* up = c.bar->findChild<QToolButton*>("btnUp");
         auto* down = c.bar->findChild<QToolButton*>("btnDown");
@@ -399,7 +399,7 @@ private slots:
         QCOMPARE(e->text(), "1234");
 
         // A click on the bar when no entry is open changes nothing.
-        c.bar->EndYearEntry();
+        c.bar->endYearEntry();
         QCOMPARE(c.grid->year(), 1234);
         QTest::mouseClick(c.bar, Qt::LeftButton, {}, QPoint(60, 16));
         QCOMPARE(c.grid->year(), 1234);
