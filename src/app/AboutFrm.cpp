@@ -22,11 +22,11 @@ TAboutForm::TAboutForm(QWidget* owner) : TBaseForm(owner) {
     big.setPixelSize(20);
     big.setBold(true);
     name->setFont(big);
-    auto* what = new QLabel(tr("个人事务助理：定时提醒、工作日志、通讯录、密码保管箱、万年历与常用查询"), this);
+    auto* what = new QLabel(
+        tr("个人事务助理：定时提醒、工作日志、通讯录、密码保管箱、万年历与常用查询"), this);
     what->setWordWrap(true);
-    lblVersion = new QLabel(tr("版本：") +
-                                GetFileVersionText(QCoreApplication::applicationFilePath()),
-                            this);
+    lblVersion = new QLabel(
+        tr("版本：") + GetFileVersionText(QCoreApplication::applicationFilePath()), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     auto* data = new QLabel(tr("数据文件夹：") + QDir::toNativeSeparators(DataPath), this);
     data->setWordWrap(true);

@@ -73,9 +73,9 @@ QStringList PanelFor(int code) {
 
 // The nine built-in functions whose hotkeys the menu shows, by the item that runs them.
 const std::pair<const char*, const char*> FunctionItems[] = {
-    {"万年历", "N22"},   {"工作日志", "N1"}, {"密码保管箱", "N2"},
+    {"万年历", "N22"},   {"工作日志", "N1"},      {"密码保管箱", "N2"},
     {"通讯录", "N26"},   {"常用网址管理", "N23"}, {"网络信使", "N27"},
-    {"内存整理", "N11"}, {"设置", "N29"},     {"退出", "N13"},
+    {"内存整理", "N11"}, {"设置", "N29"},         {"退出", "N13"},
 };
 
 }  // namespace
@@ -118,8 +118,10 @@ QAction* TMainForm::addItem(QMenu* menu, const char* name, const QString& captio
     item->setObjectName(QString::fromLatin1(name));
     // Shortcuts in this menu are only shown; the keys themselves work as global hotkeys.
     item->setShortcutContext(Qt::WidgetShortcut);
-    if (action) connect(item, &QAction::triggered, this, std::move(action));
-    else item->setEnabled(false);  // no subsystem of this build offers it
+    if (action)
+        connect(item, &QAction::triggered, this, std::move(action));
+    else
+        item->setEnabled(false);  // no subsystem of this build offers it
     items_.insert(item->objectName(), item);
     return item;
 }
@@ -232,8 +234,8 @@ void TMainForm::showWithoutTray() {
 
 void TMainForm::BuildSystemMenu() {
     const std::pair<const char*, int> commands[] = {
-        {QT_TR_NOOP("磁盘碎片整理"), 44}, {QT_TR_NOOP("磁盘检查"), 45},
-        {QT_TR_NOOP("添加/删除程序"), 7}, {QT_TR_NOOP("打开控制面板"), 1},
+        {QT_TR_NOOP("磁盘碎片整理"), 44},  {QT_TR_NOOP("磁盘检查"), 45},
+        {QT_TR_NOOP("添加/删除程序"), 7},  {QT_TR_NOOP("打开控制面板"), 1},
         {QT_TR_NOOP("Internet 属性"), 14}, {QT_TR_NOOP("桌面显示属性"), 10},
         {QT_TR_NOOP("日期/时间属性"), 41}, {QT_TR_NOOP("电源管理属性"), 42},
     };
@@ -297,9 +299,13 @@ void TMainForm::rearmChime() {
     kmwttBs->setActive(GetIntOption(QStringLiteral("HourWarn"), 0) == 1);
 }
 
-QWidget* TMainForm::mainForm() { return this; }
+QWidget* TMainForm::mainForm() {
+    return this;
+}
 
-TkmwTrayIconOk* TMainForm::trayIcon() { return kmwTI; }
+TkmwTrayIconOk* TMainForm::trayIcon() {
+    return kmwTI;
+}
 
 TkmwThreadTimer* TMainForm::timer(const QString& name) {
     if (name == kmwttBs->objectName()) return kmwttBs;
@@ -329,7 +335,8 @@ bool TMainForm::showTipOfTheDay() {
 
 void TMainForm::showStartBalloon() {
     if (!(AutoHelp && showTipOfTheDay()))
-        kmwTI->ShowBalloon(tr("开始使用"), tr("Hi，") + CurUserName + tr("，欢迎使用朗禾deve！"), 1, 10);
+        kmwTI->ShowBalloon(tr("开始使用"), tr("Hi，") + CurUserName + tr("，欢迎使用朗禾deve！"), 1,
+                           10);
 }
 
 void TMainForm::N36Click() {
@@ -345,7 +352,9 @@ void TMainForm::N19Click() {
     FeatureWindows().show(QStringLiteral("TAboutForm"), [] { return new TAboutForm; });
 }
 
-void TMainForm::N13Click() { close(); }
+void TMainForm::N13Click() {
+    close();
+}
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();

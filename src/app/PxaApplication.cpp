@@ -1,7 +1,7 @@
 #include "PxaApplication.h"
 
-#include "gui/BaseFrm.h"
 #include "core/DMUnit.h"
+#include "gui/BaseFrm.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -44,7 +44,8 @@ bool PxaApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ShowError(tr("程序内部错误：%1\n程序将退出，已保存的数据不受影响。").arg(QString::fromLocal8Bit(e.what())));
+        ShowError(tr("程序内部错误：%1\n程序将退出，已保存的数据不受影响。")
+                      .arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
         ShowError(tr("程序内部错误。\n程序将退出，已保存的数据不受影响。"));
     }

@@ -12,13 +12,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTabBar>
-#include <QEventLoop>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -86,8 +86,8 @@ void AskSample(QWidget* window, const QString& sample) {
 void WindowTour(TMainForm& form) {
     // Every menu item that opens a window of its own, with a sample query where it has one.
     const std::pair<const char*, const char*> items[] = {
-        {"N19", ""}, {"N22", ""}, {"N5", "11010119491231202X"}, {"N8", "13800138000"},
-        {"N6", "北京"}, {"N7", "0755"}};
+        {"N19", ""},           {"N22", ""},    {"N5", "11010119491231202X"},
+        {"N8", "13800138000"}, {"N6", "北京"}, {"N7", "0755"}};
     for (const auto& [name, sample] : items) {
         QAction* item = form.item(QString::fromLatin1(name));
         if (!item || !item->isEnabled()) continue;
@@ -117,7 +117,8 @@ void DialogTour() {
                 w->close();
             }
         });
-        if (i == 0) ExecuteLogin();
+        if (i == 0)
+            ExecuteLogin();
         else {
             QString name, password;
             ExecuteNewUser(name, password);

@@ -48,11 +48,16 @@ CommandLine ParseCommandLine(const QStringList& rawArgs) {
 
 QString SwitchName(CommandLine::Tool tool) {
     switch (tool) {
-        case CommandLine::Tool::IERestore: return QStringLiteral("/IERestore");
-        case CommandLine::Tool::ExeLock: return QStringLiteral("/ExeLock");
-        case CommandLine::Tool::FileSP: return QStringLiteral("/FileSP");
-        case CommandLine::Tool::FileClr: return QStringLiteral("/FileClr");
-        case CommandLine::Tool::None: break;
+        case CommandLine::Tool::IERestore:
+            return QStringLiteral("/IERestore");
+        case CommandLine::Tool::ExeLock:
+            return QStringLiteral("/ExeLock");
+        case CommandLine::Tool::FileSP:
+            return QStringLiteral("/FileSP");
+        case CommandLine::Tool::FileClr:
+            return QStringLiteral("/FileClr");
+        case CommandLine::Tool::None:
+            break;
     }
     return {};
 }
@@ -67,8 +72,10 @@ void SayToolMissing() {
 }  // namespace
 
 void OpenRegisteredTool(CommandLine::Tool tool, const QString& file) {
-    if (const auto* open = Features().tool(SwitchName(tool))) (*open)(file);
-    else SayToolMissing();
+    if (const auto* open = Features().tool(SwitchName(tool)))
+        (*open)(file);
+    else
+        SayToolMissing();
 }
 
 namespace {
@@ -89,12 +96,13 @@ int RunPxa(const QStringList& args, const StartupHooks& hooks) {
     const CommandLine cl = ParseCommandLine(args);
     MainHandle = nullptr;
 
-    DataPath = ResolveDataPath(AppPath, cl.dataOverride.isEmpty() ? hooks.dataOverride
-                                                                  : cl.dataOverride);
+    DataPath =
+        ResolveDataPath(AppPath, cl.dataOverride.isEmpty() ? hooks.dataOverride : cl.dataOverride);
     if (!QFileInfo::exists(DataPath)) {
         // The first run on this account: the installer's job of laying out the data folder.
         QString why;
-        const QString from = hooks.templateDir.isEmpty() ? TemplatePath(AppPath) : hooks.templateDir;
+        const QString from =
+            hooks.templateDir.isEmpty() ? TemplatePath(AppPath) : hooks.templateDir;
         if (!CreateDataFolder(from, DataPath, &why)) {
             ShowError(why);
             return 1;
@@ -107,15 +115,17 @@ int RunPxa(const QStringList& args, const StartupHooks& hooks) {
 
     if (cl.mode == CommandLine::Mode::Ignored) return 0;
     if (cl.mode == CommandLine::Mode::Tool) {
-        if (hooks.openTool) hooks.openTool(cl.tool, cl.file);
-        else SayToolMissing();
+        if (hooks.openTool)
+            hooks.openTool(cl.tool, cl.file);
+        else
+            SayToolMissing();
         return 0;
     }
 
     InstanceLock lock(hooks.lockFolder);
     if (!lock.tryAcquire()) {
-        ShowInfo(QCoreApplication::translate(
-            "Startup", "deve已经运行，\n请点击右下角deve的图标开始使用！"));
+        ShowInfo(QCoreApplication::translate("Startup",
+                                             "deve已经运行，\n请点击右下角deve的图标开始使用！"));
         return 0;
     }
     if (!hooks.signIn || !hooks.signIn() || TerminateRequested()) return 0;

@@ -39,9 +39,9 @@ struct StartupHooks {
     std::function<bool()> signIn;
     // Creates the main form and runs the event loop until it closes; returns the exit code.
     std::function<int()> runTray;
-    QString lockFolder;     // where the single-instance lock lives (empty: the runtime folder)
-    QString templateDir;    // the data template (empty: the installed one)
-    QString dataOverride;   // used when the command line has no --data (PXA_DATA)
+    QString lockFolder;    // where the single-instance lock lives (empty: the runtime folder)
+    QString templateDir;   // the data template (empty: the installed one)
+    QString dataOverride;  // used when the command line has no --data (PXA_DATA)
 };
 
 // Runs the start-up and returns the process exit code: 0 for a normal end, 1 when the data

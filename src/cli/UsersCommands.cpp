@@ -2,8 +2,8 @@
 
 #include "CliCommand.h"
 #include "core/Ciphers.h"
-#include "core/DataFolder.h"
 #include "core/DMUnit.h"
+#include "core/DataFolder.h"
 #include "core/Keys.h"
 #include "core/Utils.h"
 #include "users/UserAccounts.h"
@@ -21,9 +21,12 @@ int DemoData(const QStringList& args) {
     QString dir;
     QString autoLogin;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--auto-login" && i + 1 < args.size()) autoLogin = args[++i];
-        else if (dir.isEmpty()) dir = args[i];
-        else return CliUsage();
+        if (args[i] == u"--auto-login" && i + 1 < args.size())
+            autoLogin = args[++i];
+        else if (dir.isEmpty())
+            dir = args[i];
+        else
+            return CliUsage();
     }
     if (dir.isEmpty()) return CliUsage();
     QString why;

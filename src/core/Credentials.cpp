@@ -22,17 +22,19 @@ int CredentialColumn(const Recordset& table, const char* name) {
 
 }  // namespace
 
-void SetPasswordHashStrength(HashStrength s) { strength = s; }
+void SetPasswordHashStrength(HashStrength s) {
+    strength = s;
+}
 
 QString HashPassword(const QString& password) {
     if (!SodiumReady()) return {};
     const QByteArray bytes = password.toUtf8();
     const bool minimum = strength == HashStrength::Minimum;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()),
-                          minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          minimum ? crypto_pwhash_MEMLIMIT_MIN
-                                  : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(
+            out, bytes.constData(), quint64(bytes.size()),
+            minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -54,8 +56,9 @@ int TDM::credentialRow(int userId) const {
 bool TDM::Login(const QString& userName, const QString& password) {
     SetCurUser(-1);
     QSqlQuery q(ACMain());
-    if (!TryExec(q, QStringLiteral("Select FID from tblUser where FName=? COLLATE NOCASE Order By FID"),
-                 {userName}) ||
+    if (!TryExec(
+            q, QStringLiteral("Select FID from tblUser where FName=? COLLATE NOCASE Order By FID"),
+            {userName}) ||
         !q.next())
         return false;
     const int id = q.value(0).toInt();
@@ -67,7 +70,8 @@ bool TDM::Login(const QString& userName, const QString& password) {
 
 bool TDM::CheckPassword(int userId, const QString& password) {
     const int row = credentialRow(userId);
-    return row >= 0 && VerifyPassword(adtPassWord.text(row, CredentialColumn(adtPassWord, "F1")), password);
+    return row >= 0 &&
+           VerifyPassword(adtPassWord.text(row, CredentialColumn(adtPassWord, "F1")), password);
 }
 
 bool TDM::CheckUserExtPassword(int userId, const QString& extPassword) {
@@ -91,7 +95,8 @@ Status TDM::SetExtPassword(const QString& extPassword) {
 namespace {
 
 Failure HashingFailed() {
-    return Failure{QCoreApplication::translate("TDM", "无法加密保存密码（内存不足），请关闭一些程序后重试！")};
+    return Failure{
+        QCoreApplication::translate("TDM", "无法加密保存密码（内存不足），请关闭一些程序后重试！")};
 }
 
 }  // namespace

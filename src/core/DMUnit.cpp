@@ -15,10 +15,10 @@ namespace {
 
 std::function<bool(const QString&)> skinApplier;
 
-const char* const DatabaseBroken = QT_TRANSLATE_NOOP(
-    "TDM", "错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
-const char* const CredentialsBroken = QT_TRANSLATE_NOOP(
-    "TDM", "错误号：20011 数据文件已被破坏，请重新安装本软件以解决此问题！");
+const char* const DatabaseBroken =
+    QT_TRANSLATE_NOOP("TDM", "错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
+const char* const CredentialsBroken =
+    QT_TRANSLATE_NOOP("TDM", "错误号：20011 数据文件已被破坏，请重新安装本软件以解决此问题！");
 
 bool IsPlainName(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -27,7 +27,9 @@ bool IsPlainName(const QString& name) {
 
 }  // namespace
 
-TDM::TDM(QObject* parent) : QObject(parent) { DataModuleCreate(); }
+TDM::TDM(QObject* parent) : QObject(parent) {
+    DataModuleCreate();
+}
 
 TDM::~TDM() {
     {
@@ -49,7 +51,8 @@ void TDM::DataModuleCreate() {
     const QString dbFile = DataPath + QStringLiteral("data.db");
     if (QSqlDatabase::contains(QLatin1String(ACMainName)))
         QSqlDatabase::removeDatabase(QLatin1String(ACMainName));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ACMainName));
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ACMainName));
     db.setDatabaseName(dbFile);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!QFileInfo(dbFile).isFile() || !db.open() || !CheckSchema(db, nullptr)) {
@@ -85,7 +88,9 @@ void TDM::DataModuleCreate() {
     ok_ = true;
 }
 
-QString TDM::credentialFile() const { return DataPath + QStringLiteral("Citys.dat"); }
+QString TDM::credentialFile() const {
+    return DataPath + QStringLiteral("Citys.dat");
+}
 
 Result<TDM::UserNames> TDM::LoadUserNames() {
     auto q = Exec(QStringLiteral("Select FName, FIsDefault From tblUser Order By FID"));
@@ -122,15 +127,16 @@ Status TDM::DeleteUser(int userId) {
 }
 
 Status TDM::MoveUserData(const QString& fromUserId, const QString& toUserId, bool withPrivate) {
-    QStringList tables = {QStringLiteral("tblUrl"),  QStringLiteral("tblUrlClass"),
-                          QStringLiteral("tblClass"), QStringLiteral("tblTxl"),
+    QStringList tables = {QStringLiteral("tblUrl"),     QStringLiteral("tblUrlClass"),
+                          QStringLiteral("tblClass"),   QStringLiteral("tblTxl"),
                           QStringLiteral("tblWorkLog"), QStringLiteral("tblWarn")};
     if (withPrivate) tables << QStringLiteral("tblPrivate");
     Transaction transaction;
     if (!transaction.began()) return transaction.began();
     for (const QString& table : tables) {
-        const auto moved = Exec(QStringLiteral("Update %1 Set FUserID=? Where FUserID=?").arg(table),
-                                {toUserId.toInt(), fromUserId.toInt()});
+        const auto moved =
+            Exec(QStringLiteral("Update %1 Set FUserID=? Where FUserID=?").arg(table),
+                 {toUserId.toInt(), fromUserId.toInt()});
         if (!moved) return moved.status();
     }
     return transaction.commit();
@@ -138,8 +144,8 @@ Status TDM::MoveUserData(const QString& fromUserId, const QString& toUserId, boo
 
 Result<TDM::HelpTip> TDM::GetHelpTip(int id) {
     if (id < 1 || id > 13) id = 1;
-    auto q = Exec(QStringLiteral("Select FTitle, FText From tblHelp Where FID in (1,?) Order By FID"),
-                  {id});
+    auto q = Exec(
+        QStringLiteral("Select FTitle, FText From tblHelp Where FID in (1,?) Order By FID"), {id});
     if (!q) return Failure{q.message()};
     // Tip 1 comes first; the asked tip, when it exists, replaces it.
     HelpTip tip;

@@ -50,8 +50,8 @@ public:
     Status RemoveCredential(int userId);
 
     struct UserNames {
-        QStringList names;     // every user name, in the table's order
-        int defaultIndex = -1; // the default user's position (the last one marked), -1 when none
+        QStringList names;      // every user name, in the table's order
+        int defaultIndex = -1;  // the default user's position (the last one marked), -1 when none
     };
     Result<UserNames> LoadUserNames();
     // Empty when there is no such user.
@@ -99,7 +99,7 @@ extern TDM* DM;
 void SetSkinApplier(std::function<bool(const QString& styleSheet)> applier);
 
 // Options of the signed-in user (table tblOptions).
-QString GetOption(const QString& name);                // trimmed; "Error" when unset or failing
+QString GetOption(const QString& name);                   // trimmed; "Error" when unset or failing
 int GetIntOption(const QString& name, int defaultValue);  // the default when unset or no number
 void SetOption(const QString& name, const QString& value);  // "保存设置失败！" on failure
 void SetBoolOption(const QString& name, bool value);

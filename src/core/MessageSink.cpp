@@ -19,11 +19,15 @@ public:
 StderrSink stderrSink;
 MessageSink* current = &stderrSink;
 
-QString tr(const char* text) { return QCoreApplication::translate("Messages", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("Messages", text);
+}
 
 }  // namespace
 
-MessageSink& CurrentMessageSink() { return *current; }
+MessageSink& CurrentMessageSink() {
+    return *current;
+}
 
 MessageSink* InstallMessageSink(MessageSink* sink) {
     MessageSink* old = current;
@@ -31,8 +35,12 @@ MessageSink* InstallMessageSink(MessageSink* sink) {
     return old == &stderrSink ? nullptr : old;
 }
 
-void ShowInfo(const QString& msg) { current->message(MessageSink::Kind::Info, tr("提示"), msg); }
-void ShowError(const QString& msg) { current->message(MessageSink::Kind::Error, tr("错误"), msg); }
+void ShowInfo(const QString& msg) {
+    current->message(MessageSink::Kind::Info, tr("提示"), msg);
+}
+void ShowError(const QString& msg) {
+    current->message(MessageSink::Kind::Error, tr("错误"), msg);
+}
 void ShowWarning(const QString& msg) {
     current->message(MessageSink::Kind::Warning, tr("警告"), msg);
 }

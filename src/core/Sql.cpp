@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QSqlError>
 
-QSqlDatabase ACMain() { return QSqlDatabase::database(QLatin1String(ACMainName), false); }
+QSqlDatabase ACMain() {
+    return QSqlDatabase::database(QLatin1String(ACMainName), false);
+}
 
 bool TryExec(QSqlQuery& query, const QString& sql, std::initializer_list<QVariant> values) {
     if (!query.prepare(sql)) return false;
@@ -27,8 +29,12 @@ Failure FailureOf(const QSqlError& error) {
 
 }  // namespace
 
-Failure DatabaseFailure(const QSqlQuery& query) { return FailureOf(query.lastError()); }
-Failure DatabaseFailure(const QSqlDatabase& db) { return FailureOf(db.lastError()); }
+Failure DatabaseFailure(const QSqlQuery& query) {
+    return FailureOf(query.lastError());
+}
+Failure DatabaseFailure(const QSqlDatabase& db) {
+    return FailureOf(db.lastError());
+}
 
 Transaction::Transaction() : db_(ACMain()) {
     open_ = db_.isValid() && db_.transaction();

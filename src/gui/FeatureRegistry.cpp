@@ -8,7 +8,9 @@ void FeatureRegistry::addTool(const QString& switchName, OpenTool open) {
     tools_.insert(switchName.toLower(), std::move(open));
 }
 
-void FeatureRegistry::addStartStep(StartStep step) { startSteps_.append(std::move(step)); }
+void FeatureRegistry::addStartStep(StartStep step) {
+    startSteps_.append(std::move(step));
+}
 
 bool FeatureRegistry::run(const QString& caption, int mode) const {
     const auto it = commands_.constFind(caption);

@@ -100,4 +100,6 @@ bool ExecuteLogin() {
     return form.exec() == QDialog::Accepted;
 }
 
-bool SignIn() { return AutoSignIn() || ExecuteLogin(); }
+bool SignIn() {
+    return AutoSignIn() || ExecuteLogin();
+}

@@ -29,5 +29,6 @@ private:
 // Shows the login dialog; true when a user signed in (the globals then describe that user).
 bool ExecuteLogin();
 
-// The start-up's sign-in: AutoSignIn (UserAccounts.h), else the login dialog. True when a user is signed in.
+// The start-up's sign-in: AutoSignIn (UserAccounts.h), else the login dialog. True when a user is
+// signed in.
 bool SignIn();

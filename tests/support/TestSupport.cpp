@@ -9,20 +9,23 @@
 
 TempDataFolder::TempDataFolder() {
     QString why;
-    valid_ = dir_.isValid() &&
-             CreateDataFolder(QStringLiteral(PXA_TEMPLATE_DIR), dataPath(), &why);
+    valid_ = dir_.isValid() && CreateDataFolder(QStringLiteral(PXA_TEMPLATE_DIR), dataPath(), &why);
     if (!valid_) qWarning("TempDataFolder: %s", qPrintable(why));
     DataPath = dataPath();
 }
 
-OpenDataModule::OpenDataModule() { Reopen(); }
+OpenDataModule::OpenDataModule() {
+    Reopen();
+}
 
 OpenDataModule::~OpenDataModule() {
     DM = nullptr;
     dm_.reset();
 }
 
-bool OpenDataModule::ok() const { return dm_ && dm_->ok(); }
+bool OpenDataModule::ok() const {
+    return dm_ && dm_->ok();
+}
 
 void OpenDataModule::Reopen() {
     DM = nullptr;
@@ -34,7 +37,9 @@ void OpenDataModule::Reopen() {
 }
 
 MessageRecorder::MessageRecorder() : previous_(InstallMessageSink(this)) {}
-MessageRecorder::~MessageRecorder() { InstallMessageSink(previous_); }
+MessageRecorder::~MessageRecorder() {
+    InstallMessageSink(previous_);
+}
 
 bool MessageRecorder::message(Kind kind, const QString& caption, const QString& text) {
     entries.append({kind, caption, text});

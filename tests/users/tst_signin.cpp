@@ -2,11 +2,11 @@
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Utils.h"
+#include "gui/PassFrm.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "users/LoginFrm.h"
 #include "users/NewUserFrm.h"
-#include "gui/PassFrm.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,7 +38,8 @@ class TestSignIn : public QObject {
     TempDataFolder* folder = nullptr;
 
     int AddUser(const QString& name, const QString& password) {
-        const int id = SqlExec("Insert Into tblUser(FName) Values(?)", {name}).lastInsertId().toInt();
+        const int id =
+            SqlExec("Insert Into tblUser(FName) Values(?)", {name}).lastInsertId().toInt();
         if (!dm->AddCredential(id, password)) qFatal("AddCredential failed");
         return id;
     }
@@ -72,7 +73,8 @@ private slots:
         QCOMPARE(login.cbUser->count(), 0);
         FillNewUser("  新用户 ", "pw 1", "pw 1");
         login.Button2->click();  // no users yet: first-use message, then the new-user dialog
-        QCOMPARE(messages.texts(), QStringList{"您是第一次使用本软件，还没有任何用户，请先新建用户！"});
+        QCOMPARE(messages.texts(),
+                 QStringList{"您是第一次使用本软件，还没有任何用户，请先新建用户！"});
         QCOMPARE(login.cbUser->count(), 1);
         QCOMPARE(login.cbUser->currentText(), QStringLiteral("新用户"));  // stored trimmed
         QCOMPARE(login.edtPass->text(), QStringLiteral("pw 1"));
@@ -112,13 +114,41 @@ private slots:
         QTest::addColumn<QString>("pass2");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("existing name, blanks around") << " A " << "x" << "x" << "此用户已经存在！" << "edtUser";
-        QTest::newRow("existing name, other case") << "a" << "x" << "y" << "此用户已经存在！" << "edtUser";
-        QTest::newRow("passwords differ") << "C" << "x" << "y" << "两次输入的密码不一致，请检查输入！" << "edtPass2";
-        QTest::newRow("empty name") << "" << "x" << "x" << "用户名不能为空！" << "edtUser";
-        QTest::newRow("blank name") << "   " << "" << "" << "用户名不能为空！" << "edtUser";
-        QTest::newRow("both passwords empty") << "D" << "" << "" << "" << "";
-        QTest::newRow("quote in name") << "O'Brien \"x\"" << "q" << "q" << "" << "";
+        QTest::newRow("existing name, blanks around") << " A "
+                                                      << "x"
+                                                      << "x"
+                                                      << "此用户已经存在！"
+                                                      << "edtUser";
+        QTest::newRow("existing name, other case") << "a"
+                                                   << "x"
+                                                   << "y"
+                                                   << "此用户已经存在！"
+                                                   << "edtUser";
+        QTest::newRow("passwords differ") << "C"
+                                          << "x"
+                                          << "y"
+                                          << "两次输入的密码不一致，请检查输入！"
+                                          << "edtPass2";
+        QTest::newRow("empty name") << ""
+                                    << "x"
+                                    << "x"
+                                    << "用户名不能为空！"
+                                    << "edtUser";
+        QTest::newRow("blank name") << "   "
+                                    << ""
+                                    << ""
+                                    << "用户名不能为空！"
+                                    << "edtUser";
+        QTest::newRow("both passwords empty") << "D"
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("quote in name") << "O'Brien \"x\""
+                                       << "q"
+                                       << "q"
+                                       << ""
+                                       << "";
     }
 
     void newUserRules() {

@@ -53,9 +53,9 @@ private slots:
     }
 
     void automaticSignIn_data() {
-        QTest::addColumn<QString>("stored");      // "" = no value; "id:N" = N enciphered
+        QTest::addColumn<QString>("stored");  // "" = no value; "id:N" = N enciphered
         QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<int>("autoLogin");       // -1 = left as it was
+        QTest::addColumn<int>("autoLogin");  // -1 = left as it was
         QTest::addColumn<QString>("name");
         QTest::newRow("nothing stored") << "" << false << -1 << "";
         QTest::newRow("known user") << "id:1" << true << 1 << "甲";
@@ -78,8 +78,10 @@ private slots:
         SetDefaultUser(2);
 
         QCOMPARE(AutoSignIn(), signedIn);
-        if (autoLogin >= 0) QCOMPARE(AutoLogin, autoLogin == 1);
-        else QVERIFY(AutoLogin);
+        if (autoLogin >= 0)
+            QCOMPARE(AutoLogin, autoLogin == 1);
+        else
+            QVERIFY(AutoLogin);
         if (signedIn) {
             QCOMPARE(CurUserName, name);
             QCOMPARE(CurUserIDStr, QString::number(CurUserID));
