@@ -1,21 +1,23 @@
 #include "Utils.h"
 
+#include "platform/Autostart.h"
+#include "platform/DesktopEntries.h"
+#include "platform/FileTimes.h"
+#include "platform/SettingsStore.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 // ---- strings ----------------------------------------------------------------------------
 
 namespace {
 
-QChar UpperAZ(QChar c) { return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c; }
+QChar UpperAZ(QChar c) {
+    return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c;
+}
 
 QString LettersOnly(const QString& s) {
     QString out;
@@ -106,35 +108,13 @@ QString FormatFileSize(qint64 size) {
 }
 
 QDateTime GetFileDateTime(const QString& fileName, int kind) {
-    const QFileInfo info(fileName);
-    if (!info.exists() || info.isDir()) return {};
-    switch (kind) {
-        case 0:
-            return info.birthTime();
-        case 1:
-            return info.lastRead();
-        case 2:
-            return info.lastModified();
-        default:
-            return {};
-    }
+    if (kind < 0 || kind > 2) return {};
+    return Service<FileTimes>::get().time(fileName, FileTimes::Kind(kind));
 }
 
 int SetFileDateTime(const QString& fileName, int kind, const QDateTime& value) {
-    if (kind == 0) return ENOTSUP;
-    if (kind != 1 && kind != 2) return EINVAL;
-    if (!value.isValid()) return EINVAL;
-    const qint64 ms = value.toMSecsSinceEpoch();
-    timespec times[2];
-    timespec stamp;
-    stamp.tv_sec = time_t(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
-    stamp.tv_nsec = long(((ms % 1000) + 1000) % 1000) * 1000000L;
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1] = times[0];
-    times[kind == 1 ? 0 : 1] = stamp;
-    const QByteArray path = QFile::encodeName(fileName);
-    return utimensat(AT_FDCWD, path.constData(), times, 0) == 0 ? 0 : errno;
+    if (kind < 0 || kind > 2) return EINVAL;
+    return Service<FileTimes>::get().setTime(fileName, FileTimes::Kind(kind), value);
 }
 
 QString GetFileVersionText(const QString& fileName) {
@@ -148,144 +128,39 @@ QString GetFileVersionText(const QString& fileName) {
 
 // ---- settings ---------------------------------------------------------------------------
 
-namespace {
-
-// kmwsoft/pxa.conf in the user's configuration folder; read each time so that tests and
-// users can point XDG_CONFIG_HOME elsewhere.
-QString SettingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/kmwsoft/pxa.conf");
-}
-
-}  // namespace
-
 QString ReadAppReg(const QString& name) {
-    QSettings s(SettingsFile(), QSettings::IniFormat);
-    return s.value(name).toString();
+    return Service<SettingsStore>::get().value(name);
 }
 
 bool WriteAppReg(const QString& name, const QString& value) {
-    QSettings s(SettingsFile(), QSettings::IniFormat);
-    s.setValue(name, value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return Service<SettingsStore>::get().setValue(name, value);
 }
 
 bool DeleteAppReg(const QString& name) {
-    if (!QFileInfo::exists(SettingsFile())) return false;
-    QSettings s(SettingsFile(), QSettings::IniFormat);
-    if (!s.contains(name)) return false;
-    s.remove(name);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return Service<SettingsStore>::get().remove(name);
 }
 
-// ---- desktop entries and autostart ------------------------------------------------------
-
-QString DesktopExecQuote(const QString& argument) {
-    QString out;
-    for (QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') out += u'\\';
-        out += c;
-    }
-    // A literal percent sign is doubled in Exec values; the backslashes above are themselves
-    // escaped once more because the value is a string in the file's escape syntax.
-    out.replace(u'%', QStringLiteral("%%"));
-    out.replace(u'\\', QStringLiteral("\\\\"));
-    return u'"' + out + u'"';
-}
-
-namespace {
-
-// The first argument of an Exec value, unquoted.
-QString FirstExecArgument(const QString& exec) {
-    // Undo the file's escape syntax first, then the quoting of the Exec key.
-    QString value;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        if (exec[i] == u'\\' && i + 1 < exec.size() && exec[i + 1] == u'\\') {
-            value += u'\\';
-            ++i;
-        } else {
-            value += exec[i];
-        }
-    }
-    QString arg;
-    qsizetype i = 0;
-    while (i < value.size() && value[i] == u' ') ++i;
-    if (i < value.size() && value[i] == u'"') {
-        for (++i; i < value.size() && value[i] != u'"'; ++i) {
-            if (value[i] == u'\\' && i + 1 < value.size()) ++i;
-            arg += value[i];
-        }
-    } else {
-        while (i < value.size() && value[i] != u' ') arg += value[i++];
-    }
-    return arg.replace(QStringLiteral("%%"), QStringLiteral("%"));
-}
-
-QString ReadExec(const QString& desktopFile) {
-    QFile f(desktopFile);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    bool inEntry = false;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.startsWith(u'[')) inEntry = line == u"[Desktop Entry]";
-        else if (inEntry && line.startsWith(u"Exec=")) return line.mid(5);
-    }
-    return {};
-}
-
-bool WriteDesktopEntry(const QString& path, const QString& name, const QString& exec,
-                       const QString& workingFolder, const QString& extra) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
-    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n").arg(name, exec);
-    if (!workingFolder.isEmpty()) text += QStringLiteral("Path=%1\n").arg(workingFolder);
-    text += extra;
-    const QByteArray bytes = text.toUtf8();
-    return f.write(bytes) == bytes.size();
-}
-
-QString AutostartFile(const QString& valueName) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/autostart/") + valueName + QStringLiteral(".desktop");
-}
-
-}  // namespace
+// ---- autostart and desktop shortcuts ------------------------------------------------------
 
 bool SetAutoRun(const QString& valueName, const QString& exePath, bool enable) {
-    const QString file = AutostartFile(valueName);
-    if (!enable) {
-        QFile::remove(file);
-        return !QFileInfo::exists(file);
-    }
-    return WriteDesktopEntry(file, valueName, DesktopExecQuote(exePath), QString(),
-                             QStringLiteral("X-GNOME-Autostart-enabled=true\n"));
+    Autostart& autostart = Service<Autostart>::get();
+    return enable ? autostart.add(valueName, exePath) : autostart.remove(valueName);
 }
 
 bool IsAutoRun(const QString& valueName, const QString& exePath) {
-    const QString exec = ReadExec(AutostartFile(valueName));
-    return !exec.isEmpty() && SameLetters(FirstExecArgument(exec), exePath);
+    const QString program = Service<Autostart>::get().program(valueName);
+    return !program.isEmpty() && SameLetters(program, exePath);
 }
 
 void MakeDesktopShortcut(const QString& name, const QString& target, const QString& args,
                          bool create) {
-    const QString file = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) +
-                         u'/' + name + QStringLiteral(".desktop");
-    if (!create) {
-        QFile::remove(file);
-        return;
-    }
-    QString exec = DesktopExecQuote(target);
-    if (!args.isEmpty()) exec += u' ' + DesktopExecQuote(args);
-    if (WriteDesktopEntry(file, name, exec, QFileInfo(target).absolutePath(), QString()))
-        QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner | QFile::ExeUser);
+    DesktopEntries& entries = Service<DesktopEntries>::get();
+    if (create)
+        entries.addShortcut(name, target, args);
+    else
+        entries.removeShortcut(name);
 }
 
 QString GetShortcutTarget(const QString& linkFile) {
-    const QFileInfo info(linkFile);
-    if (info.isSymLink()) return info.symLinkTarget();
-    if (!linkFile.endsWith(QStringLiteral(".desktop"))) return {};
-    return FirstExecArgument(ReadExec(linkFile));
+    return Service<DesktopEntries>::get().shortcutTarget(linkFile);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small routines shared by every feature: strings, files, the program's settings and the
-// autostart entry.
+// autostart entry. The settings, the autostart entry, desktop shortcuts and file times are
+// kept by the platform's services (src/platform); the routines here only call them.
 
 #include <QDateTime>
 #include <QString>
@@ -35,10 +36,11 @@ qint64 GetFileSize64(const QString& fileName);
 // "1024 BYTE", "1.5 KB", "1024 KB", "1.5 MB": two decimals at most, truncated, no trailing 0.
 QString FormatFileSize(qint64 size);
 // Kind 0 creation (where the file system records it), 1 last access, 2 last write; local
-// time at full resolution. Invalid when the file is missing, is a folder or has no such time.
+// time at full resolution. Invalid when the file is missing, is a folder or has no such time,
+// or for another kind.
 QDateTime GetFileDateTime(const QString& fileName, int kind);
-// Sets one of the times; 0 on success, else the system's error number (creation times cannot
-// be set here: ENOTSUP).
+// Sets one of the times; 0 on success, else the system's error number (EINVAL for another
+// kind; creation times cannot be set on Linux: ENOTSUP).
 int SetFileDateTime(const QString& fileName, int kind, const QDateTime& value);
 // "a.b.c.d" for this program's own executable; empty for files without version data.
 QString GetFileVersionText(const QString& fileName);
@@ -47,28 +49,29 @@ QString GetFileVersionText(const QString& fileName);
 
 // The Windows edition code of the old program; always 0 here, and code that branches on it
 // takes the path for other systems.
-inline int GetWindowsKind() { return 0; }
+inline int GetWindowsKind() {
+    return 0;
+}
 
 // ---- settings (the program's own values, e.g. "UserNo") ----------------------------------
 
-QString ReadAppReg(const QString& name);                       // "" when absent
-bool WriteAppReg(const QString& name, const QString& value);   // false when it cannot be stored
-bool DeleteAppReg(const QString& name);                        // false when there was no value
+QString ReadAppReg(const QString& name);                      // "" when absent
+bool WriteAppReg(const QString& name, const QString& value);  // false when it cannot be stored
+bool DeleteAppReg(const QString& name);                       // false when there was no value
 
-// ---- autostart (an XDG autostart entry named after valueName) ----------------------------
+// ---- autostart (on Linux an XDG autostart entry named after valueName) --------------------
 
-// Writes or removes ~/.config/autostart/<valueName>.desktop starting exePath (quoted).
+// Adds or removes the entry valueName starting exePath; false when that failed.
 bool SetAutoRun(const QString& valueName, const QString& exePath, bool enable);
-// Whether the entry exists and starts exePath (compared with SameLetters).
+// Whether the entry exists and starts exePath (compared with SameLetters, so that a quoted or
+// differently cased path still counts).
 bool IsAutoRun(const QString& valueName, const QString& exePath);
 
-// ---- desktop entries ----------------------------------------------------------------------
+// ---- desktop shortcuts (on Linux desktop entries) -----------------------------------------
 
-// Creates (or with create false removes) <desktop folder>/<name>.desktop starting target with
+// Creates (or with create false removes) the desktop shortcut `name` starting target with
 // args, in target's folder. Errors are swallowed.
 void MakeDesktopShortcut(const QString& name, const QString& target, const QString& args,
                          bool create);
-// The program a desktop entry starts, or the target of a symbolic link; "" otherwise.
+// The program a shortcut file starts, or the target of a symbolic link; "" otherwise.
 QString GetShortcutTarget(const QString& linkFile);
-// Quotes one argument for the Exec key of a desktop entry.
-QString DesktopExecQuote(const QString& argument);

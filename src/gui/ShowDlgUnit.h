@@ -1,11 +1,8 @@
 #pragma once
-// Opens the desktop's system tools for the tray menu's common system functions.
+// Opens the desktop's disk tools for the tray menu's common system functions.
 
 #include <QObject>
-#include <QStringList>
 #include <QWidget>
-
-#include <functional>
 
 class TkmwShowDlg : public QObject {
     Q_OBJECT
@@ -16,14 +13,9 @@ public:
     WId OwnerHandle = 0;
     int WinKind;  // edition code of GetWindowsKind: 0 here
 
-    // There is no defragmenter on this platform: does nothing.
+    // The desktop's defragmenter; there is none on Linux, so nothing happens.
     void ShowDefrag();
-    // Starts the first disk utility found on PATH (GNOME Disks, KDE Partition Manager,
+    // The desktop's disk utility (the first installed of GNOME Disks, KDE Partition Manager,
     // GParted); when none is installed, nothing happens.
     void ShowScanDisk();
-
-    // Starts a program detached with an argument list (no shell). Replaceable so that tests
-    // can see what would be started.
-    using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
-    Launcher StartProgram;
 };

@@ -1,7 +1,5 @@
 #include "kmwTrayIconOk.h"
 
-#include "platform/Notifications.h"
-
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -19,59 +17,11 @@ QString Cut(const QString& text, int max) {
     return cut;
 }
 
-class QtTrayBackend final : public TrayBackend {
-public:
-    QtTrayBackend() {
-        QObject::connect(&tray_, &QSystemTrayIcon::activated,
-                         [this](QSystemTrayIcon::ActivationReason r) {
-                             if (activated) activated(r);
-                         });
-    }
-    bool available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
-    bool add(const QIcon& icon, const QString& tip) override {
-        update(icon, tip);
-        tray_.show();
-        return available();
-    }
-    bool remove() override {
-        tray_.hide();
-        return true;
-    }
-    bool update(const QIcon& icon, const QString& tip) override {
-        tray_.setIcon(icon);
-        tray_.setToolTip(tip);
-        return true;
-    }
-    bool balloon(const QString& title, const QString& text, int kind, int timeoutMs) override {
-        if (useNotifier_) {
-            const quint32 id = DesktopNotifier::Notify(QApplication::applicationDisplayName(),
-                                                       lastNotification_, kind, title, text,
-                                                       timeoutMs);
-            if (id != 0) {
-                lastNotification_ = id;
-                return true;
-            }
-            useNotifier_ = DesktopNotifier::Available();
-        }
-        if (!tray_.isVisible() || !QSystemTrayIcon::supportsMessages()) return false;
-        static const QSystemTrayIcon::MessageIcon icons[] = {
-            QSystemTrayIcon::NoIcon, QSystemTrayIcon::Information, QSystemTrayIcon::Warning,
-            QSystemTrayIcon::Critical};
-        tray_.showMessage(title, text, icons[qBound(0, kind, 3)], timeoutMs);
-        return true;
-    }
-
-private:
-    QSystemTrayIcon tray_;
-    bool useNotifier_ = DesktopNotifier::Available();
-    quint32 lastNotification_ = 0;
-};
-
 }  // namespace
 
 TkmwTrayIconOk::TkmwTrayIconOk(QWidget* owner, std::unique_ptr<TrayBackend> backend)
     : QObject(owner),
-      backend_(backend ? std::move(backend) : std::make_unique<QtTrayBackend>()),
+      backend_(backend ? std::move(backend) : makeSystemTray()),
       owner_(owner),
       cycleTimer_(new QTimer(this)) {
     backend_->activated = [this](QSystemTrayIcon::ActivationReason r) { Activated(r); };
@@ -99,8 +49,10 @@ void TkmwTrayIconOk::setIcon(const QIcon& icon) {
 }
 
 void TkmwTrayIconOk::setIconVisible(bool on) {
-    if (on) AddIcon();
-    else RemoveIcon();
+    if (on)
+        AddIcon();
+    else
+        RemoveIcon();
 }
 
 void TkmwTrayIconOk::setIconList(const QList<QIcon>& icons) {
@@ -116,20 +68,28 @@ void TkmwTrayIconOk::setIconIndex(int index) {
 void TkmwTrayIconOk::setCycleIcons(bool on) {
     cycleIcons_ = on;
     if (on) iconIndex_ = 0;
-    if (on && cycleTimer_->interval() > 0) cycleTimer_->start();
-    else cycleTimer_->stop();
+    if (on && cycleTimer_->interval() > 0)
+        cycleTimer_->start();
+    else
+        cycleTimer_->stop();
 }
 
-int TkmwTrayIconOk::cycleInterval() const { return cycleTimer_->interval(); }
+int TkmwTrayIconOk::cycleInterval() const {
+    return cycleTimer_->interval();
+}
 
 void TkmwTrayIconOk::setCycleInterval(int ms) {
     cycleTimer_->setInterval(ms);
     setCycleIcons(cycleIcons_ && ms > 0);
 }
 
-void TkmwTrayIconOk::setPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+void TkmwTrayIconOk::setPopupMenu(QMenu* menu) {
+    popupMenu_ = menu;
+}
 
-bool TkmwTrayIconOk::trayAvailable() const { return backend_->available(); }
+bool TkmwTrayIconOk::trayAvailable() const {
+    return backend_->available();
+}
 
 QString TkmwTrayIconOk::effectiveTip() const {
     return showHint_ && !hint_.isEmpty() ? Cut(hint_, MaxHint) : QString();

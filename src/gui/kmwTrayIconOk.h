@@ -1,9 +1,10 @@
 #pragma once
 // The program's presence in the notification area: one icon with a tip, balloon messages,
 // mouse events, the popup menu, and hiding the owner window into the tray when minimised.
-// The icon itself is a QSystemTrayIcon; balloons go to the desktop's notification service
-// when there is one (a new balloon replaces the one still showing) and to Qt's own balloon
-// otherwise.
+// What the desktop does with the icon and the balloons is the tray back end's business
+// (platform/Tray.h).
+
+#include "platform/Tray.h"
 
 #include <QIcon>
 #include <QList>
@@ -17,25 +18,11 @@
 
 class QTimer;
 
-// What the component needs of the desktop; tests replace it.
-class TrayBackend {
-public:
-    virtual ~TrayBackend() = default;
-    virtual bool available() const = 0;  // is there a tray at all
-    virtual bool add(const QIcon& icon, const QString& tip) = 0;
-    virtual bool remove() = 0;
-    virtual bool update(const QIcon& icon, const QString& tip) = 0;
-    // Replaces a balloon that is still showing. Kinds 0 none, 1 information, 2 warning, 3 error.
-    virtual bool balloon(const QString& title, const QString& text, int kind, int timeoutMs) = 0;
-    // Set by the component: the icon was clicked.
-    std::function<void(QSystemTrayIcon::ActivationReason)> activated;
-};
-
 class TkmwTrayIconOk : public QObject {
     Q_OBJECT
 public:
     // `owner` is the window that minimises into the tray (may be null). Without a backend the
-    // desktop's tray is used.
+    // desktop's tray (makeSystemTray) is used.
     explicit TkmwTrayIconOk(QWidget* owner = nullptr, std::unique_ptr<TrayBackend> backend = {});
     ~TkmwTrayIconOk() override;
 

@@ -2,6 +2,8 @@
 // One tray program per desktop session: a lock file named "TkmwPXAMainForm" in the session's
 // runtime folder, held for the life of the tray program. A lock left by a crashed process is
 // taken over (the lock records its owner's process id).
+// A concrete class rather than a service with back ends: QLockFile behaves the same on every
+// platform, and tests point it at a folder of their own.
 
 #include <QString>
 

@@ -2,18 +2,25 @@
 // Starting other programs: always with an argument list, never through a shell command line,
 // so that nothing in a path or an argument can change what runs.
 
+#include "platform/Service.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    // Starts `program` detached from this process, in `workingFolder` when one is given;
+    // false when it could not be started.
+    virtual bool start(const QString& program, const QStringList& args,
+                       const QString& workingFolder) = 0;
 
-// Starts `program` detached; false when it could not be started.
+    static Launcher& system();
+};
+
+// Starts `program` through the launcher in use; false when it could not be started.
 bool StartProgram(const QString& program, const QStringList& args = {},
                   const QString& workingFolder = QString());
 
-// The first of `candidates` found on PATH, or "".
+// The full path of the first of `candidates` found on PATH, or "".
 QString FindProgram(const QStringList& candidates);
-
-// Tests see what would be started instead of starting it; an empty function restores it.
-void SetLauncherForTests(
-    std::function<bool(const QString& program, const QStringList& args)> launcher);

@@ -1,6 +1,8 @@
 #pragma once
 // Ending the session, powering off, rebooting and locking: the desktop's power service.
 
+#include "platform/Service.h"
+
 // The flags callers pass to ExitWindowsWithPrivilege (same values as the classic API).
 inline constexpr unsigned EWX_LOGOFF = 0x00;
 inline constexpr unsigned EWX_SHUTDOWN = 0x01;
@@ -14,12 +16,9 @@ public:
     virtual ~PowerControl() = default;
     // True when the service accepted the request.
     virtual bool request(Action action) = 0;
-};
 
-// The service of this desktop (logind over D-Bus on Linux).
-PowerControl& SystemPowerControl();
-// Tests replace the service; nullptr restores the real one.
-void SetPowerControlForTests(PowerControl* control);
+    static PowerControl& system();
+};
 
 // Powers off (EWX_POWEROFF or EWX_SHUTDOWN), reboots (EWX_REBOOT) or ends the session
 // (neither); EWX_FORCE is implied, as the desktop's service closes programs itself. True when

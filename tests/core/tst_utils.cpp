@@ -1,10 +1,13 @@
 #include "core/Utils.h"
+#include "platform/dummy/DummyAutostart.h"
+#include "platform/dummy/DummyDesktopEntries.h"
+#include "platform/dummy/DummyFileTimes.h"
+#include "platform/dummy/DummySettingsStore.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,15 +16,8 @@
 class TestUtils : public QObject {
     Q_OBJECT
 
-    QTemporaryDir home;
-
 private slots:
-    void initTestCase() {
-        // Settings, autostart entries and desktop files go to a private folder.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-        qputenv("XDG_DESKTOP_DIR", QFile::encodeName(home.filePath("desktop")));
-        QCoreApplication::setApplicationVersion("0.1.0");
-    }
+    void initTestCase() { QCoreApplication::setApplicationVersion("0.1.0"); }
 
     void strings() {
         QVERIFY(TextEquals("Abc", "aBC", false));
@@ -58,10 +54,14 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
-        QTest::newRow("quoted path") << "\"/opt/pxa/bin/pxa\"" << "/opt/pxa/bin/pxa" << true;
-        QTest::newRow("case and blanks") << " /Opt/PXA " << "/opt/pxa" << true;
-        QTest::newRow("a digit differs") << "/opt/pxa1/bin" << "/opt/pxa2/bin" << true;
-        QTest::newRow("a letter differs") << "/opt/pxa/bin" << "/opt/pxb/bin" << false;
+        QTest::newRow("quoted path") << "\"/opt/pxa/bin/pxa\""
+                                     << "/opt/pxa/bin/pxa" << true;
+        QTest::newRow("case and blanks") << " /Opt/PXA "
+                                         << "/opt/pxa" << true;
+        QTest::newRow("a digit differs") << "/opt/pxa1/bin"
+                                         << "/opt/pxa2/bin" << true;
+        QTest::newRow("a letter differs") << "/opt/pxa/bin"
+                                          << "/opt/pxb/bin" << false;
     }
 
     void sameLetters() {
@@ -102,7 +102,8 @@ private slots:
         QVERIFY(GetFileList(dir.path(), "*.wav", list, true));
         list.sort();
         // Masks ignore letter case, as users of the old program expect ("*.wav" finds B.WAV).
-        QCOMPARE(list, (QStringList{dir.path() + "/.hidden.wav", dir.path() + "/a.wav", dir.path() + "/b.WAV"}));
+        QCOMPARE(list, (QStringList{dir.path() + "/.hidden.wav", dir.path() + "/a.wav",
+                                    dir.path() + "/b.WAV"}));
         QVERIFY(GetFileList(dir.path() + "/", "*.txt", list, true));
         QCOMPARE(list, QStringList{dir.path() + "/c.txt"});
         QVERIFY(GetFileList(dir.path(), "*.txt", list, false));
@@ -118,66 +119,94 @@ private slots:
         QCOMPARE(GetFileSize64(big.fileName()), qint64(5) * 1024 * 1024 * 1024 + 3);
     }
 
-    void fileTimes() {
-        QTemporaryDir dir;
-        const QString f = dir.filePath("t.dat");
-        QVERIFY(WriteFile(f, "x"));
-        const QDateTime when(QDate(2001, 2, 3), QTime(4, 5, 7, 123));  // odd second, milliseconds
-        QCOMPARE(SetFileDateTime(f, 2, when), 0);
-        QCOMPARE(GetFileDateTime(f, 2), when);
-        QCOMPARE(SetFileDateTime(f, 1, when.addDays(1)), 0);
-        QCOMPARE(GetFileDateTime(f, 1), when.addDays(1));
-        QCOMPARE(GetFileDateTime(f, 2), when);  // only the asked time changes
-        QCOMPARE(SetFileDateTime(f, 0, when), ENOTSUP);
-        QVERIFY(!GetFileDateTime(dir.path(), 2).isValid());
-        QVERIFY(!GetFileDateTime(dir.filePath("missing"), 2).isValid());
-        QCOMPARE(SetFileDateTime(dir.filePath("missing"), 2, when), ENOENT);
-    }
-
     void versionText() {
-        QCOMPARE(GetFileVersionText(QCoreApplication::applicationFilePath()), QStringLiteral("0.1.0.0"));
+        QCOMPARE(GetFileVersionText(QCoreApplication::applicationFilePath()),
+                 QStringLiteral("0.1.0.0"));
         QTemporaryDir dir;
         QVERIFY(WriteFile(dir.filePath("other"), "x"));
         QCOMPARE(GetFileVersionText(dir.filePath("other")), QString());
     }
 
-    void settingsValues() {
+    // The settings, autostart and shortcut routines keep nothing themselves: everything goes
+    // to the services in use (their Linux back ends are tested under tests/platform).
+    void routinesUseTheServicesInUse() {
+        DummySettingsStore settings;
+        DummyAutostart autostart;
+        DummyDesktopEntries desktop;
+        Service<SettingsStore>::Override useSettings(settings);
+        Service<Autostart>::Override useAutostart(autostart);
+        Service<DesktopEntries>::Override useDesktop(desktop);
+
         QVERIFY(!DeleteAppReg("UserNo"));
-        QCOMPARE(ReadAppReg("UserNo"), QString());
         QVERIFY(WriteAppReg("UserNo", "Ab+/"));
+        QCOMPARE(settings.values.value("UserNo"), QStringLiteral("Ab+/"));
         QCOMPARE(ReadAppReg("UserNo"), QStringLiteral("Ab+/"));
         QVERIFY(DeleteAppReg("UserNo"));
-        QVERIFY(!DeleteAppReg("UserNo"));
-        QCOMPARE(ReadAppReg("UserNo"), QString());
+        QVERIFY(settings.values.isEmpty());
+
+        QVERIFY(SetAutoRun("pxa", "/opt/pxa/bin/pxa", true));
+        QCOMPARE(autostart.entries.value("pxa"), QStringLiteral("/opt/pxa/bin/pxa"));
+        QVERIFY(SetAutoRun("pxa", "/opt/pxa/bin/pxa", false));
+        QVERIFY(autostart.entries.isEmpty());
+
+        MakeDesktopShortcut("IE恢复", "/opt/pxa/bin/pxa", "/IERestore", true);
+        QCOMPARE(desktop.shortcuts.value("IE恢复").args, QStringLiteral("/IERestore"));
+        QCOMPARE(GetShortcutTarget("IE恢复"), QStringLiteral("/opt/pxa/bin/pxa"));
+        MakeDesktopShortcut("IE恢复", "/opt/pxa/bin/pxa", "/IERestore", false);
+        QVERIFY(desktop.shortcuts.isEmpty());
     }
 
-    void autostartAndShortcuts_data() {
-        QTest::addColumn<QString>("path");
-        QTest::newRow("plain") << "/opt/pxa/bin/pxa";
-        QTest::newRow("blanks, quotes, dollar, percent, backslash")
-            << "/home/u/My \"Apps\"/$HOME 100%/a\\b/pxa";
-        QTest::newRow("chinese") << "/home/用户/程序/pxa";
+    void isAutoRun_data() {
+        QTest::addColumn<QString>("stored");  // "" for no entry
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("on");
+        const QString path = "/home/u/My Apps/pxa";
+        QTest::newRow("same path") << path << path << true;
+        QTest::newRow("asked with quotes") << path << "\"" + path + "\"" << true;
+        QTest::newRow("stored with quotes") << "\"" + path + "\"" << path << true;
+        QTest::newRow("other letter case") << "/HOME/u/my apps/PXA" << path << true;
+        QTest::newRow("chinese, quoted") << "/home/用户/程序/pxa"
+                                         << "\"/home/用户/程序/pxa\"" << true;
+        QTest::newRow("another program") << "/home/u/My Apps/tool" << path << false;
+        QTest::newRow("no entry") << "" << path << false;
+    }
+    void isAutoRun() {
+        QFETCH(QString, stored);
+        QFETCH(QString, asked);
+        QFETCH(bool, on);
+        DummyAutostart autostart;
+        Service<Autostart>::Override use(autostart);
+        if (!stored.isEmpty()) autostart.entries.insert("pxa", stored);
+        QCOMPARE(IsAutoRun("pxa", asked), on);
+        QVERIFY(!IsAutoRun("other", asked));
     }
 
-    void autostartAndShortcuts() {
-        QFETCH(QString, path);
-        QVERIFY(!IsAutoRun("pxa", path));
-        QVERIFY(SetAutoRun("pxa", path, true));
-        QVERIFY(IsAutoRun("pxa", path));
-        QVERIFY(IsAutoRun("pxa", "\"" + path + "\""));
-        QVERIFY(SetAutoRun("pxa", path, false));
-        QVERIFY(!IsAutoRun("pxa", path));
-
-        MakeDesktopShortcut("IE恢复", path, "/IERestore", true);
-        const QString link = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/IE恢复.desktop";
-        QVERIFY(QFileInfo(link).isFile());
-        QCOMPARE(GetShortcutTarget(link), path);
-        MakeDesktopShortcut("IE恢复", path, "/IERestore", false);
-        QVERIFY(!QFileInfo::exists(link));
-
-        QTemporaryDir dir;
-        QVERIFY(QFile::link(path, dir.filePath("sym")));
-        QCOMPARE(GetShortcutTarget(dir.filePath("sym")), path);
+    // Kinds 0, 1, 2 are creation, last access and last write; others are refused.
+    void fileTimeKinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("stamped");  // the FileTimes::Kind set, -1 for none
+        QTest::newRow("creation") << 0 << int(FileTimes::Kind::Creation);
+        QTest::newRow("last access") << 1 << int(FileTimes::Kind::LastAccess);
+        QTest::newRow("last write") << 2 << int(FileTimes::Kind::LastWrite);
+        QTest::newRow("3") << 3 << -1;
+        QTest::newRow("-1") << -1 << -1;
+    }
+    void fileTimeKinds() {
+        QFETCH(int, kind);
+        QFETCH(int, stamped);
+        DummyFileTimes times;
+        Service<FileTimes>::Override use(times);
+        const QDateTime when(QDate(2001, 2, 3), QTime(4, 5, 7, 123));
+        if (stamped < 0) {
+            QCOMPARE(SetFileDateTime("t.dat", kind, when), EINVAL);
+            QVERIFY(times.stamps.isEmpty());
+            QVERIFY(!GetFileDateTime("t.dat", kind).isValid());
+            return;
+        }
+        QCOMPARE(SetFileDateTime("t.dat", kind, when), 0);
+        QCOMPARE(times.stamps.keys(),
+                 (QList<QPair<QString, FileTimes::Kind>>{{"t.dat", FileTimes::Kind(stamped)}}));
+        QCOMPARE(GetFileDateTime("t.dat", kind), when);
     }
 };
 

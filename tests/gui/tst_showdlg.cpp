@@ -1,53 +1,13 @@
 #include "gui/ShowDlgUnit.h"
+#include "platform/dummy/DummyLauncher.h"
+#include "support/FakePath.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-// A PATH of one folder holding empty executables with the given names.
-class FakePath {
-public:
-    explicit FakePath(const QStringList& programs) : saved_(qgetenv("PATH")) {
-        for (const QString& name : programs) {
-            QFile file(dir_.filePath(name));
-            if (!file.open(QIODevice::WriteOnly)) qWarning("cannot create %s", qPrintable(name));
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        qputenv("PATH", QFile::encodeName(dir_.path()));
-    }
-    ~FakePath() { qputenv("PATH", saved_); }
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray saved_;
-};
-
-struct Started {
-    QString program;
-    QStringList arguments;
-};
-
-}  // namespace
 
 class TestShowDlg : public QObject {
     Q_OBJECT
 
-    QList<Started> started;
-
-    void Record(TkmwShowDlg& dlg) {
-        dlg.StartProgram = [this](const QString& program, const QStringList& arguments) {
-            started.append({program, arguments});
-            return true;
-        };
-    }
-
 private slots:
-    void init() { started.clear(); }
-
     void fields() {
         TkmwShowDlg dlg;
         QCOMPARE(dlg.OwnerHandle, WId(0));
@@ -70,24 +30,26 @@ private slots:
         QFETCH(QStringList, installed);
         QFETCH(QString, expected);
         FakePath path(installed);
+        DummyLauncher launcher;
+        Service<Launcher>::Override use(launcher);
         TkmwShowDlg dlg;
-        Record(dlg);
         dlg.ShowScanDisk();
         if (expected.isEmpty()) {
-            QVERIFY(started.isEmpty());
+            QVERIFY(launcher.calls.isEmpty());
             return;
         }
-        QCOMPARE(started.size(), 1);
-        QCOMPARE(started[0].program, path.path(expected));
-        QVERIFY(started[0].arguments.isEmpty());
+        QCOMPARE(launcher.calls.size(), 1);
+        QCOMPARE(launcher.calls[0].program, path.path(expected));
+        QVERIFY(launcher.calls[0].args.isEmpty());
     }
 
     void defragStartsNothing() {
         FakePath path({"gnome-disks", "gparted"});
+        DummyLauncher launcher;
+        Service<Launcher>::Override use(launcher);
         TkmwShowDlg dlg;
-        Record(dlg);
         dlg.ShowDefrag();
-        QVERIFY(started.isEmpty());
+        QVERIFY(launcher.calls.isEmpty());
     }
 };
 

@@ -1,28 +1,15 @@
 #include "platform/PowerControl.h"
+#include "platform/dummy/DummyPowerControl.h"
 
 #include <QtTest>
-
-namespace {
-
-// Never lets a test reach the real power service.
-struct FakePower final : PowerControl {
-    QList<Action> requests;
-    bool accept = true;
-    bool request(Action a) override {
-        requests << a;
-        return accept;
-    }
-};
-
-}  // namespace
 
 class TestPower : public QObject {
     Q_OBJECT
 
 private slots:
     void flagsChooseTheAction() {
-        FakePower fake;
-        SetPowerControlForTests(&fake);
+        DummyPowerControl fake;  // never lets a test reach the real power service
+        Service<PowerControl>::Override use(fake);
         QVERIFY(ExitWindowsWithPrivilege(EWX_POWEROFF | EWX_FORCE));
         QVERIFY(ExitWindowsWithPrivilege(EWX_SHUTDOWN));
         QVERIFY(ExitWindowsWithPrivilege(EWX_REBOOT | EWX_FORCE));
@@ -30,8 +17,8 @@ private slots:
         fake.accept = false;
         QVERIFY(!ExitWindowsWithPrivilege(EWX_REBOOT));
         using A = PowerControl::Action;
-        QCOMPARE(fake.requests, (QList<A>{A::PowerOff, A::PowerOff, A::Reboot, A::EndSession, A::Reboot}));
-        SetPowerControlForTests(nullptr);
+        QCOMPARE(fake.requests,
+                 (QList<A>{A::PowerOff, A::PowerOff, A::Reboot, A::EndSession, A::Reboot}));
     }
 };
 

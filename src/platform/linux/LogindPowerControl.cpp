@@ -11,14 +11,14 @@
 
 namespace {
 
-const QString Service = QStringLiteral("org.freedesktop.login1");
+const QString BusName = QStringLiteral("org.freedesktop.login1");
 
 class LogindPowerControl final : public PowerControl {
 public:
     bool request(Action action) override {
         QDBusConnection bus = QDBusConnection::systemBus();
         if (!bus.isConnected()) return false;
-        QDBusInterface manager(Service, QStringLiteral("/org/freedesktop/login1"),
+        QDBusInterface manager(BusName, QStringLiteral("/org/freedesktop/login1"),
                                QStringLiteral("org.freedesktop.login1.Manager"), bus);
         if (!manager.isValid()) return false;
         switch (action) {
@@ -34,7 +34,7 @@ public:
                 const QDBusReply<QDBusObjectPath> session =
                     manager.call(QStringLiteral("GetSessionByPID"), quint32(getpid()));
                 if (!session.isValid()) return false;
-                QDBusInterface s(Service, session.value().path(),
+                QDBusInterface s(BusName, session.value().path(),
                                  QStringLiteral("org.freedesktop.login1.Session"), bus);
                 const QString method = action == Action::EndSession ? QStringLiteral("Terminate")
                                                                     : QStringLiteral("Lock");
@@ -47,7 +47,7 @@ public:
 
 }  // namespace
 
-PowerControl& LinuxPowerControl() {
+PowerControl& PowerControl::system() {
     static LogindPowerControl control;
     return control;
 }

@@ -1,0 +1,28 @@
+#pragma once
+// Desktop shortcuts held in memory by name; shortcutTarget() looks a shortcut up by its name.
+
+#include "platform/DesktopEntries.h"
+
+#include <QHash>
+
+class DummyDesktopEntries final : public DesktopEntries {
+public:
+    struct Shortcut {
+        QString target;
+        QString args;
+    };
+
+    bool addShortcut(const QString& name, const QString& target, const QString& args) override {
+        shortcuts.insert(name, {target, args});
+        return true;
+    }
+    bool removeShortcut(const QString& name) override {
+        shortcuts.remove(name);
+        return true;
+    }
+    QString shortcutTarget(const QString& linkFile) const override {
+        return shortcuts.value(linkFile).target;
+    }
+
+    QHash<QString, Shortcut> shortcuts;
+};
