@@ -11,7 +11,7 @@
 #include "gui/SingleWindow.h"
 #include "gui/kmwTrayIconOk.h"
 #include "hotkeys/HotKeyTable.h"
-#include "platform/Launcher.h"
+#include "platform/SystemPanels.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -26,50 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The settings panels of the common desktops for the "常用系统功能" commands, as argument
-// lists. The running desktop's panel is tried first; a command none of them has does nothing.
-struct Panel {
-    const char* desktop;
-    int code;
-    std::initializer_list<const char*> command;
-};
-
-const Panel Panels[] = {
-    {"GNOME", 7, {"gnome-software"}},
-    {"GNOME", 1, {"gnome-control-center"}},
-    {"GNOME", 14, {"gnome-control-center", "network"}},
-    {"GNOME", 10, {"gnome-control-center", "display"}},
-    {"GNOME", 41, {"gnome-control-center", "datetime"}},
-    {"GNOME", 42, {"gnome-control-center", "power"}},
-    {"KDE", 7, {"plasma-discover"}},
-    {"KDE", 1, {"systemsettings"}},
-    {"KDE", 14, {"systemsettings", "kcm_proxy"}},
-    {"KDE", 10, {"systemsettings", "kcm_kscreen"}},
-    {"KDE", 41, {"systemsettings", "kcm_clock"}},
-    {"KDE", 42, {"systemsettings", "kcm_powerdevilprofilesconfig"}},
-    {"XFCE", 1, {"xfce4-settings-manager"}},
-    {"XFCE", 14, {"nm-connection-editor"}},
-    {"XFCE", 10, {"xfce4-display-settings"}},
-    {"XFCE", 42, {"xfce4-power-manager-settings"}},
-};
-
-QStringList PanelFor(int code) {
-    const QString running = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper();
-    QList<const Panel*> order;
-    for (const Panel& p : Panels)
-        if (p.code == code && running.contains(QLatin1String(p.desktop))) order << &p;
-    for (const Panel& p : Panels)
-        if (p.code == code && !order.contains(&p)) order << &p;
-    for (const Panel* p : order) {
-        const QString program = QLatin1String(*p->command.begin());
-        if (FindProgram({program}).isEmpty()) continue;
-        QStringList command;
-        for (const char* part : p->command) command << QLatin1String(part);
-        return command;
-    }
-    return {};
-}
 
 // The nine built-in functions whose hotkeys the menu shows, by the item that runs them.
 const std::pair<const char*, const char*> FunctionItems[] = {
@@ -250,8 +206,7 @@ void TMainForm::BuildSystemMenu() {
 void TMainForm::RunSystemCommand(int code) {
     if (code == 44) return kmwSD->ShowDefrag();
     if (code == 45) return kmwSD->ShowScanDisk();
-    const QStringList command = PanelFor(code);
-    if (!command.isEmpty()) StartProgram(command.first(), command.mid(1));
+    Service<SystemPanels>::get().open(code);
 }
 
 void TMainForm::BuildSkinMenu() {

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/DMUnit.h"
 #include "core/ShortCut.h"
+#include "platform/dummy/DummySystemPanels.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -351,9 +352,12 @@ private slots:
     }
 
     void systemCommands() {
+        // Each item of "常用系统功能" asks the desktop for the panel or tool of its code.
+        DummySystemPanels panels;
+        Service<SystemPanels>::Override use(panels);
         auto form = MakeForm();
-        form->RunSystemCommand(44);  // no defragmenter here: nothing happens
-        form->RunSystemCommand(999);
+        for (QAction* a : form->miSystem->actions()) a->trigger();
+        QCOMPARE(panels.opened, (QList<int>{44, 45, 7, 1, 14, 10, 41, 42}));
     }
 };
 
