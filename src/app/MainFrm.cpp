@@ -211,8 +211,8 @@ void TMainForm::RunSystemCommand(int code) {
 
 void TMainForm::BuildSkinMenu() {
     const int stored = GetIntOption(QStringLiteral("Skin"), 1);
-    QStringList files;
-    GetFileList(AppPath + QStringLiteral("skin"), QStringLiteral("*.pxk"), files, false);
+    QStringList files =
+        GetFileList(AppPath + QStringLiteral("skin"), QStringLiteral("*.pxk"), false);
     // Sorted, so that the menu and the stored index mean the same files on every system.
     files.sort();
     const int chosen = stored > files.size() - 1 ? 0 : stored;

@@ -119,10 +119,8 @@ void DialogTour() {
         });
         if (i == 0)
             ExecuteLogin();
-        else {
-            QString name, password;
-            ExecuteNewUser(name, password);
-        }
+        else
+            ExecuteNewUser();
     }
 }
 

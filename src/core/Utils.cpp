@@ -38,29 +38,23 @@ bool TextEquals(const QString& a, const QString& b, bool caseSensitive) {
     return true;
 }
 
-void SplitFirst(QString& text, const QString& sep, QString& head) {
+TextSplit SplitFirst(const QString& text, const QString& sep) {
     const qsizetype at = sep.isEmpty() ? -1 : text.indexOf(sep);
-    if (at < 0) {
-        head = text;
-        text.clear();
-        return;
-    }
-    head = text.left(at).trimmed();
-    text = text.mid(at + sep.size()).trimmed();
+    if (at < 0) return {text, QString()};
+    return {text.left(at).trimmed(), text.mid(at + sep.size()).trimmed()};
 }
 
-void AppendWithSep(QString& text, const QString& item, const QString& sep) {
-    if (item.isEmpty()) return;
-    text = text.isEmpty() ? item : text + sep + item;
+QString AppendWithSep(const QString& text, const QString& item, const QString& sep) {
+    if (item.isEmpty()) return text;
+    return text.isEmpty() ? item : text + sep + item;
 }
 
 QStringList SplitToList(const QString& text, const QString& sep, bool asNames) {
     QStringList out;
-    QString rest = text;
-    QString head;
-    while (!rest.isEmpty()) {
-        SplitFirst(rest, sep, head);
-        out << (asNames ? head + u'=' : head);
+    TextSplit split{QString(), text};
+    while (!split.rest.isEmpty()) {
+        split = SplitFirst(split.rest, sep);
+        out << (asNames ? split.head + u'=' : split.head);
     }
     return out;
 }
@@ -78,14 +72,14 @@ bool SameLetters(const QString& a, const QString& b) {
 
 // ---- files ------------------------------------------------------------------------------
 
-bool GetFileList(const QString& folder, const QString& mask, QStringList& list, bool withPath) {
-    list.clear();
+QStringList GetFileList(const QString& folder, const QString& mask, bool withPath) {
+    QStringList list;
     const QDir dir(folder);
     const QStringList names =
         dir.entryList({mask}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     for (const QString& name : names) list << (withPath ? prefix + name : name);
-    return true;
+    return list;
 }
 
 qint64 GetFileSize64(const QString& fileName) {

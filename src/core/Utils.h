@@ -11,11 +11,15 @@
 
 // Exact comparison, or ignoring the case of the letters A–Z only.
 bool TextEquals(const QString& a, const QString& b, bool caseSensitive);
-// When `sep` occurs in `text`: head := the part before it, trimmed; text := the part after it,
-// trimmed. Otherwise head := text (untrimmed) and text := "".
-void SplitFirst(QString& text, const QString& sep, QString& head);
-// Nothing for an empty item; item alone for an empty text; else text + sep + item.
-void AppendWithSep(QString& text, const QString& item, const QString& sep);
+struct TextSplit {
+    QString head;  // the part before the separator
+    QString rest;  // the part after it
+};
+// When `sep` occurs in `text`: the parts before and after its first occurrence, both trimmed.
+// Otherwise head = text (untrimmed) and rest = "".
+TextSplit SplitFirst(const QString& text, const QString& sep);
+// `text` unchanged for an empty item; item alone for an empty text; else text + sep + item.
+QString AppendWithSep(const QString& text, const QString& item, const QString& sep);
 // The pieces SplitFirst cuts off until nothing is left ("a;b;;c" → a, b, "", c; "" → none);
 // with asNames each piece gets "=" appended.
 QStringList SplitToList(const QString& text, const QString& sep, bool asNames);
@@ -28,9 +32,9 @@ bool SameLetters(const QString& a, const QString& b);
 
 // ---- files ------------------------------------------------------------------------------
 
-// Clears `list` and adds every file (not folder) of `folder` matching the wildcard `mask`, in
-// the file system's order; with `withPath` as folder + exactly one "/" + name. Always true.
-bool GetFileList(const QString& folder, const QString& mask, QStringList& list, bool withPath);
+// Every file (not folder) of `folder` matching the wildcard `mask` (letter case ignored), in
+// the file system's order; with `withPath` as folder + exactly one "/" + name.
+QStringList GetFileList(const QString& folder, const QString& mask, bool withPath);
 // The size in bytes (64-bit), -1 when there is no such file.
 qint64 GetFileSize64(const QString& fileName);
 // "1024 BYTE", "1.5 KB", "1024 KB", "1.5 MB": two decimals at most, truncated, no trailing 0.

@@ -43,12 +43,11 @@ TPassForm::TPassForm(QWidget* parent) : QDialog(parent) {
     Edit1->setFocus();
 }
 
-bool InputPassword(QString& text) {
+std::optional<QString> InputPassword(const QString& prompt) {
     TPassForm form;
-    form.Label1->setText(text.isEmpty() ? TPassForm::tr("请输入密码：") : text);
-    if (form.exec() != QDialog::Accepted) return false;
-    text = form.Edit1->text();
-    return true;
+    form.Label1->setText(prompt.isEmpty() ? TPassForm::tr("请输入密码：") : prompt);
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    return form.Edit1->text();
 }
 
 TCheckPasswordForm::TCheckPasswordForm(QWidget* parent) : QDialog(parent) {
@@ -91,10 +90,8 @@ bool TCheckPasswordForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool ExecuteCheckPassword(QString& password, QString& extPassword) {
+std::optional<TypedPasswords> ExecuteCheckPassword() {
     TCheckPasswordForm form;
-    if (form.exec() != QDialog::Accepted) return false;
-    password = form.edtPass->text();
-    extPassword = form.edtExtPass->text();
-    return true;
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    return TypedPasswords{form.edtPass->text(), form.edtExtPass->text()};
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,9 +20,8 @@ public:
     QPushButton* btnCancel;
 };
 
-// On entry `text` is the prompt ("请输入密码：" when empty). On OK returns true with `text` :=
-// what was typed; on cancel returns false and leaves `text` as it was.
-bool InputPassword(QString& text);
+// Asks with `prompt` ("请输入密码：" when empty): what was typed, or nothing when cancelled.
+std::optional<QString> InputPassword(const QString& prompt = QString());
 
 class TCheckPasswordForm : public QDialog {
     Q_OBJECT
@@ -35,5 +36,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Asks for the login and the additional password; true on OK. Checks nothing itself.
-bool ExecuteCheckPassword(QString& password, QString& extPassword);
+struct TypedPasswords {
+    QString password;     // the login password
+    QString extPassword;  // the additional password
+};
+// Asks for the login and the additional password; nothing when cancelled. Checks nothing itself.
+std::optional<TypedPasswords> ExecuteCheckPassword();

@@ -71,11 +71,11 @@ void TLoginForm::LoadUsers() {
 }
 
 void TLoginForm::Button1Click() {
-    QString name, password;
-    if (!ExecuteNewUser(name, password)) return;
+    const auto created = ExecuteNewUser();
+    if (!created) return;
     LoadUsers();
     cbUser->setCurrentIndex(cbUser->count() - 1);
-    edtPass->setText(password);
+    edtPass->setText(created->password);
     Button2->setFocus();
 }
 

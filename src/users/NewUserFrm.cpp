@@ -78,14 +78,8 @@ void TNewUserForm::btnOkClick() {
     accept();
 }
 
-bool ExecuteNewUser(QString& userName, QString& password) {
+std::optional<NewUser> ExecuteNewUser() {
     TNewUserForm form;
-    if (form.exec() != QDialog::Accepted) {
-        userName.clear();
-        password.clear();
-        return false;
-    }
-    userName = form.edtUser->text().trimmed();
-    password = form.edtPass->text();
-    return true;
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    return NewUser{form.edtUser->text().trimmed(), form.edtPass->text()};
 }

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
 
@@ -21,6 +23,9 @@ public slots:
     void btnOkClick();
 };
 
-// True when a user was created; name is the trimmed name, password as typed. Both are
-// emptied when the dialog was cancelled.
-bool ExecuteNewUser(QString& userName, QString& password);
+struct NewUser {
+    QString name;      // trimmed
+    QString password;  // as typed
+};
+// Shows the dialog; the user created, or nothing when the dialog was cancelled.
+std::optional<NewUser> ExecuteNewUser();

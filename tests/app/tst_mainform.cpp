@@ -1,13 +1,13 @@
 #include "app/AboutFrm.h"
 #include "app/Features.h"
 #include "app/MainFrm.h"
-#include "gui/SingleWindow.h"
 #include "calendar/DateFrm.h"
-#include "core/kmwThreadTimer.h"
-#include "gui/kmwTrayIconOk.h"
 #include "core/Clock.h"
 #include "core/DMUnit.h"
 #include "core/ShortCut.h"
+#include "core/kmwThreadTimer.h"
+#include "gui/SingleWindow.h"
+#include "gui/kmwTrayIconOk.h"
 #include "platform/dummy/DummySystemPanels.h"
 #include "support/TestSupport.h"
 
@@ -91,7 +91,8 @@ class TestMainForm : public QObject {
     void SetSkins(const QStringList& names) {
         QDir(AppPath + "skin").removeRecursively();
         QDir().mkpath(AppPath + "skin");
-        for (const QString& n : names) WriteFile(AppPath + "skin/" + n + ".pxk", ("/*" + n + "*/").toUtf8());
+        for (const QString& n : names)
+            WriteFile(AppPath + "skin/" + n + ".pxk", ("/*" + n + "*/").toUtf8());
     }
 
 private slots:
@@ -122,26 +123,57 @@ private slots:
 
     void menuLayout() {
         // A key stored for a built-in function shows beside its item.
-        SqlExec("Update tblHotKey Set FKeyValue=?, FKeyString='Ctrl+Alt+C' Where FFileName='万年历'",
-             {int(scCtrl | scAlt | 'C')});
+        SqlExec(
+            "Update tblHotKey Set FKeyValue=?, FKeyString='Ctrl+Alt+C' Where FFileName='万年历'",
+            {int(scCtrl | scAlt | 'C')});
         auto form = MakeForm();
         QStringList menu;
         Describe(form->pmMain, menu);
-        const QStringList expected = {
-            "N21 工作辅助", "  N9 定时提醒", "  N1 工作日志", "  N2 密码保管箱", "  N26 通讯录", "-",
-            "N4 日常查询", "  N22 万年历 [Ctrl+Alt+C]", "  N5 身份证", "  N6 邮政编码", "  N7 长途区号",
-            "  N8 手机号码归属地",
-            "N17 文件辅助", "  N24 文件加密助手", "  N25 文件分割助手", "  N30 文件彻底删除助手",
-            "N20 网络辅助", "  N23 常用网址管理", "  IE1 IE恢复助手", "  N27 网络信使",
-            "N10 系统辅助", "  N18 系统信息", "  N11 内存整理", "  N32 热键管理", "  miSystem 常用系统功能", "-",
-            "N33 数据备份与恢复", "-", "N29 设置", "miSkin 界面风格", "-",
-            "N19 关于... [F2]", "N16 帮助 [F1]", "-", "N36 每日一贴", "-", "N13 退出"};
+        const QStringList expected = {"N21 工作辅助",
+                                      "  N9 定时提醒",
+                                      "  N1 工作日志",
+                                      "  N2 密码保管箱",
+                                      "  N26 通讯录",
+                                      "-",
+                                      "N4 日常查询",
+                                      "  N22 万年历 [Ctrl+Alt+C]",
+                                      "  N5 身份证",
+                                      "  N6 邮政编码",
+                                      "  N7 长途区号",
+                                      "  N8 手机号码归属地",
+                                      "N17 文件辅助",
+                                      "  N24 文件加密助手",
+                                      "  N25 文件分割助手",
+                                      "  N30 文件彻底删除助手",
+                                      "N20 网络辅助",
+                                      "  N23 常用网址管理",
+                                      "  IE1 IE恢复助手",
+                                      "  N27 网络信使",
+                                      "N10 系统辅助",
+                                      "  N18 系统信息",
+                                      "  N11 内存整理",
+                                      "  N32 热键管理",
+                                      "  miSystem 常用系统功能",
+                                      "-",
+                                      "N33 数据备份与恢复",
+                                      "-",
+                                      "N29 设置",
+                                      "miSkin 界面风格",
+                                      "-",
+                                      "N19 关于... [F2]",
+                                      "N16 帮助 [F1]",
+                                      "-",
+                                      "N36 每日一贴",
+                                      "-",
+                                      "N13 退出"};
         QCOMPARE(menu, expected);
 
         QStringList system;
-        for (QAction* a : form->miSystem->actions()) system << a->text() + "=" + a->data().toString();
-        QCOMPARE(system, (QStringList{"磁盘碎片整理=44", "磁盘检查=45", "添加/删除程序=7", "打开控制面板=1",
-                                      "Internet 属性=14", "桌面显示属性=10", "日期/时间属性=41", "电源管理属性=42"}));
+        for (QAction* a : form->miSystem->actions())
+            system << a->text() + "=" + a->data().toString();
+        QCOMPARE(system, (QStringList{"磁盘碎片整理=44", "磁盘检查=45", "添加/删除程序=7",
+                                      "打开控制面板=1", "Internet 属性=14", "桌面显示属性=10",
+                                      "日期/时间属性=41", "电源管理属性=42"}));
 
         // Changing and clearing a shown key.
         form->SetMenuShortCut("退出", quint16(scShift | (0x70 + 3)));
@@ -187,7 +219,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<int>("storedAfter");  // -1: no HelpID row
-        QTest::newRow("tip 13 wraps to 1") << true << 13 << false << "每日一贴：界面风格" << 20 << 1;
+        QTest::newRow("tip 13 wraps to 1")
+            << true << 13 << false << "每日一贴：界面风格" << 20 << 1;
         QTest::newRow("tip 5") << true << 5 << false << "每日一贴：密码保管箱" << 20 << 6;
         QTest::newRow("tips off: welcome") << false << 5 << false << "开始使用" << 10 << 5;
         QTest::newRow("no tips stored: welcome") << true << 3 << true << "开始使用" << 10 << 3;
@@ -219,7 +252,8 @@ private slots:
         SqlExec("Delete From tblHelp Where FID=7");
         auto form = MakeForm();
         form->item("N36")->trigger();
-        QCOMPARE(tray->balloons.last().title, QStringLiteral("每日一贴：托盘菜单"));  // tip 1 stands in
+        QCOMPARE(tray->balloons.last().title,
+                 QStringLiteral("每日一贴：托盘菜单"));  // tip 1 stands in
         QCOMPARE(HelpID, 8);
         SqlExec("Delete From tblHelp");
         form->item("N36")->trigger();
@@ -230,13 +264,21 @@ private slots:
 
     void skinChoice_data() {
         QTest::addColumn<QStringList>("files");
-        QTest::addColumn<QString>("stored");  // "" = no row
-        QTest::addColumn<QString>("applied"); // "" = built-in look stays
+        QTest::addColumn<QString>("stored");   // "" = no row
+        QTest::addColumn<QString>("applied");  // "" = built-in look stays
         QTest::addColumn<QString>("storedAfter");
-        QTest::newRow("5 of three → first") << QStringList{"a", "b", "c"} << "5" << "a" << "0";
-        QTest::newRow("no row, two files → second") << QStringList{"a", "b"} << "" << "b" << "1";
-        QTest::newRow("stored 2") << QStringList{"a", "b", "c"} << "2" << "c" << "2";
-        QTest::newRow("no files") << QStringList{} << "" << "" << "Error";
+        QTest::newRow("5 of three → first") << QStringList{"a", "b", "c"} << "5"
+                                            << "a"
+                                            << "0";
+        QTest::newRow("no row, two files → second") << QStringList{"a", "b"} << ""
+                                                    << "b"
+                                                    << "1";
+        QTest::newRow("stored 2") << QStringList{"a", "b", "c"} << "2"
+                                  << "c"
+                                  << "2";
+        QTest::newRow("no files") << QStringList{} << ""
+                                  << ""
+                                  << "Error";
     }
 
     void skinChoice() {
@@ -247,7 +289,8 @@ private slots:
         SetSkins(files);
         if (!stored.isEmpty()) SetOption("Skin", stored);
         auto form = MakeForm();
-        QCOMPARE(appliedSkins, applied.isEmpty() ? QStringList() : QStringList{"/*" + applied + "*/"});
+        QCOMPARE(appliedSkins,
+                 applied.isEmpty() ? QStringList() : QStringList{"/*" + applied + "*/"});
         QCOMPARE(GetOption("Skin"), storedAfter);
         QStringList captions;
         for (QAction* a : form->miSkin->actions())
@@ -300,8 +343,10 @@ private slots:
         QCOMPARE(FeatureWindows().find("TCodeQueryForm/0"), postal.data());
         form->item("N5")->trigger();
         form->item("N8")->trigger();
-        QVERIFY(FeatureWindows().find("TssCodeQueryForm/0") != FeatureWindows().find("TssCodeQueryForm/1"));
-        for (const char* slot : {"TCodeQueryForm/0", "TCodeQueryForm/1", "TssCodeQueryForm/0", "TssCodeQueryForm/1"})
+        QVERIFY(FeatureWindows().find("TssCodeQueryForm/0") !=
+                FeatureWindows().find("TssCodeQueryForm/1"));
+        for (const char* slot :
+             {"TCodeQueryForm/0", "TCodeQueryForm/1", "TssCodeQueryForm/0", "TssCodeQueryForm/1"})
             FeatureWindows().find(slot)->close();
         QTRY_VERIFY(postal.isNull() && area.isNull());
     }
@@ -322,7 +367,8 @@ private slots:
         // main form's own follow-up (settings: no chime for the hour in progress).
         Features().clear();
         QStringList ran;
-        Features().addCommand("工作日志", [&ran](int mode) { ran << QString("工作日志/%1").arg(mode); });
+        Features().addCommand("工作日志",
+                              [&ran](int mode) { ran << QString("工作日志/%1").arg(mode); });
         Features().addCommand("设置", [&ran](int) {
             ran << "设置";
             SetOption("HourWarn", "1");
@@ -341,7 +387,8 @@ private slots:
         QVERIFY(form->item("N29")->isEnabled());
         for (const char* item : {"N9", "N2", "N22", "N5", "N24", "N33"})
             QVERIFY2(!form->item(item)->isEnabled(), item);
-        for (const char* item : {"N19", "N16", "N36", "N13"}) QVERIFY(form->item(item)->isEnabled());
+        for (const char* item : {"N19", "N16", "N36", "N13"})
+            QVERIFY(form->item(item)->isEnabled());
 
         form->item("N1")->trigger();
         QVERIFY(!form->kmwttBs->active());

@@ -24,20 +24,17 @@ private slots:
         QVERIFY(!TextEquals("Abc", "aBC", true));
         QVERIFY(!TextEquals("ä", "Ä", false));  // only A–Z fold
 
-        QString text = "  key = value = x ";
-        QString head;
-        SplitFirst(text, "=", head);
-        QCOMPARE(head, QStringLiteral("key"));
-        QCOMPARE(text, QStringLiteral("value = x"));
-        text = " no separator ";
-        SplitFirst(text, ";", head);
-        QCOMPARE(head, QStringLiteral(" no separator "));
-        QVERIFY(text.isEmpty());
+        TextSplit split = SplitFirst("  key = value = x ", "=");
+        QCOMPARE(split.head, QStringLiteral("key"));
+        QCOMPARE(split.rest, QStringLiteral("value = x"));
+        split = SplitFirst(" no separator ", ";");
+        QCOMPARE(split.head, QStringLiteral(" no separator "));
+        QVERIFY(split.rest.isEmpty());
 
         QString list;
-        AppendWithSep(list, "", ",");
-        AppendWithSep(list, "a", ",");
-        AppendWithSep(list, "b", ", ");
+        list = AppendWithSep(list, "", ",");
+        list = AppendWithSep(list, "a", ",");
+        list = AppendWithSep(list, "b", ", ");
         QCOMPARE(list, QStringLiteral("a, b"));
 
         QCOMPARE(SplitToList("a;b;;c", ";", false), (QStringList{"a", "b", "", "c"}));
@@ -97,17 +94,13 @@ private slots:
         for (const char* name : {"a.wav", "b.WAV", "c.txt", ".hidden.wav"})
             QVERIFY(WriteFile(dir.filePath(name), "x"));
         QVERIFY(QDir(dir.path()).mkdir("folder.wav"));
-        QStringList list;
-        list << "stale";
-        QVERIFY(GetFileList(dir.path(), "*.wav", list, true));
+        QStringList list = GetFileList(dir.path(), "*.wav", true);
         list.sort();
         // Masks ignore letter case, as users of the old program expect ("*.wav" finds B.WAV).
         QCOMPARE(list, (QStringList{dir.path() + "/.hidden.wav", dir.path() + "/a.wav",
                                     dir.path() + "/b.WAV"}));
-        QVERIFY(GetFileList(dir.path() + "/", "*.txt", list, true));
-        QCOMPARE(list, QStringList{dir.path() + "/c.txt"});
-        QVERIFY(GetFileList(dir.path(), "*.txt", list, false));
-        QCOMPARE(list, QStringList{"c.txt"});
+        QCOMPARE(GetFileList(dir.path() + "/", "*.txt", true), QStringList{dir.path() + "/c.txt"});
+        QCOMPARE(GetFileList(dir.path(), "*.txt", false), QStringList{"c.txt"});
 
         QCOMPARE(GetFileSize64(dir.filePath("a.wav")), qint64(1));
         QCOMPARE(GetFileSize64(dir.filePath("missing")), qint64(-1));

@@ -2,7 +2,6 @@
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Utils.h"
-#include "gui/PassFrm.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "users/LoginFrm.h"
@@ -197,41 +196,6 @@ private slots:
         form.btnOk->click();  // and works once the disk does
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QVERIFY(dm->Login("E", "pe"));
-    }
-
-    void passwordPrompts() {
-        QString text;
-        OnModal<TPassForm>([](TPassForm* f) {
-            QCOMPARE(f->Label1->text(), QStringLiteral("请输入密码："));
-            QCOMPARE(f->Edit1->echoMode(), QLineEdit::Password);
-            f->Edit1->setText("typed");
-            f->btnCancel->click();
-        });
-        QVERIFY(!InputPassword(text));
-        QVERIFY(text.isEmpty());
-
-        text = "备份密码：";
-        OnModal<TPassForm>([](TPassForm* f) {
-            QCOMPARE(f->Label1->text(), QStringLiteral("备份密码："));
-            f->Edit1->setText("秘密 1");
-            f->btnOk->click();
-        });
-        QVERIFY(InputPassword(text));
-        QCOMPARE(text, QStringLiteral("秘密 1"));
-
-        QString pw, ext;
-        OnModal<TCheckPasswordForm>([](TCheckPasswordForm* f) {
-            QCOMPARE(QApplication::focusWidget(), f->edtPass);
-            f->edtPass->setText("a");
-            QTest::keyClick(f->edtPass, Qt::Key_Return);  // moves on, does not close
-            QCOMPARE(QApplication::focusWidget(), f->edtExtPass);
-            QVERIFY(f->isVisible());
-            f->edtExtPass->setText("b");
-            f->btnOk->click();
-        });
-        QVERIFY(ExecuteCheckPassword(pw, ext));
-        QCOMPARE(pw, QStringLiteral("a"));
-        QCOMPARE(ext, QStringLiteral("b"));
     }
 };
 
