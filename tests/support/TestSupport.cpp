@@ -4,6 +4,7 @@
 #include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/Sql.h"
+#include "core/Utils.h"
 
 #include <QFile>
 
@@ -72,4 +73,11 @@ QSqlQuery SqlExec(const QString& sql, std::initializer_list<QVariant> values) {
 int SqlInt(const QString& sql, std::initializer_list<QVariant> values) {
     QSqlQuery q = SqlExec(sql, values);
     return q.next() ? q.value(0).toInt() : -1;
+}
+
+void SignOut() {
+    DeleteAppReg(QStringLiteral("UserNo"));
+    AutoLogin = false;
+    SetCurUser(-1);
+    CurUserName.clear();
 }

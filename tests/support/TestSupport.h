@@ -75,3 +75,6 @@ QByteArray ReadFile(const QString& path);
 QSqlQuery SqlExec(const QString& sql, std::initializer_list<QVariant> values = {});
 // The first column of the first row of a select (a count, an id); -1 when there is no row.
 int SqlInt(const QString& sql, std::initializer_list<QVariant> values = {});
+
+// Nobody signed in and no user stored for automatic sign-in.
+void SignOut();

@@ -50,10 +50,7 @@ private slots:
         QVERIFY(data->ok());
         dm = data->dm();
         folder = &data->folder;
-        DeleteAppReg("UserNo");
-        AutoLogin = false;
-        SetCurUser(-1);
-        CurUserName.clear();
+        SignOut();
     }
     void cleanup() {
         SetWriteFaultForTests(-1);

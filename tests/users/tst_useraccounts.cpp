@@ -23,10 +23,7 @@ private slots:
         data = std::make_unique<OpenDataModule>();
         QVERIFY(data->ok());
         dm = data->dm();
-        DeleteAppReg("UserNo");
-        AutoLogin = false;
-        SetCurUser(-1);
-        CurUserName.clear();
+        SignOut();
     }
     void cleanup() {
         SetWriteFaultForTests(-1);
