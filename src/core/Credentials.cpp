@@ -26,25 +26,76 @@ void SetPasswordHashStrength(HashStrength s) {
     strength = s;
 }
 
+namespace {
+
+struct Limits {
+    unsigned long long ops;
+    size_t memory;
+};
+
+Limits CurrentLimits() {
+    if (strength == HashStrength::Minimum)
+        return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+// "$argon2id$v=19$m=65536,t=2,p=1$salt$hash": whether its cost is within what the program
+// itself ever asks for (the interactive limits, one lane).
+bool WithinOurLimits(const QString& hash) {
+    const QStringList parts = hash.split(u'$');
+    if (parts.size() != 6 || !parts[0].isEmpty()) return false;
+    if (parts[1] != u"argon2id" && parts[1] != u"argon2i") return false;
+    qulonglong memoryKiB = 0, passes = 0, lanes = 0;
+    int seen = 0;
+    for (const QString& field : parts[3].split(u',')) {
+        const qsizetype eq = field.indexOf(u'=');
+        if (eq < 0) return false;
+        bool ok = false;
+        const qulonglong value = field.mid(eq + 1).toULongLong(&ok);
+        if (!ok) return false;
+        const QStringView name = QStringView(field).left(eq);
+        if (name == u"m") {
+            memoryKiB = value;
+            seen |= 1;
+        } else if (name == u"t") {
+            passes = value;
+            seen |= 2;
+        } else if (name == u"p") {
+            lanes = value;
+            seen |= 4;
+        } else {
+            return false;
+        }
+    }
+    return seen == 7 && lanes == 1 && passes <= crypto_pwhash_OPSLIMIT_INTERACTIVE &&
+           memoryKiB <= crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
+}
+
+}  // namespace
+
 QString HashPassword(const QString& password) {
     if (!SodiumReady()) return {};
     const QByteArray bytes = password.toUtf8();
-    const bool minimum = strength == HashStrength::Minimum;
+    const Limits limits = CurrentLimits();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(
-            out, bytes.constData(), quint64(bytes.size()),
-            minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
-            minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), limits.ops,
+                          limits.memory) != 0)
         return {};
     return QString::fromLatin1(out);
 }
 
 bool VerifyPassword(const QString& hash, const QString& password) {
-    if (hash.isEmpty()) return password.isEmpty();
-    if (!SodiumReady() || !hash.startsWith(u"$argon2")) return false;
+    if (hash.isEmpty() || !SodiumReady() || !WithinOurLimits(hash)) return false;
     const QByteArray h = hash.toLatin1();
     const QByteArray p = password.toUtf8();
     return crypto_pwhash_str_verify(h.constData(), p.constData(), quint64(p.size())) == 0;
+}
+
+bool HashNeedsRehash(const QString& hash) {
+    if (!SodiumReady()) return false;
+    const Limits limits = CurrentLimits();
+    const QByteArray h = hash.toLatin1();
+    return crypto_pwhash_str_needs_rehash(h.constData(), limits.ops, limits.memory) != 0;
 }
 
 // ---- credential operations of the data module -------------------------------------------
@@ -65,6 +116,10 @@ bool TDM::Login(const QString& userName, const QString& password) {
     if (!CheckPassword(id, password)) return false;
     SetCurUser(id);
     CurUserName = userName;
+    // A hash made with weaker limits is made again now that the password is at hand. Should
+    // the file not be writable, the old hash stays valid and the user is signed in all the same.
+    const QString hash = adtPassWord.text(credentialRow(id), CredentialColumn(adtPassWord, "F1"));
+    if (HashNeedsRehash(hash)) (void)storeHash(id, "F1", password);
     return true;
 }
 
@@ -76,8 +131,10 @@ bool TDM::CheckPassword(int userId, const QString& password) {
 
 bool TDM::CheckUserExtPassword(int userId, const QString& extPassword) {
     const int row = credentialRow(userId);
-    return row >= 0 &&
-           VerifyPassword(adtPassWord.text(row, CredentialColumn(adtPassWord, "F2")), extPassword);
+    if (row < 0) return false;
+    // Only the additional password has a "not set" state: an empty F2 matches the empty text.
+    const QString hash = adtPassWord.text(row, CredentialColumn(adtPassWord, "F2"));
+    return hash.isEmpty() ? extPassword.isEmpty() : VerifyPassword(hash, extPassword);
 }
 
 bool TDM::CheckExtPassword(const QString& extPassword) {

@@ -14,6 +14,11 @@ void SetPasswordHashStrength(HashStrength strength);
 // (out of memory).
 QString HashPassword(const QString& password);
 
-// Whether `password` matches `hash`. An empty hash matches only the empty password (an
-// additional password that was never set); anything that is not a hash string matches nothing.
+// Whether `password` matches `hash`. An empty hash, and anything that is not an Argon2 hash
+// string of at most the program's own cost, matches nothing: a hand-edited hash with huge
+// limits is refused before it could take minutes and gigabytes to check.
 bool VerifyPassword(const QString& hash, const QString& password);
+
+// Whether a hash that matched was made with other limits than the program hashes with now
+// (made weaker, or by an older version), so that it should be made again.
+bool HashNeedsRehash(const QString& hash);

@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
-#include <memory>
 #include <unistd.h>
+#include <memory>
 
 class TestCredentials : public QObject {
     Q_OBJECT
@@ -24,9 +24,7 @@ class TestCredentials : public QObject {
     QString F(int row, const char* field) const {
         return dm->adtPassWord.text(row, dm->adtPassWord.columnIndex(QString::fromLatin1(field)));
     }
-    void setStamp() {
-        QCOMPARE(SetFileDateTime(dm->credentialFile(), 2, stamp), 0);
-    }
+    void setStamp() { QCOMPARE(SetFileDateTime(dm->credentialFile(), 2, stamp), 0); }
     void checkStamp() { QCOMPARE(GetFileDateTime(dm->credentialFile(), 2), stamp); }
     // The file on disk holds what memory holds.
     void checkDiskEqualsMemory() {
@@ -55,13 +53,20 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("right") << "alice" << "Secret-1" << true;
-        QTest::newRow("case differs") << "alice" << "secret-1" << false;
-        QTest::newRow("blank added") << "alice" << "Secret-1 " << false;
-        QTest::newRow("empty password user") << "张三" << "" << true;
-        QTest::newRow("empty user, any text") << "张三" << "x" << false;
-        QTest::newRow("user without record") << "norecord" << "" << false;
-        QTest::newRow("no such user") << "bob" << "Secret-1" << false;
+        QTest::newRow("right") << "alice"
+                               << "Secret-1" << true;
+        QTest::newRow("case differs") << "alice"
+                                      << "secret-1" << false;
+        QTest::newRow("blank added") << "alice"
+                                     << "Secret-1 " << false;
+        QTest::newRow("empty password user") << "张三"
+                                             << "" << true;
+        QTest::newRow("empty user, any text") << "张三"
+                                              << "x" << false;
+        QTest::newRow("user without record") << "norecord"
+                                             << "" << false;
+        QTest::newRow("no such user") << "bob"
+                                      << "Secret-1" << false;
     }
 
     void passwordsMatchExactly() {
@@ -74,6 +79,49 @@ private slots:
         QCOMPARE(CurUserID, ok ? (user == "alice" ? 1 : 2) : -1);
         QCOMPARE(CurUserIDStr, QString::number(CurUserID));
         QCOMPARE(CurUserName, ok ? user : QStringLiteral("before"));
+    }
+
+    void hashesThatMatchNothing_data() {
+        QTest::addColumn<QString>("f1");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("empty F1, empty password") << ""
+                                                  << "";
+        QTest::newRow("not a hash") << "Secret-1"
+                                    << "Secret-1";
+        // Hand-edited limits far above the program's own would take hours and 4 GiB to check.
+        QTest::newRow("huge cost")
+            << "$argon2id$v=19$m=4194304,t=4294967295,p=1$"
+               "c2FsdHNhbHRzYWx0c2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA"
+            << "x";
+        QTest::newRow("many lanes") << "$argon2id$v=19$m=8,t=1,p=64$c2FsdHNhbHRzYWx0c2FsdA$"
+                                       "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA"
+                                    << "x";
+    }
+
+    void hashesThatMatchNothing() {
+        QFETCH(QString, f1);
+        QFETCH(QString, password);
+        Recordset changed = dm->adtPassWord;
+        changed.setValue(0, changed.columnIndex(u"F1"), f1);
+        QVERIFY(changed.save(dm->credentialFile(), nullptr));
+        data->Reopen();
+        dm = data->dm();
+        QCOMPARE(dm->adtPassWord.intValue(0, dm->adtPassWord.columnIndex(u"FID")), 1);
+        QVERIFY(!dm->Login("alice", password));
+        QVERIFY(!dm->CheckPassword(1, password));
+    }
+
+    void weakHashIsRemadeAtSignIn() {
+        // alice's hash was made with the test's minimum limits; the program's own are higher.
+        const QString before = F(0, "F1");
+        SetPasswordHashStrength(HashStrength::Interactive);
+        const bool signedIn = dm->Login("alice", "Secret-1");
+        SetPasswordHashStrength(HashStrength::Minimum);
+        QVERIFY(signedIn);
+        QVERIFY(F(0, "F1") != before);
+        QVERIFY(F(0, "F1").contains("m=65536,t=2,p=1"));
+        checkDiskEqualsMemory();
+        QVERIFY(dm->CheckPassword(1, "Secret-1"));
     }
 
     void storedFormIsNotReversible() {
@@ -139,10 +187,14 @@ private slots:
         SetWriteFaultForTests(10);  // the disk fills up after 10 bytes
         const auto run = [&] {
             switch (operation) {
-                case 0: return dm->SetPassword("new");
-                case 1: return dm->SetExtPassword("new");
-                case 2: return dm->AddCredential(3, "x");
-                default: return dm->RemoveCredential(2);
+                case 0:
+                    return dm->SetPassword("new");
+                case 1:
+                    return dm->SetExtPassword("new");
+                case 2:
+                    return dm->AddCredential(3, "x");
+                default:
+                    return dm->RemoveCredential(2);
             }
         };
         const Status failed = run();
@@ -151,7 +203,8 @@ private slots:
         SetWriteFaultForTests(-1);
         QCOMPARE(ReadFile(dm->credentialFile()), before);
         QCOMPARE(dm->adtPassWord.toBytes(), memory);
-        QCOMPARE(QDir(folder->dataPath()).entryList({"Citys*"}, QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(QDir(folder->dataPath()).entryList({"Citys*"}, QDir::Files | QDir::Hidden).size(),
+                 1);
         QVERIFY(dm->CheckPassword(1, "Secret-1"));
     }
 
@@ -160,14 +213,16 @@ private slots:
         QVERIFY(QFile::setPermissions(folder->dataPath(), QFile::ReadOwner | QFile::ExeOwner));
         const bool enforced = !QFile(folder->dataPath() + "probe").open(QIODevice::WriteOnly);
         if (!enforced) {
-            QFile::setPermissions(folder->dataPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(folder->dataPath(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QFile::remove(folder->dataPath() + "probe");
             QSKIP("permissions are not enforced for this user; covered by the write-fault cases");
         }
         const QByteArray before = ReadFile(dm->credentialFile());
         SetCurUser(1);
         QVERIFY(!dm->SetPassword("new"));
-        QFile::setPermissions(folder->dataPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(folder->dataPath(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(ReadFile(dm->credentialFile()), before);
         QVERIFY(dm->CheckPassword(1, "Secret-1"));
     }
