@@ -53,8 +53,8 @@ int DemoData(const QStringList& args) {
     SetOption(QStringLiteral("AutoHelp"), QStringLiteral("1"));
     if (!autoLogin.isEmpty()) {
         if (autoLoginId < 0) return CliFail(QStringLiteral("no demo user named ") + autoLogin);
-        WriteAppReg(QStringLiteral("UserNo"),
-                    KeyCrypt(QString::number(autoLoginId), Keys().autoLogin, 'a'));
+        if (!StoreAutoLoginUser(autoLoginId))
+            return CliFail(QStringLiteral("the automatic sign-in cannot be stored"));
     }
     CliOut() << "users: 张三, 李四, 王五 (password: demo)\n";
     return 0;

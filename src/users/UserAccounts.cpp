@@ -6,6 +6,9 @@
 #include "core/Utils.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 
 bool UserNameTaken(const QString& name) {
     return !QueryIsEmpty(QStringLiteral("Select FID From tblUser Where FName=? COLLATE NOCASE"),
@@ -32,8 +35,24 @@ Result<int> CreateUser(const QString& name, const QString& password) {
     return id;
 }
 
+QString AutoLoginSettingName() {
+    // A hash keeps the name short and free of the separators the settings file gives meaning to.
+    QString folder = QFileInfo(DataPath).canonicalFilePath();
+    if (folder.isEmpty()) folder = QDir::cleanPath(QDir(DataPath).absolutePath());
+    const QByteArray id =
+        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    return QStringLiteral("DataFolder-%1/UserNo").arg(QString::fromLatin1(id));
+}
+
+bool StoreAutoLoginUser(int userId) {
+    return WriteAppReg(AutoLoginSettingName(),
+                       KeyCrypt(QString::number(userId), Keys().autoLogin, 'a'));
+}
+
+bool ForgetAutoLoginUser() { return DeleteAppReg(AutoLoginSettingName()); }
+
 bool AutoSignIn() {
-    const QString stored = ReadAppReg(QStringLiteral("UserNo"));
+    const QString stored = ReadAppReg(AutoLoginSettingName());
     if (stored.isEmpty()) return false;
     bool isNumber = false;
     const int id = KeyCrypt(stored, Keys().autoLogin, 'x').trimmed().toInt(&isNumber);

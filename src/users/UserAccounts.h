@@ -14,8 +14,15 @@ bool UserNameTaken(const QString& name);
 // password) together: the new user's id, or the failure with nothing of either left behind.
 Result<int> CreateUser(const QString& name, const QString& password);
 
-// Signs in the user whose number is stored under "UserNo" (enciphered with the auto-login
-// key) when it has a credential record: the globals then describe that user and AutoLogin is
-// set. A stored number without a record clears AutoLogin; text that is not a number we wrote
-// leaves it alone. False when nobody was signed in this way.
+// The user signed in without the login dialog is kept per data folder: "UserNo" (the user's
+// number enciphered with the auto-login key) in a settings group named after the canonical
+// path of DataPath, so that a choice made in one data folder never signs anybody into another.
+QString AutoLoginSettingName();
+bool StoreAutoLoginUser(int userId);
+bool ForgetAutoLoginUser();
+
+// Signs in the user stored for this data folder when it has a credential record: the globals
+// then describe that user and AutoLogin is set. A stored number without a record clears
+// AutoLogin; text that is not a number we wrote leaves it alone. False when nobody was signed
+// in this way.
 bool AutoSignIn();

@@ -76,7 +76,6 @@ int SqlInt(const QString& sql, std::initializer_list<QVariant> values) {
 }
 
 void SignOut() {
-    DeleteAppReg(QStringLiteral("UserNo"));
     AutoLogin = false;
     SetCurUser(-1);
     CurUserName.clear();

@@ -70,7 +70,7 @@ private slots:
         QVERIFY(dm->AddCredential(1, "p1"));
         QVERIFY(dm->AddCredential(9, "p9"));
         if (stored.startsWith("id:")) stored = KeyCrypt(stored.mid(3), Keys().autoLogin, 'a');
-        if (!stored.isEmpty()) QVERIFY(WriteAppReg("UserNo", stored));
+        if (!stored.isEmpty()) QVERIFY(WriteAppReg(AutoLoginSettingName(), stored));
         AutoLogin = true;  // to see whether it is left alone
         SetDefaultUser(2);
 
@@ -84,6 +84,33 @@ private slots:
             QCOMPARE(CurUserIDStr, QString::number(CurUserID));
         }
         QCOMPARE(SqlInt("Select FID From tblUser Where FIsDefault<>0"), 2);  // untouched
+    }
+
+    void storedUserBelongsToItsDataFolder() {
+        // Folder S stores its user 1 for automatic sign-in; folder R has a user 1 of its own,
+        // who must still be asked for a password.
+        SqlExec("Insert Into tblUser(FID, FName) Values(1, '张三')");
+        QVERIFY(dm->AddCredential(1, "demo"));
+        QVERIFY(StoreAutoLoginUser(1));
+        const QString folderS = DataPath;
+
+        {
+            OpenDataModule other;
+            QVERIFY(other.ok());
+            SqlExec("Insert Into tblUser(FID, FName) Values(1, 'boss')");
+            QVERIFY(other.dm()->AddCredential(1, "secret"));
+            QVERIFY(!AutoSignIn());
+            QCOMPARE(CurUserID, -1);
+        }
+
+        // The same folder reached through another spelling of its path is the same folder.
+        data->Reopen();
+        DataPath = folderS + "../Data/./";
+        QVERIFY(AutoSignIn());
+        QCOMPARE(CurUserName, QStringLiteral("张三"));
+        QVERIFY(ForgetAutoLoginUser());
+        SignOut();
+        QVERIFY(!AutoSignIn());
     }
 };
 
