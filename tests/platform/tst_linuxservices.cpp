@@ -54,7 +54,10 @@ private slots:
         QCOMPARE(store.value("UserNo"), QString());
         QVERIFY(store.setValue("UserNo", "Ab+/"));
         QCOMPARE(store.value("UserNo"), QStringLiteral("Ab+/"));
-        QVERIFY(QFileInfo(config() + "/kmwsoft/pxa.conf").isFile());
+        const QFileInfo file(config() + "/kmwsoft/pxa.conf");
+        QVERIFY(file.isFile());
+        QCOMPARE(file.permissions() & 0x0777, 0x0600);  // rw------- whatever the umask
+        QCOMPARE(QFileInfo(file.absolutePath()).permissions() & 0x0777, 0x0700);
 
         // Another configuration folder counts from the next call on.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("elsewhere")));

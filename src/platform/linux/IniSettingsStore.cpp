@@ -3,6 +3,8 @@
 
 #include "platform/SettingsStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -15,6 +17,22 @@ QString settingsFile() {
            QStringLiteral("/kmwsoft/pxa.conf");
 }
 
+constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+// The file is the owner's alone: it names who is signed in without a password. It is made
+// empty with those rights before the first write, because the settings writer keeps the
+// rights of the file it replaces.
+void prepareFile(const QString& file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, OwnerOnly | QFile::ExeOwner);
+    if (!QFileInfo::exists(file)) {
+        QFile made(file);
+        if (made.open(QIODevice::WriteOnly)) made.close();
+    }
+    QFile::setPermissions(file, OwnerOnly);
+}
+
 class IniSettingsStore final : public SettingsStore {
 public:
     QString value(const QString& name) const override {
@@ -23,7 +41,9 @@ public:
     }
 
     bool setValue(const QString& name, const QString& value) override {
-        QSettings s(settingsFile(), QSettings::IniFormat);
+        const QString file = settingsFile();
+        prepareFile(file);
+        QSettings s(file, QSettings::IniFormat);
         s.setValue(name, value);
         s.sync();
         return s.status() == QSettings::NoError;
