@@ -10,6 +10,8 @@ CREATE TABLE tblUser (
     FName      TEXT    NOT NULL,
     FIsDefault INTEGER NOT NULL DEFAULT 0
 );
+-- One user per name, letter case of A-Z aside (as the login matches names).
+CREATE UNIQUE INDEX uxUserName ON tblUser (FName COLLATE NOCASE);
 
 -- Per-user settings, one row per key and user; values are text, yes/no as "1"/"0".
 CREATE TABLE tblOptions (
@@ -17,7 +19,7 @@ CREATE TABLE tblOptions (
     FValue  TEXT,
     FUserID INTEGER
 );
-CREATE INDEX ixOptionsUser ON tblOptions (FUserID, FOption);
+CREATE UNIQUE INDEX uxOptionsUserOption ON tblOptions (FUserID, FOption);
 
 -- Categories. FType 1 work log, 2 address book, 3 password safe.
 CREATE TABLE tblClass (

@@ -2,8 +2,13 @@
 
 #include "CliCommand.h"
 #include "core/Csv.h"
+#include "core/DMUnit.h"
 #include "core/DataFolder.h"
+#include "core/MessageSink.h"
 #include "core/Recordset.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -30,6 +35,37 @@ int Table(const QStringList& args) {
     return 0;
 }
 
+// Records the message the data module would show, so that the command prints it its own way.
+class LastMessage final : public MessageSink {
+public:
+    LastMessage() : previous_(InstallMessageSink(this)) {}
+    ~LastMessage() override { InstallMessageSink(previous_); }
+    bool message(Kind, const QString&, const QString& text) override {
+        last = text;
+        return false;
+    }
+    QString last;
+
+private:
+    MessageSink* previous_;
+};
+
+int Check(const QStringList& args) {
+    if (args.size() != 1) return CliUsage();
+    if (!QFileInfo(args[0]).isDir())
+        return CliFail(QStringLiteral("数据文件夹不存在：") + args[0]);
+    DataPath = WithTrailingSlash(QDir(args[0]).absolutePath());
+    LastMessage told;
+    const TDM dm;
+    if (!dm.ok()) return CliFail(told.last);
+    CliOut() << "ok\n";
+    return 0;
+}
+
+const CliCommand check("check",
+                       "  check DIR            run the start-up checks of the program on data folder\n"
+                       "                       DIR: \"ok\", or the numbered message (status 1)\n",
+                       Check);
 const CliCommand initData("init-data", "  init-data DIR        make a new data folder DIR from the installed template\n",
                           InitData);
 const CliCommand table("table", "  table dump FILE      print a persisted table (.dat) as CSV\n", Table);

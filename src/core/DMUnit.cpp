@@ -1,5 +1,6 @@
 #include "DMUnit.h"
 
+#include "DataFolder.h"
 #include "Keys.h"
 #include "SqlScript.h"
 
@@ -14,9 +15,8 @@ TDM* DM = nullptr;
 namespace {
 
 std::function<bool(const QString&)> skinApplier;
+QString extraConnectOptions;
 
-const char* const DatabaseBroken =
-    QT_TRANSLATE_NOOP("TDM", "错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
 const char* const CredentialsBroken =
     QT_TRANSLATE_NOOP("TDM", "错误号：20011 数据文件已被破坏，请重新安装本软件以解决此问题！");
 
@@ -39,37 +39,74 @@ TDM::~TDM() {
     QSqlDatabase::removeDatabase(QLatin1String(ACMainName));
 }
 
-void TDM::fail(const char* message) {
-    ShowError(tr(message));
+void TDM::fail(const QString& message) {
+    ShowError(message);
     RequestTerminate();
 }
 
+void SetDatabaseOptionsForTests(const QString& options) { extraConnectOptions = options; }
+
 void TDM::DataModuleCreate() {
+    TightenDataFolder(DataPath);
     // 1–3: the database. SQLite would quietly create a missing file, so its existence is
-    // checked first; a file that is not a database, or one without our tables, fails the
-    // schema check.
+    // checked first; a file that is not a database, one with a damaged page or one without
+    // our tables is damaged. A database that is intact but cannot be written (no permission,
+    // disk full, another program holding it) says so: told to reinstall, users might throw
+    // good data away.
     const QString dbFile = DataPath + QStringLiteral("data.db");
     if (QSqlDatabase::contains(QLatin1String(ACMainName)))
         QSqlDatabase::removeDatabase(QLatin1String(ACMainName));
     QSqlDatabase db =
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ACMainName));
     db.setDatabaseName(dbFile);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!QFileInfo(dbFile).isFile() || !db.open() || !CheckSchema(db, nullptr)) {
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+    if (!extraConnectOptions.isEmpty()) options += u';' + extraConnectOptions;
+    db.setConnectOptions(options);
+    const auto unusable = [&](const QSqlError& error) {
         db.close();
-        fail(DatabaseBroken);
-        return;
+        ShowError(UnusableDatabaseMessage(error, dbFile));
+        RequestTerminate();
+    };
+    if (!QFileInfo(dbFile).isFile()) return fail(DamagedDatabaseMessage());
+    if (!db.open()) return unusable(db.lastError());
+    // The file is small: checking every page costs a few milliseconds and catches a damaged
+    // page before the user meets it in the middle of some work.
+    enum class Check { Ok, Damaged, Failed };
+    QSqlError error;
+    const Check pages = [&] {
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+            error = check.lastError();
+            return Check::Failed;
+        }
+        const bool ok = check.next() && check.value(0).toString() == u"ok" && !check.next();
+        return ok ? Check::Ok : Check::Damaged;
+    }();
+    if (pages == Check::Failed) return unusable(error);
+    if (pages == Check::Damaged || !CheckSchema(db, nullptr)) {
+        db.close();
+        return fail(DamagedDatabaseMessage());
     }
-    {
-        QSqlQuery wal(db);
-        wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));  // a read-only copy stays as it is
-    }
+    const bool writable = [&] {
+        // A write that is rolled back: SQLite opens a file it may not write read-only without
+        // a word, and even BEGIN IMMEDIATE succeeds on it; changing the header does not.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        const bool ok = q.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                        q.exec(QStringLiteral("PRAGMA user_version")) && q.next() &&
+                        q.exec(QStringLiteral("PRAGMA user_version = %1").arg(q.value(0).toInt()));
+        if (!ok) error = q.lastError();
+        q.exec(QStringLiteral("ROLLBACK"));
+        return ok;
+    }();
+    if (!writable) return unusable(error);
+    if (!UpgradeDatabase(db, &error)) return unusable(error);
+
     // The keys are data of the installation like the database; without them nothing that was
     // enciphered can be read.
     const auto keys = AppKeys::load(DataPath + QStringLiteral("keys.ini"), nullptr);
     if (!keys) {
-        fail(DatabaseBroken);
-        return;
+        return fail(DamagedDatabaseMessage());
     }
     SetKeys(*keys);
 
@@ -81,8 +118,7 @@ void TDM::DataModuleCreate() {
     };
     if (!credentials || !hasColumn("FID", Recordset::Type::Integer) ||
         !hasColumn("F1", Recordset::Type::Text) || !hasColumn("F2", Recordset::Type::Text)) {
-        fail(CredentialsBroken);
-        return;
+        return fail(tr(CredentialsBroken));
     }
     adtPassWord = std::move(*credentials);
     ok_ = true;

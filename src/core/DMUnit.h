@@ -87,13 +87,17 @@ private:
     int credentialRow(int userId) const;
     Status storeHash(int userId, const char* field, const QString& password);
     Status saveCredentials(Recordset& changed);
-    void fail(const char* message);
+    void fail(const QString& message);
 
     bool ok_ = false;
 };
 
 // The one data module of the process, null before start-up creates it.
 extern TDM* DM;
+
+// Connect options added to the database's (tests open it read-only this way, as SQLite opens a
+// file it may not write). Empty restores the normal connection.
+void SetDatabaseOptionsForTests(const QString& options);
 
 // How a skin's style sheet reaches the windows (installed by the application object).
 void SetSkinApplier(std::function<bool(const QString& styleSheet)> applier);

@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 QString WithTrailingSlash(const QString& folder) {
     QString f = folder;
@@ -61,4 +64,21 @@ bool CreateDataFolder(const QString& templateDir, const QString& dataDir, QStrin
     if (!QDir().rename(staging, target))
         return cleanUp(QCoreApplication::translate("DataFolder", "无法创建数据文件夹：%1").arg(dataDir));
     return true;
+}
+
+void TightenDataFolder(const QString& dataDir) {
+    const uint me = uint(geteuid());
+    const QFileInfo folder(dataDir);
+    if (!folder.isDir() || folder.isSymLink() || folder.ownerId() != me) return;
+    constexpr QFile::Permissions Folder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr QFile::Permissions File = QFile::ReadOwner | QFile::WriteOwner;
+    QFile::setPermissions(folder.absoluteFilePath(), Folder);
+    QDirIterator it(folder.absoluteFilePath(),
+                    QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isSymLink() || entry.ownerId() != me) continue;
+        QFile::setPermissions(entry.absoluteFilePath(), entry.isDir() ? Folder : File);
+    }
 }

@@ -21,3 +21,8 @@ QString TemplatePath(const QString& appPath);
 // the folder readable by its owner only (0700) and each file 0600. On failure nothing is left
 // behind and `error` says why.
 bool CreateDataFolder(const QString& templateDir, const QString& dataDir, QString* error);
+
+// Makes a data folder this user owns private again: the folder and its sub-folders 0700, its
+// files 0600 (a portable folder unpacked with 0755/0644 would let every local user read the
+// keys). Entries of other owners and symbolic links are left alone.
+void TightenDataFolder(const QString& dataDir);

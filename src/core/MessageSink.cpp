@@ -57,6 +57,7 @@ void ShowErrorAndEnd(const QString& msg) {
 
 bool OkOrShowError(const Status& status) {
     if (status) return true;
-    ShowError(status.message());
+    // Once the program is ending (damaged data was reported) one message is enough.
+    if (!TerminateRequested()) ShowError(status.message());
     return false;
 }

@@ -33,6 +33,7 @@ void ShowErrorAndEnd(const QString& msg);
 
 // For a failed operation that the caller has no message of its own for (what a classic
 // desktop program shows as its unhandled-error box): the failure's message in the error box,
-// and the program goes on. True when `status` is a success, so that a slot can write
+// and the program goes on (nothing more is shown once the program is ending). True when
+// `status` is a success, so that a slot can write
 //   if (!OkOrShowError(DM->DeleteUser(id))) return;
 bool OkOrShowError(const Status& status);

@@ -1,7 +1,12 @@
 #include "Sql.h"
 
+#include "Globals.h"
+#include "MessageSink.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QSqlError>
+#include <QStorageInfo>
 
 QSqlDatabase ACMain() {
     return QSqlDatabase::database(QLatin1String(ACMainName), false);
@@ -21,20 +26,114 @@ Result<QSqlQuery> Exec(const QString& sql, std::initializer_list<QVariant> value
 
 namespace {
 
-Failure FailureOf(const QSqlError& error) {
-    QString reason = error.text().trimmed();
-    if (reason.isEmpty()) reason = QCoreApplication::translate("Sql", "数据库不可用");
-    return Failure{QCoreApplication::translate("Sql", "数据库操作失败：%1").arg(reason)};
+QString tr(const char* text) { return QCoreApplication::translate("Sql", text); }
+
+// SQLite's result codes (the low byte of an extended code).
+enum : int {
+    SqlitePerm = 3,
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteReadOnly = 8,
+    SqliteIoErr = 10,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteAuth = 23,
+    SqliteNotADb = 26,
+};
+
+// A write that fails for want of room reports itself as an I/O error as often as "full".
+bool DiskAlmostFull() {
+    const QStorageInfo volume(DataPath.isEmpty() ? QDir::tempPath() : DataPath);
+    return volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < 1 << 20;
+}
+
+QString ReasonText(DatabaseFault fault, const QSqlError& error) {
+    switch (fault) {
+        case DatabaseFault::Damaged:
+            return tr("数据文件已被破坏");
+        case DatabaseFault::NoPermission:
+            return tr("没有写入数据文件的权限");
+        case DatabaseFault::DiskFull:
+            return tr("磁盘空间已满");
+        case DatabaseFault::InUse:
+            return tr("数据文件正被其他程序占用");
+        case DatabaseFault::Other:
+            break;
+    }
+    const QString driver = error.text().trimmed();
+    return driver.isEmpty() ? tr("数据库不可用") : driver;
 }
 
 }  // namespace
 
-Failure DatabaseFailure(const QSqlQuery& query) {
-    return FailureOf(query.lastError());
+DatabaseFault FaultOf(const QSqlError& error) {
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xFF;
+    if (!numeric) return DatabaseFault::Other;
+    switch (code) {
+        case SqliteCorrupt:
+        case SqliteNotADb:
+            return DatabaseFault::Damaged;
+        case SqlitePerm:
+        case SqliteReadOnly:
+        case SqliteCantOpen:
+        case SqliteAuth:
+            return DatabaseFault::NoPermission;
+        case SqliteFull:
+            return DatabaseFault::DiskFull;
+        case SqliteBusy:
+        case SqliteLocked:
+            return DatabaseFault::InUse;
+        case SqliteIoErr:
+            return DiskAlmostFull() ? DatabaseFault::DiskFull : DatabaseFault::Other;
+        default:
+            return DatabaseFault::Other;
+    }
 }
-Failure DatabaseFailure(const QSqlDatabase& db) {
-    return FailureOf(db.lastError());
+
+QString DamagedDatabaseMessage() {
+    return tr("错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
 }
+
+QString UnusableDatabaseMessage(const QSqlError& error, const QString& file) {
+    const DatabaseFault fault = FaultOf(error);
+    if (fault == DatabaseFault::Damaged) return DamagedDatabaseMessage();
+    const QString shown = QDir::toNativeSeparators(file);
+    switch (fault) {
+        case DatabaseFault::NoPermission:
+            return tr("错误号：20010 无法写入数据文件 %1：没有写入权限。\n"
+                      "数据本身没有损坏：请检查数据文件夹及其中文件的权限，然后重新启动本软件。")
+                .arg(shown);
+        case DatabaseFault::DiskFull:
+            return tr("错误号：20010 无法写入数据文件 %1：磁盘空间已满。\n"
+                      "数据本身没有损坏：请腾出磁盘空间，然后重新启动本软件。")
+                .arg(shown);
+        case DatabaseFault::InUse:
+            return tr("错误号：20010 数据文件 %1 正被其他程序占用。\n"
+                      "数据本身没有损坏：请关闭占用它的程序，然后重新启动本软件。")
+                .arg(shown);
+        default:
+            return tr("错误号：20010 无法使用数据文件 %1：%2").arg(shown, ReasonText(fault, error));
+    }
+}
+
+namespace {
+
+Failure FailureOf(const QSqlError& error) {
+    const DatabaseFault fault = FaultOf(error);
+    if (fault == DatabaseFault::Damaged) {
+        // Found while the program runs: the same message as at start, once, and the end.
+        if (!TerminateRequested()) ShowErrorAndEnd(DamagedDatabaseMessage());
+        return Failure{DamagedDatabaseMessage()};
+    }
+    return Failure{tr("数据库操作失败：%1").arg(ReasonText(fault, error))};
+}
+
+}  // namespace
+
+Failure DatabaseFailure(const QSqlQuery& query) { return FailureOf(query.lastError()); }
+Failure DatabaseFailure(const QSqlDatabase& db) { return FailureOf(db.lastError()); }
 
 Transaction::Transaction() : db_(ACMain()) {
     open_ = db_.isValid() && db_.transaction();

@@ -5,6 +5,7 @@
 #include "Result.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -20,7 +21,21 @@ bool TryExec(QSqlQuery& query, const QString& sql, std::initializer_list<QVarian
 // The same, answering the query positioned before its first row, or the failure.
 Result<QSqlQuery> Exec(const QString& sql, std::initializer_list<QVariant> values = {});
 
-// "数据库操作失败：" and the driver's reason, for a query or a connection that failed.
+// What kind of trouble a database error is. Only Damaged means the data itself is broken; the
+// others leave every row intact and go away once their cause does.
+enum class DatabaseFault { Damaged, NoPermission, DiskFull, InUse, Other };
+DatabaseFault FaultOf(const QSqlError& error);
+
+// Message 20010 as the program shows it for a damaged database (reinstall).
+QString DamagedDatabaseMessage();
+// Message 20010 for a database that cannot be used at start: the damaged-data text for
+// Damaged, else the number with the real reason and the assurance that the data is intact,
+// so that nobody throws a good data folder away.
+QString UnusableDatabaseMessage(const QSqlError& error, const QString& file);
+
+// A failed statement or connection as the user is told it: "数据库操作失败：" with the reason
+// in Chinese. A damaged database is a different matter: it shows message 20010 once and asks
+// the program to end, and the failure carries that message.
 Failure DatabaseFailure(const QSqlQuery& query);
 Failure DatabaseFailure(const QSqlDatabase& db);
 

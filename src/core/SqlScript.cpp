@@ -129,3 +129,35 @@ bool CheckSchema(QSqlDatabase db, QString* error) {
     }
     return true;
 }
+
+bool UpgradeDatabase(QSqlDatabase db, QSqlError* error) {
+    QSqlQuery q(db);
+    const auto run = [&](const char* sql) {
+        if (q.exec(QString::fromLatin1(sql))) return true;
+        if (error) *error = q.lastError();
+        return false;
+    };
+    if (!run("Select Count(*) From sqlite_master Where type='index' And "
+             "name In ('uxUserName','uxOptionsUserOption')") ||
+        !q.next())
+        return false;
+    if (q.value(0).toInt() == 2) return true;
+    q.finish();
+    if (!db.transaction()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    const bool done =
+        run("Delete From tblOptions Where rowid Not In "
+            "(Select Max(rowid) From tblOptions Group By FUserID, FOption)") &&
+        run("Update tblUser Set FName = FName || '(' || FID || ')' Where Exists "
+            "(Select 1 From tblUser o Where o.FName = tblUser.FName COLLATE NOCASE "
+            "And o.FID < tblUser.FID)") &&
+        run("Create Unique Index If Not Exists uxUserName On tblUser (FName COLLATE NOCASE)") &&
+        run("Create Unique Index If Not Exists uxOptionsUserOption On tblOptions (FUserID, FOption)") &&
+        run("Drop Index If Exists ixOptionsUser");
+    if (done && db.commit()) return true;
+    if (done && error) *error = db.lastError();
+    db.rollback();
+    return false;
+}

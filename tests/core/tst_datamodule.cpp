@@ -2,10 +2,13 @@
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Keys.h"
+#include "core/Sql.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -16,6 +19,19 @@ namespace {
 
 const QString Msg20010 = QStringLiteral("错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
 const QString Msg20011 = QStringLiteral("错误号：20011 数据文件已被破坏，请重新安装本软件以解决此问题！");
+
+// Overwrites page `page` (counted from 1) of a database file with bytes that are no page.
+bool DamagePage(const QString& path, int page) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || f.size() < page * 4096) return false;
+    QByteArray noise(4096, '\0');
+    quint32 x = 2463534242u + quint32(page);
+    for (char& c : noise) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;  // xorshift: the same bytes on every run
+        c = char(x);
+    }
+    return f.seek(qint64(page - 1) * 4096) && f.write(noise) == noise.size();
+}
 
 int AddUser(const QString& name, bool isDefault = false) {
     QSqlQuery q = SqlExec("Insert Into tblUser(FName, FIsDefault) Values(?, ?)", {name, isDefault ? 1 : 0});
@@ -81,6 +97,9 @@ private slots:
         QTest::newRow("data.db is text") << "data.db" << QByteArray("这不是数据库\n") << Msg20010;
         QTest::newRow("data.db without tables") << "data.db" << QByteArray() << Msg20010;
         QTest::newRow("data.db lacks a column") << "data.db" << QByteArray("schema") << Msg20010;
+        // A page of the file overwritten (as a failing disk does): caught before any window.
+        QTest::newRow("data.db page 2 damaged") << "data.db" << QByteArray("page:2") << Msg20010;
+        QTest::newRow("data.db page 3 damaged") << "data.db" << QByteArray("page:3") << Msg20010;
         QTest::newRow("keys.ini missing") << "keys.ini" << QByteArray("-") << Msg20010;
         QTest::newRow("keys.ini without a key") << "keys.ini" << QByteArray("[keys]\ncredential=x\n") << Msg20010;
         QTest::newRow("Citys.dat missing") << "Citys.dat" << QByteArray("-") << Msg20011;
@@ -108,6 +127,8 @@ private slots:
                 db.close();
             }
             QSqlDatabase::removeDatabase("edit");
+        } else if (content.startsWith("page:")) {
+            QVERIFY(DamagePage(path, content.mid(5).toInt()));
         } else if (content == "trunc") {
             const QByteArray whole = ReadFile(path);
             QVERIFY(WriteFile(path, whole.left(whole.size() / 2)));
@@ -128,6 +149,142 @@ private slots:
         QCOMPARE(messages.entries[0].caption, QStringLiteral("错误"));
         QCOMPARE(messages.entries[0].text, message);
         QVERIFY(QFileInfo::exists(folder->file("data.db")) == (file != "data.db" || content != "-"));
+    }
+
+    void intactButUnwritable() {
+        // SQLite opens a file it may not write read-only; the data is intact and the message
+        // says what to do instead of "reinstall".
+        {
+            TDM setup;
+            DM = &setup;
+            SqlExec("Insert Into tblUser(FName) Values('甲')");
+            DM = nullptr;
+        }
+        MessageRecorder messages;
+        SetDatabaseOptionsForTests("QSQLITE_OPEN_READONLY");
+        {
+            TDM readOnly;
+            QVERIFY(!readOnly.ok());
+        }
+        SetDatabaseOptionsForTests({});
+        QVERIFY(TerminateRequested());
+        QCOMPARE(messages.entries.size(), 1);
+        const QString text = messages.entries[0].text;
+        QVERIFY2(text.startsWith("错误号：20010 无法写入数据文件 " + folder->file("data.db")),
+                 qPrintable(text));
+        QVERIFY(text.contains("没有写入权限"));
+        QVERIFY(text.contains("数据本身没有损坏"));
+        open();
+        QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
+    }
+
+    void faultsWhileRunning() {
+        open();
+        MessageRecorder messages;
+        // No room left for the file to grow, as on a full disk.
+        const int pages = SqlInt("PRAGMA page_count");
+        SqlExec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+        auto full = Exec("Insert Into tblWorkLog(FTitle, FText, FUserID) Values('x', ?, 1)",
+                         {QString(200000, u'字')});
+        QVERIFY(!full);
+        QCOMPARE(full.message(), QStringLiteral("数据库操作失败：磁盘空间已满"));
+        QVERIFY(!TerminateRequested());
+
+        // A damaged page met while the program runs: 20010 once, and the program ends.
+        const QString copy = folder->root() + "copy.db";
+        QVERIFY(QFile::copy(folder->file("data.db"), copy));
+        QVERIFY(DamagePage(copy, SqlInt("Select rootpage From sqlite_master Where name='tblOptions'")));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "damaged");
+            db.setDatabaseName(copy);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(!q.exec("Select * From tblOptions"));
+            QCOMPARE(FaultOf(q.lastError()), DatabaseFault::Damaged);
+            QCOMPARE(DatabaseFailure(q).message, Msg20010);
+            QCOMPARE(DatabaseFailure(q).message, Msg20010);
+            QVERIFY(!OkOrShowError(Status(DatabaseFailure(q))));
+        }
+        QSqlDatabase::removeDatabase("damaged");
+        QVERIFY(TerminateRequested());
+        QCOMPARE(messages.texts(), QStringList{Msg20010});
+    }
+
+    void folderIsMadePrivate() {
+        // A portable folder unpacked with the usual rights.
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                          QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QDir(folder->dataPath()).mkdir("Backup"));
+        QVERIFY(WriteFile(folder->file("Backup/keys.ini"), "x"));
+        for (const QString& name : QDir(folder->dataPath()).entryList(QDir::Files))
+            QVERIFY(QFile::setPermissions(folder->file(name), open));
+        QVERIFY(QFile::setPermissions(folder->file("Backup/keys.ini"), open));
+        QVERIFY(QFile::setPermissions(folder->dataPath(),
+                                      open | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup |
+                                          QFile::ExeOther));
+        this->open();
+        QCOMPARE(QFileInfo(folder->dataPath()).permissions() & 0x0777, 0x0700);
+        QCOMPARE(QFileInfo(folder->file("Backup")).permissions() & 0x0777, 0x0700);
+        QCOMPARE(QFileInfo(folder->file("Backup/keys.ini")).permissions() & 0x0777, 0x0600);
+        for (const QString& name : QDir(folder->dataPath()).entryList(QDir::Files))
+            QCOMPARE(QFileInfo(folder->file(name)).permissions() & 0x0777, 0x0600);
+    }
+
+    void earlierDatabaseIsUpgraded() {
+        // A file of the first version: no unique indexes, and rows that would break them.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "old");
+            db.setDatabaseName(folder->file("data.db"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char* sql :
+                 {"Drop Index uxUserName", "Drop Index uxOptionsUserOption",
+                  "Create Index ixOptionsUser On tblOptions (FUserID, FOption)",
+                  "Insert Into tblUser(FID, FName) Values(1, 'Ann'), (2, 'ann'), (3, 'Bob')",
+                  "Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '1', 1), "
+                  "('Skin', '2', 1), ('Skin', '5', 3)"})
+                QVERIFY2(q.exec(sql), sql);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("old");
+        open();
+        QCOMPARE(dm->GetUserName(1), QStringLiteral("Ann"));
+        QCOMPARE(dm->GetUserName(2), QStringLiteral("ann(2)"));
+        QCOMPARE(dm->GetUserName(3), QStringLiteral("Bob"));
+        QCOMPARE(SqlInt("Select Count(*) From tblOptions Where FUserID=1"), 1);
+        QCOMPARE(GetOption("Skin"), QStringLiteral("2"));  // the newest row stays
+        QVERIFY(!Exec("Insert Into tblUser(FName) Values('BOB')"));
+        QVERIFY(!Exec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '3', 1)"));
+        QCOMPARE(SqlInt("Select Count(*) From sqlite_master Where name='ixOptionsUser'"), 0);
+    }
+
+    void cliCheck_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("intact") << "" << 0 << "ok\n" << "";
+        QTest::newRow("damaged page") << "page" << 1 << "" << "pxa-cli: " + Msg20010 + "\n";
+        QTest::newRow("credential file") << "Citys.dat" << 1 << "" << "pxa-cli: " + Msg20011 + "\n";
+        QTest::newRow("no folder") << "folder" << 1 << "" << "";
+    }
+
+    void cliCheck() {
+        QFETCH(QString, damage);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        if (damage == "page") QVERIFY(DamagePage(folder->file("data.db"), 2));
+        if (damage == "Citys.dat") QVERIFY(WriteFile(folder->file("Citys.dat"), "x"));
+        const QString dir = damage == "folder" ? folder->root() + "none" : folder->dataPath();
+        QProcess cli;
+        cli.start(PXA_CLI, {"check", dir});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), status);
+        QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), out);
+        const QString said = QString::fromUtf8(cli.readAllStandardError());
+        if (!err.isEmpty()) QCOMPARE(said, err);
+        else if (status != 0) QVERIFY(said.startsWith("pxa-cli: "));
     }
 
     void options() {
