@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QStorageInfo>
 
@@ -156,12 +157,16 @@ Status Transaction::commit() {
     return {};
 }
 
-QString LikeLiteral(const QString& text) {
-    QString out;
-    out.reserve(text.size());
+LikeClause ContainsText(const QString& column, const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    if (!plain.match(column).hasMatch()) return {QStringLiteral("(? IS NULL AND 0)"), QVariant()};
+    QString pattern;
+    pattern.reserve(text.size() + 2);
+    pattern += u'%';
     for (QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_') out += u'\\';
-        out += c;
+        if (c == u'\\' || c == u'%' || c == u'_') pattern += u'\\';
+        pattern += c;
     }
-    return out;
+    pattern += u'%';
+    return {column + QStringLiteral(" LIKE ? ESCAPE '\\'"), pattern};
 }

@@ -58,5 +58,15 @@ private:
     bool open_ = false;
 };
 
-// LIKE pattern that matches `text` literally (with "ESCAPE '\'").
-QString LikeLiteral(const QString& text);
+// A condition that finds `text` anywhere in `column`, every character taken literally ("50%",
+// "a_b", a backslash; letters A-Z in either case, as LIKE compares them), with the value to
+// bind to its one placeholder:
+//   const LikeClause like = ContainsText(QStringLiteral("FTitle"), keyword);
+//   Exec("Select FID From tblWorkLog Where " + like.sql, {like.value});
+// `column` is a name of the program's own, possibly with its table ("t.FName"); anything but
+// letters, digits, "_" and "." gives a condition that matches nothing.
+struct LikeClause {
+    QString sql;     // "FTitle LIKE ? ESCAPE '\'"
+    QVariant value;  // the pattern
+};
+LikeClause ContainsText(const QString& column, const QString& text);
