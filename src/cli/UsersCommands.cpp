@@ -8,6 +8,12 @@
 #include "core/Utils.h"
 #include "users/UserAccounts.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 struct DemoUser {
@@ -29,33 +35,50 @@ int DemoData(const QStringList& args) {
             return CliUsage();
     }
     if (dir.isEmpty()) return CliUsage();
-    QString why;
-    if (!CreateDataFolder(TemplatePath(ExecutableFolder()), dir, &why)) return CliFail(why);
+    if (!autoLogin.isEmpty() && !std::any_of(std::begin(Users), std::end(Users), [&](auto& u) {
+            return autoLogin == QString::fromUtf8(u.name);
+        }))
+        return CliFail(QStringLiteral("no demo user named ") + autoLogin);
+    if (QFileInfo::exists(dir)) return CliFail(QStringLiteral("数据文件夹已存在：") + dir);
 
-    DataPath = WithTrailingSlash(dir);
-    TDM dm;
-    // The users' routines work on the process's data module, for as long as this one lives.
-    DM = &dm;
-    const struct Forget {
-        ~Forget() { DM = nullptr; }
-    } forget;
-    if (!dm.ok()) return CliFail(QStringLiteral("the new data folder cannot be opened"));
+    // Filled under a temporary name and renamed at the end, so that a run cut short never
+    // leaves a folder whose users lack their passwords.
+    const QString target = QDir::cleanPath(QDir(dir).absolutePath());
+    const QString staging = target + QStringLiteral(".demo-partial");
+    QDir(staging).removeRecursively();
+    QString why;
+    if (!CreateDataFolder(TemplatePath(ExecutableFolder()), staging, &why)) return CliFail(why);
+    const auto abandon = [&staging](const QString& message) {
+        QDir(staging).removeRecursively();
+        return CliFail(message);
+    };
     int autoLoginId = -1;
-    for (const DemoUser& u : Users) {
-        const QString name = QString::fromUtf8(u.name);
-        const auto id = CreateUser(name, QString::fromUtf8(u.password));
-        if (!id) return CliFail(id.message());
-        if (name == autoLogin) autoLoginId = *id;
+    {
+        DataPath = WithTrailingSlash(staging);
+        TDM dm;
+        // The users' routines work on the process's data module, for as long as this one lives.
+        DM = &dm;
+        const struct Forget {
+            ~Forget() { DM = nullptr; }
+        } forget;
+        if (!dm.ok()) return abandon(QStringLiteral("the new data folder cannot be opened"));
+        for (const DemoUser& u : Users) {
+            const QString name = QString::fromUtf8(u.name);
+            const auto id = CreateUser(name, QString::fromUtf8(u.password));
+            if (!id) return abandon(id.message());
+            if (name == autoLogin) autoLoginId = *id;
+        }
+        SetDefaultUser(1);
+        // The first user reads the tips of the day at start.
+        SetCurUser(1);
+        SetOption(QStringLiteral("AutoHelp"), QStringLiteral("1"));
     }
-    SetDefaultUser(1);
-    // The first user reads the tips of the day at start.
-    SetCurUser(1);
-    SetOption(QStringLiteral("AutoHelp"), QStringLiteral("1"));
-    if (!autoLogin.isEmpty()) {
-        if (autoLoginId < 0) return CliFail(QStringLiteral("no demo user named ") + autoLogin);
-        if (!StoreAutoLoginUser(autoLoginId))
-            return CliFail(QStringLiteral("the automatic sign-in cannot be stored"));
-    }
+    if (!QDir().rename(staging, target))
+        return abandon(QStringLiteral("无法创建数据文件夹：") + dir);
+    // Stored for the folder under its final name: the sign-in looks for it there.
+    DataPath = WithTrailingSlash(target);
+    if (autoLoginId >= 0 && !StoreAutoLoginUser(autoLoginId))
+        return CliFail(QStringLiteral("the automatic sign-in cannot be stored"));
     CliOut() << "users: 张三, 李四, 王五 (password: demo)\n";
     return 0;
 }
