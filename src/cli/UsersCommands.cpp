@@ -38,7 +38,7 @@ int DemoData(const QStringList& args) {
     if (!autoLogin.isEmpty() && !std::any_of(std::begin(Users), std::end(Users), [&](auto& u) {
             return autoLogin == QString::fromUtf8(u.name);
         }))
-        return CliFail(QStringLiteral("no demo user named ") + autoLogin);
+        return CliFail(QStringLiteral("没有这个示例用户：") + autoLogin);
     if (QFileInfo::exists(dir)) return CliFail(QStringLiteral("数据文件夹已存在：") + dir);
 
     // Filled under a temporary name and renamed at the end, so that a run cut short never
@@ -61,7 +61,7 @@ int DemoData(const QStringList& args) {
         const struct Forget {
             ~Forget() { DM = nullptr; }
         } forget;
-        if (!dm.ok()) return abandon(QStringLiteral("the new data folder cannot be opened"));
+        if (!dm.ok()) return abandon(QStringLiteral("无法打开新建的数据文件夹"));
         for (const DemoUser& u : Users) {
             const QString name = QString::fromUtf8(u.name);
             const auto id = CreateUser(name, QString::fromUtf8(u.password));
@@ -78,7 +78,7 @@ int DemoData(const QStringList& args) {
     // Stored for the folder under its final name: the sign-in looks for it there.
     DataPath = WithTrailingSlash(target);
     if (autoLoginId >= 0 && !StoreAutoLoginUser(autoLoginId))
-        return CliFail(QStringLiteral("the automatic sign-in cannot be stored"));
+        return CliFail(QStringLiteral("无法保存自动登录的用户"));
     CliOut() << "users: 张三, 李四, 王五 (password: demo)\n";
     return 0;
 }
