@@ -95,7 +95,7 @@ private:
     std::optional<Recordset> main_;  // sfz.dat or Mobile.dat
     std::optional<Recordset> province_, cityMob_, cardType_;
     KeyIndex index_;
-    int name_ = -1;                                 // DQ (mode 0)
+    int name_ = -1;                                        // DQ (mode 0)
     int cardTypeId_ = -1, provinceId_ = -1, cityId_ = -1;  // of Mobile.dat
 };
 

@@ -63,11 +63,14 @@ private slots:
         QTest::newRow("odd sex digit, trimmed")
             << "  440305197503120019\t" << Kind::Result
             << "性别：男，出生日期：1975年03月12日，户口所在地：广东省深圳市南山区";
-        QTest::newRow("15 digits, two-digit year") << "110101491231002" << Kind::Result
+        QTest::newRow("15 digits, two-digit year")
+            << "110101491231002" << Kind::Result
             << "性别：女，出生日期：49年12月31日，户口所在地：北京市东城区";
-        QTest::newRow("15 digits, year 00 is 1900") << "110101000101001" << Kind::Result
+        QTest::newRow("15 digits, year 00 is 1900")
+            << "110101000101001" << Kind::Result
             << "性别：男，出生日期：00年01月01日，户口所在地：北京市东城区";
-        QTest::newRow("0229 in a leap year") << "110101200002290011" << Kind::Result
+        QTest::newRow("0229 in a leap year")
+            << "110101200002290011" << Kind::Result
             << "性别：男，出生日期：2000年02月29日，户口所在地：北京市东城区";
         QTest::newRow("17 characters") << "11010119491231002" << Kind::Info << length;
         QTest::newRow("16 characters") << "1101011949123100" << Kind::Info << length;
@@ -101,18 +104,22 @@ private slots:
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("text");
         const QString missing = "未找到此手机号码资料！";
-        QTest::newRow("seven digits") << "1380013" << Kind::Result << "卡类型：中国移动  归属地：北京市 北京市";
-        QTest::newRow("eleven digits, rest ignored") << " 13800138000 " << Kind::Result
-            << "卡类型：中国移动  归属地：北京市 北京市";
+        QTest::newRow("seven digits")
+            << "1380013" << Kind::Result << "卡类型：中国移动  归属地：北京市 北京市";
+        QTest::newRow("eleven digits, rest ignored")
+            << " 13800138000 " << Kind::Result << "卡类型：中国移动  归属地：北京市 北京市";
         QTest::newRow("six digits") << "138001" << Kind::Info << "最少要输入手机号码的前七位！";
-        QTest::newRow("first of two equal keys") << "1381234" << Kind::Result
-            << "卡类型：中国移动  归属地：广东省 深圳市";
-        QTest::newRow("unknown card type") << "1390000" << Kind::Result << "卡类型：未知  归属地：广东省 深圳市";
-        QTest::newRow("unknown province") << "1500000" << Kind::Result << "卡类型：中国联通  归属地：未知 深圳市";
-        QTest::newRow("unknown city") << "15100009999" << Kind::Result << "卡类型：中国电信  归属地：广东省 ";
+        QTest::newRow("first of two equal keys")
+            << "1381234" << Kind::Result << "卡类型：中国移动  归属地：广东省 深圳市";
+        QTest::newRow("unknown card type")
+            << "1390000" << Kind::Result << "卡类型：未知  归属地：广东省 深圳市";
+        QTest::newRow("unknown province")
+            << "1500000" << Kind::Result << "卡类型：中国联通  归属地：未知 深圳市";
+        QTest::newRow("unknown city")
+            << "15100009999" << Kind::Result << "卡类型：中国电信  归属地：广东省 ";
         QTest::newRow("not in the table") << "1999999" << Kind::Result << missing;
-        QTest::newRow("single quote matched literally") << "13'0000xyz" << Kind::Result
-            << "卡类型：中国联通  归属地：北京市 北京市";
+        QTest::newRow("single quote matched literally")
+            << "13'0000xyz" << Kind::Result << "卡类型：中国联通  归属地：北京市 北京市";
         QTest::newRow("double quote") << "13\"0000" << Kind::Result << missing;
         QTest::newRow("star") << "13*0000" << Kind::Result << missing;
         QTest::newRow("percent") << "13%0000" << Kind::Result << missing;
@@ -133,18 +140,22 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("cities");
-        const QStringList all = {"北京市东城区", "北京市海淀区", "广州市", "天津市",
-                                 "深圳市", "天津市'滨海'新区", "珠海市\"香洲\"*%", "无省份县Abc"};
+        const QStringList all = {"北京市东城区",     "北京市海淀区", "广州市",
+                                 "天津市",           "深圳市",       "天津市'滨海'新区",
+                                 "珠海市\"香洲\"*%", "无省份县Abc"};
         const int post = CityCodeLookup::PostCode, area = CityCodeLookup::AreaCode;
         QTest::newRow("post: empty matches all") << post << "  " << all;
         QTest::newRow("area: empty matches all") << area << "" << all;
-        QTest::newRow("post: name contains") << post << "北京" << QStringList{"北京市东城区", "北京市海淀区"};
+        QTest::newRow("post: name contains")
+            << post << "北京" << QStringList{"北京市东城区", "北京市海淀区"};
         QTest::newRow("post: code begins with") << post << "100080" << QStringList{"北京市海淀区"};
         QTest::newRow("post: fallback to four characters")
             << post << "1000999" << QStringList{"北京市东城区", "北京市海淀区"};
-        QTest::newRow("post: fallback trims its four characters") << post << "518 xyz" << QStringList{"深圳市"};
+        QTest::newRow("post: fallback trims its four characters")
+            << post << "518 xyz" << QStringList{"深圳市"};
         QTest::newRow("area: code begins with") << area << "020" << QStringList{"广州市"};
-        QTest::newRow("area: 010 does not match 10") << area << "010" << QStringList{"北京市东城区"};
+        QTest::newRow("area: 010 does not match 10")
+            << area << "010" << QStringList{"北京市东城区"};
         QTest::newRow("area: fallback drops the zeros") << area << "0755" << QStringList{"深圳市"};
         QTest::newRow("area: fallback 0100 -> 1") << area << "0100" << QStringList{"北京市海淀区"};
         QTest::newRow("area: fallback finds nothing") << area << "xyz" << QStringList{};
@@ -196,17 +207,27 @@ private slots:
         const QByteArray good = ReadFile(data_ + "City.dat");
         QByteArray flipped = good;
         flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x40);
-        Recordset wrongType({{"FProvinceID", Recordset::Type::Text}, {"FCity", Recordset::Type::Text},
-                             {"FPostCode", Recordset::Type::Text}, {"FPhoneCode", Recordset::Type::Text}});
+        Recordset wrongType({{"FProvinceID", Recordset::Type::Text},
+                             {"FCity", Recordset::Type::Text},
+                             {"FPostCode", Recordset::Type::Text},
+                             {"FPhoneCode", Recordset::Type::Text}});
         Recordset noName({{"FID", Recordset::Type::Integer}, {"FText", Recordset::Type::Text}});
-        QTest::newRow("sfz missing") << "id" << "sfz" << QByteArray();
-        QTest::newRow("sfz truncated") << "id" << "sfz" << ReadFile(data_ + "sfz.dat").left(40);
-        QTest::newRow("Mobile garbage") << "mobile" << "Mobile" << QByteArray("not a table at all!!");
-        QTest::newRow("CityMob lacks FName") << "mobile" << "CityMob" << noName.toBytes();
-        QTest::newRow("CardType missing (loaded last)") << "mobile" << "CardType" << QByteArray();
-        QTest::newRow("Province missing") << "city" << "Province" << QByteArray();
-        QTest::newRow("City bit flipped") << "city" << "City" << flipped;
-        QTest::newRow("City id as text") << "city" << "City" << wrongType.toBytes();
+        QTest::newRow("sfz missing") << "id"
+                                     << "sfz" << QByteArray();
+        QTest::newRow("sfz truncated") << "id"
+                                       << "sfz" << ReadFile(data_ + "sfz.dat").left(40);
+        QTest::newRow("Mobile garbage") << "mobile"
+                                        << "Mobile" << QByteArray("not a table at all!!");
+        QTest::newRow("CityMob lacks FName") << "mobile"
+                                             << "CityMob" << noName.toBytes();
+        QTest::newRow("CardType missing (loaded last)") << "mobile"
+                                                        << "CardType" << QByteArray();
+        QTest::newRow("Province missing") << "city"
+                                          << "Province" << QByteArray();
+        QTest::newRow("City bit flipped") << "city"
+                                          << "City" << flipped;
+        QTest::newRow("City id as text") << "city"
+                                         << "City" << wrongType.toBytes();
     }
     void damagedFiles() {
         QFETCH(QString, window);
@@ -269,24 +290,30 @@ private slots:
         QTest::addColumn<QString>("env");  // PXA_DATA: "fixture", "broken" or empty
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("output");
-        QTest::newRow("mobile, --data") << QStringList{"lookup", "mobile", "1380013", "--data", "fixture"}
-            << "" << 0 << "卡类型：中国移动  归属地：北京市 北京市\n";
-        QTest::newRow("id message, PXA_DATA") << QStringList{"lookup", "id", "123"} << "fixture" << 0
-            << "身份证号应当是15位或18位！\n";
-        QTest::newRow("id not found") << QStringList{"lookup", "id", "999999491231002"} << "fixture" << 0
-            << "未找到此身份证号码资料！\n";
-        QTest::newRow("postcode, CSV lines") << QStringList{"lookup", "postcode", "北京", "--data", "fixture"}
-            << "" << 0 << "北京市,北京市东城区,100010\n北京市,北京市海淀区,100080\n";
+        QTest::newRow("mobile, --data")
+            << QStringList{"lookup", "mobile", "1380013", "--data", "fixture"} << "" << 0
+            << "卡类型：中国移动  归属地：北京市 北京市\n";
+        QTest::newRow("id message, PXA_DATA") << QStringList{"lookup", "id", "123"} << "fixture"
+                                              << 0 << "身份证号应当是15位或18位！\n";
+        QTest::newRow("id not found") << QStringList{"lookup", "id", "999999491231002"} << "fixture"
+                                      << 0 << "未找到此身份证号码资料！\n";
+        QTest::newRow("postcode, CSV lines")
+            << QStringList{"lookup", "postcode", "北京", "--data", "fixture"} << "" << 0
+            << "北京市,北京市东城区,100010\n北京市,北京市海淀区,100080\n";
         QTest::newRow("areacode, quoted field")
             << QStringList{"lookup", "--data", "fixture", "areacode", "\""} << "" << 0
             << "广东省,\"珠海市\"\"香洲\"\"*%\",0756\n";
-        QTest::newRow("areacode, nothing") << QStringList{"lookup", "areacode", "xyz"} << "fixture" << 0 << "";
-        QTest::newRow("--data beats PXA_DATA") << QStringList{"lookup", "mobile", "1390000", "--data", "fixture"}
-            << "broken" << 0 << "卡类型：未知  归属地：广东省 深圳市\n";
-        QTest::newRow("damaged data") << QStringList{"lookup", "postcode", "1"} << "broken" << 1 << "";
+        QTest::newRow("areacode, nothing")
+            << QStringList{"lookup", "areacode", "xyz"} << "fixture" << 0 << "";
+        QTest::newRow("--data beats PXA_DATA")
+            << QStringList{"lookup", "mobile", "1390000", "--data", "fixture"} << "broken" << 0
+            << "卡类型：未知  归属地：广东省 深圳市\n";
+        QTest::newRow("damaged data")
+            << QStringList{"lookup", "postcode", "1"} << "broken" << 1 << "";
         QTest::newRow("unknown kind") << QStringList{"lookup", "zip", "1"} << "fixture" << 2 << "";
         QTest::newRow("no text") << QStringList{"lookup", "id"} << "fixture" << 2 << "";
-        QTest::newRow("--data without folder") << QStringList{"lookup", "id", "1", "--data"} << "" << 2 << "";
+        QTest::newRow("--data without folder")
+            << QStringList{"lookup", "id", "1", "--data"} << "" << 2 << "";
     }
     void commandLine() {
         QFETCH(QStringList, args);
@@ -294,7 +321,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, output);
         QTemporaryDir broken;
-        const auto folder = [&](const QString& name) { return name == "fixture" ? data_ : broken.path(); };
+        const auto folder = [&](const QString& name) {
+            return name == "fixture" ? data_ : broken.path();
+        };
         for (QString& a : args)
             if (a == "fixture") a = folder(a);
         QProcess cli;
