@@ -51,6 +51,24 @@ bool contains(QByteArrayView cell, QByteArrayView part, bool foldCase) {
     return false;
 }
 
+// Chinese input methods in full-width mode type the digits "０" to "９" and the letter "Ｘ" of
+// ID numbers; the files hold ASCII, so the typed text is read with those characters in their
+// ASCII form before anything is compared, counted or shown. Only these: no other full-width
+// character belongs in a number or a code.
+QString asciiDigits(const QString& typed) {
+    QString t = typed;
+    for (QChar& c : t) {
+        const char16_t u = c.unicode();
+        if (u >= u'０' && u <= u'９')
+            c = QChar(char16_t(u - u'０' + u'0'));
+        else if (u == u'Ｘ')
+            c = QLatin1Char('X');
+        else if (u == u'ｘ')
+            c = QLatin1Char('x');
+    }
+    return t;
+}
+
 // A number's digits as a value; -1 when any character is not an ASCII digit. Signs, blanks and
 // other numerals are refused: they are not part of an ID number.
 int digits(QStringView s) {
@@ -158,7 +176,7 @@ LookupAnswer IdMobileLookup::query(const QString& text) const {
 }
 
 LookupAnswer IdMobileLookup::queryIdCard(const QString& typed) const {
-    const QString t = typed.trimmed();
+    const QString t = asciiDigits(typed).trimmed();
     if (t.isEmpty()) return {};
     if (t.size() != 15 && t.size() != 18)
         return {LookupAnswer::Kind::Info, tr("身份证号应当是15位或18位！")};
@@ -185,7 +203,7 @@ LookupAnswer IdMobileLookup::queryIdCard(const QString& typed) const {
 }
 
 LookupAnswer IdMobileLookup::queryMobile(const QString& typed) const {
-    const QString t = typed.trimmed();
+    const QString t = asciiDigits(typed).trimmed();
     if (t.isEmpty()) return {};
     if (t.size() < 7) return {LookupAnswer::Kind::Info, tr("最少要输入手机号码的前七位！")};
 
@@ -286,7 +304,7 @@ std::vector<int> CityCodeLookup::matching(int codeColumn, const QByteArray& pref
 std::vector<int> CityCodeLookup::query(int mode, const QString& text) const {
     if (!loaded_) return {};
     const int codeColumn = mode == AreaCode ? phoneCode_ : postCode_;
-    QString t = text.trimmed();
+    QString t = asciiDigits(text).trimmed();
     const QByteArray typed = t.toUtf8();
     std::vector<int> rows = matching(codeColumn, typed, &typed);
     if (!rows.empty()) return rows;

@@ -175,6 +175,53 @@ private slots:
         QCOMPARE(Names(lookup, lookup.query(mode, input)), cities);
     }
 
+    // Full-width digits and "Ｘ" from a Chinese input method answer as their ASCII forms in
+    // every look-up; `expected` is the answer text (id, mobile) or the cities found (post, area).
+    void fullWidthInput_data() {
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* lookup, const char* input,
+                            const char* expected) {
+            QTest::newRow(name) << QString::fromUtf8(lookup) << QString::fromUtf8(input)
+                                << QString::fromUtf8(expected);
+        };
+        row("id, 18 with Ｘ", "id", "１１０１０１１９４９１２３１００２Ｘ",
+            "性别：女，出生日期：1949年12月31日，户口所在地：北京市东城区");
+        row("id, 15, odd sex digit", "id", "１１０１０１７５０３１２００１",
+            "性别：男，出生日期：75年03月12日，户口所在地：北京市东城区");
+        row("id, mixed widths", "id", "440305１９７５0312００１ｘ",
+            "性别：男，出生日期：1975年03月12日，户口所在地：广东省深圳市南山区");
+        row("id, full-width impossible date", "id", "１１０１０１１９４９１３３１００２Ｘ",
+            "身份证号码无效！");
+        row("mobile, eleven digits", "mobile", "１３８００１３８０００",
+            "卡类型：中国移动  归属地：北京市 北京市");
+        row("mobile, full-width blank trimmed", "mobile", "\u3000１３８００１３\u3000",
+            "卡类型：中国移动  归属地：北京市 北京市");
+        row("mobile, six full-width digits", "mobile", "１３８００１",
+            "最少要输入手机号码的前七位！");
+        row("post, code begins with", "post", "１０００８０", "北京市海淀区");
+        row("post, four-character fallback", "post", "５１８０９９９", "深圳市");
+        row("area, code begins with", "area", "０２０", "广州市");
+        row("area, fallback drops the zeros", "area", "０７５５", "深圳市");
+    }
+    void fullWidthInput() {
+        QFETCH(QString, lookup);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        if (lookup == "id" || lookup == "mobile") {
+            IdMobileLookup id;
+            QVERIFY(
+                id.load(lookup == "id" ? IdMobileLookup::IdCard : IdMobileLookup::Mobile, data_));
+            QCOMPARE(id.query(input).text, expected);
+        } else {
+            CityCodeLookup city;
+            QVERIFY(city.load(data_));
+            const int mode = lookup == "post" ? CityCodeLookup::PostCode : CityCodeLookup::AreaCode;
+            QCOMPARE(Names(city, city.query(mode, input)).join(','), expected);
+        }
+    }
+
     void browseByProvince() {
         CityCodeLookup lookup;
         QVERIFY(lookup.load(data_));
@@ -292,6 +339,9 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::newRow("mobile, --data")
             << QStringList{"lookup", "mobile", "1380013", "--data", "fixture"} << "" << 0
+            << "卡类型：中国移动  归属地：北京市 北京市\n";
+        QTest::newRow("mobile, full-width digits")
+            << QStringList{"lookup", "mobile", "１３８００１３", "--data", "fixture"} << "" << 0
             << "卡类型：中国移动  归属地：北京市 北京市\n";
         QTest::newRow("id message, PXA_DATA") << QStringList{"lookup", "id", "123"} << "fixture"
                                               << 0 << "身份证号应当是15位或18位！\n";
