@@ -332,6 +332,52 @@ private slots:
         QCOMPARE(city.provinceCount(), 34);
     }
 
+    // Answers anyone can check, over the data the build ships: corrected postal codes, the
+    // area codes of Hainan and 海东, today's city names, and a block whose operator is known
+    // but not its region. `expected` is the answer text (mobile), or the code of every city
+    // whose name contains `input` (post, area).
+    void wellKnownAnswers_data() {
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* lookup, const char* input,
+                            const char* expected) {
+            QTest::newRow(name) << QString::fromUtf8(lookup) << QString::fromUtf8(input)
+                                << QString::fromUtf8(expected);
+        };
+        row("杭州市上城区 postal code", "post", "杭州市上城区", "310002");
+        row("重庆市云阳县 postal code", "post", "云阳县", "404500");
+        row("上海市崇明县 postal code", "post", "崇明", "202150");
+        row("万宁 area code", "area", "万宁", "0898");
+        row("三沙 area code", "area", "三沙", "0898");
+        row("海东 area code", "area", "海东", "0972");
+        row("1380013 Beijing", "mobile", "1380013", "卡类型：中国移动  归属地：北京市 北京市");
+        row("襄阳, not 襄樊", "mobile", "13035200000", "卡类型：中国联通  归属地：湖北省 襄阳市");
+        row("199 block, region unknown", "mobile", "19900001234",
+            "卡类型：中国电信  归属地：未知 ");
+        row("166 block, region unknown", "mobile", "1660000", "卡类型：中国联通  归属地：未知 ");
+    }
+    void wellKnownAnswers() {
+        QFETCH(QString, lookup);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        if (lookup == "mobile") {
+            IdMobileLookup mobile;
+            QVERIFY(mobile.load(IdMobileLookup::Mobile, Template));
+            QCOMPARE(mobile.query(input).text, expected);
+            return;
+        }
+        CityCodeLookup city;
+        QVERIFY(city.load(Template));
+        const int mode = lookup == "post" ? CityCodeLookup::PostCode : CityCodeLookup::AreaCode;
+        const std::vector<int> rows = city.query(mode, input);
+        QVERIFY(!rows.empty());
+        for (int r : rows) {
+            QVERIFY2(city.cityName(r).contains(input), qPrintable(city.cityName(r)));
+            QCOMPARE(city.cityCode(mode, r), expected);
+        }
+    }
+
     void commandLine_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("env");  // PXA_DATA: "fixture", "broken" or empty
