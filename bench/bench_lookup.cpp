@@ -66,7 +66,7 @@ BENCHMARK(BM_OpenPostalAreaCode)->Unit(benchmark::kMillisecond);
 void BM_QueryMobile(benchmark::State& state) {
     IdMobileLookup lookup;
     lookup.load(IdMobileLookup::Mobile, Template);
-    const QStringList inputs = {"13800138000", "1899999", "1591234", "1990000", "138"};
+    const QStringList inputs = {"13800138000", "1899999", "1591234", "1940000", "138"};
     qsizetype i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(lookup.query(inputs[i++ % inputs.size()]));
 }

@@ -10,14 +10,22 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Lookup", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("Lookup", text);
+}
 
-std::string_view view(QByteArrayView b) { return {b.data(), size_t(b.size())}; }
+std::string_view view(QByteArrayView b) {
+    return {b.data(), size_t(b.size())};
+}
 
 // Keys are compared as UTF-8 bytes, unsigned, which orders them like their code points.
-bool keyLess(QByteArrayView a, QByteArrayView b) { return view(a) < view(b); }
+bool keyLess(QByteArrayView a, QByteArrayView b) {
+    return view(a) < view(b);
+}
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // Both sides are UTF-8, where a match can only start on a character boundary, so byte
 // comparison is character comparison. Only ASCII letters are folded.
@@ -41,6 +49,24 @@ bool contains(QByteArrayView cell, QByteArrayView part, bool foldCase) {
     for (qsizetype at = 0; at + part.size() <= cell.size(); ++at)
         if (beginsWith(cell.sliced(at), part)) return true;
     return false;
+}
+
+// Chinese input methods in full-width mode type the digits "０" to "９" and the letter "Ｘ" of
+// ID numbers; the files hold ASCII, so the typed text is read with those characters in their
+// ASCII form before anything is compared, counted or shown. Only these: no other full-width
+// character belongs in a number or a code.
+QString asciiDigits(const QString& typed) {
+    QString t = typed;
+    for (QChar& c : t) {
+        const char16_t u = c.unicode();
+        if (u >= u'０' && u <= u'９')
+            c = QChar(char16_t(u - u'０' + u'0'));
+        else if (u == u'Ｘ')
+            c = QLatin1Char('X');
+        else if (u == u'ｘ')
+            c = QLatin1Char('x');
+    }
+    return t;
 }
 
 // A number's digits as a value; -1 when any character is not an ASCII digit. Signs, blanks and
@@ -89,14 +115,18 @@ void IdMobileLookup::KeyIndex::build(const Recordset& table, int col) {
 }
 
 int IdMobileLookup::KeyIndex::find(const Recordset& table, QByteArrayView key) const {
-    const auto less = [&](int row, QByteArrayView k) { return keyLess(table.bytes(row, column), k); };
+    const auto less = [&](int row, QByteArrayView k) {
+        return keyLess(table.bytes(row, column), k);
+    };
     int row = -1;
     if (order.empty()) {
         int lo = 0, hi = table.rowCount();
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (less(mid, key)) lo = mid + 1;
-            else hi = mid;
+            if (less(mid, key))
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         row = lo < table.rowCount() ? lo : -1;
     } else {
@@ -146,7 +176,7 @@ LookupAnswer IdMobileLookup::query(const QString& text) const {
 }
 
 LookupAnswer IdMobileLookup::queryIdCard(const QString& typed) const {
-    const QString t = typed.trimmed();
+    const QString t = asciiDigits(typed).trimmed();
     if (t.isEmpty()) return {};
     if (t.size() != 15 && t.size() != 18)
         return {LookupAnswer::Kind::Info, tr("身份证号应当是15位或18位！")};
@@ -167,13 +197,13 @@ LookupAnswer IdMobileLookup::queryIdCard(const QString& typed) const {
     if (row < 0) return {LookupAnswer::Kind::Result, tr("未找到此身份证号码资料！")};
     const QString date = yearText.toString() + tr("年") + monthText.toString() + tr("月") +
                          dayText.toString() + tr("日");
-    return {LookupAnswer::Kind::Result,
-            tr("性别：") + (sex % 2 ? tr("男") : tr("女")) + tr("，出生日期：") + date +
-                tr("，户口所在地：") + main_->text(row, name_)};
+    return {LookupAnswer::Kind::Result, tr("性别：") + (sex % 2 ? tr("男") : tr("女")) +
+                                            tr("，出生日期：") + date + tr("，户口所在地：") +
+                                            main_->text(row, name_)};
 }
 
 LookupAnswer IdMobileLookup::queryMobile(const QString& typed) const {
-    const QString t = typed.trimmed();
+    const QString t = asciiDigits(typed).trimmed();
     if (t.isEmpty()) return {};
     if (t.size() < 7) return {LookupAnswer::Kind::Info, tr("最少要输入手机号码的前七位！")};
 
@@ -183,9 +213,8 @@ LookupAnswer IdMobileLookup::queryMobile(const QString& typed) const {
     const QString card = nameById(*cardType_, *main_, row, cardTypeId_).value_or(unknown);
     const QString province = nameById(*province_, *main_, row, provinceId_).value_or(unknown);
     const QString city = nameById(*cityMob_, *main_, row, cityId_).value_or(QString());
-    return {LookupAnswer::Kind::Result,
-            tr("卡类型：") + card + QStringLiteral("  ") + tr("归属地：") + province +
-                QStringLiteral(" ") + city};
+    return {LookupAnswer::Kind::Result, tr("卡类型：") + card + QStringLiteral("  ") +
+                                            tr("归属地：") + province + QStringLiteral(" ") + city};
 }
 
 qint64 IdMobileLookup::memoryBytes() const {
@@ -220,15 +249,31 @@ bool CityCodeLookup::load(const QString& dataPath, QString* detail) {
     return true;
 }
 
-int CityCodeLookup::provinceCount() const { return loaded_ ? province_->rowCount() : 0; }
-qint32 CityCodeLookup::provinceId(int r) const { return qint32(province_->int64Value(r, provinceId_)); }
-QString CityCodeLookup::provinceName(int r) const { return province_->text(r, provinceName_); }
+int CityCodeLookup::provinceCount() const {
+    return loaded_ ? province_->rowCount() : 0;
+}
+qint32 CityCodeLookup::provinceId(int r) const {
+    return qint32(province_->int64Value(r, provinceId_));
+}
+QString CityCodeLookup::provinceName(int r) const {
+    return province_->text(r, provinceName_);
+}
 
-int CityCodeLookup::cityCount() const { return loaded_ ? city_->rowCount() : 0; }
-qint32 CityCodeLookup::cityProvinceId(int r) const { return qint32(city_->int64Value(r, cityProvince_)); }
-QString CityCodeLookup::cityName(int r) const { return city_->text(r, cityName_); }
-QString CityCodeLookup::postCode(int r) const { return city_->text(r, postCode_); }
-QString CityCodeLookup::phoneCode(int r) const { return city_->text(r, phoneCode_); }
+int CityCodeLookup::cityCount() const {
+    return loaded_ ? city_->rowCount() : 0;
+}
+qint32 CityCodeLookup::cityProvinceId(int r) const {
+    return qint32(city_->int64Value(r, cityProvince_));
+}
+QString CityCodeLookup::cityName(int r) const {
+    return city_->text(r, cityName_);
+}
+QString CityCodeLookup::postCode(int r) const {
+    return city_->text(r, postCode_);
+}
+QString CityCodeLookup::phoneCode(int r) const {
+    return city_->text(r, phoneCode_);
+}
 QString CityCodeLookup::cityCode(int mode, int r) const {
     return mode == AreaCode ? phoneCode(r) : postCode(r);
 }
@@ -259,12 +304,14 @@ std::vector<int> CityCodeLookup::matching(int codeColumn, const QByteArray& pref
 std::vector<int> CityCodeLookup::query(int mode, const QString& text) const {
     if (!loaded_) return {};
     const int codeColumn = mode == AreaCode ? phoneCode_ : postCode_;
-    QString t = text.trimmed();
+    QString t = asciiDigits(text).trimmed();
     const QByteArray typed = t.toUtf8();
     std::vector<int> rows = matching(codeColumn, typed, &typed);
     if (!rows.empty()) return rows;
-    if (mode == AreaCode) t.remove(u'0');
-    else t = t.first(qMin<qsizetype>(4, t.size())).trimmed();
+    if (mode == AreaCode)
+        t.remove(u'0');
+    else
+        t = t.first(qMin<qsizetype>(4, t.size())).trimmed();
     return matching(codeColumn, t.toUtf8(), nullptr);
 }
 

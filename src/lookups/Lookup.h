@@ -13,6 +13,9 @@
 // Every search is a predicate over the loaded table. The user's text is never pasted into a
 // filter expression, so quotes, "*", "%", "?", "#" and "[" are ordinary characters: a key
 // equals, begins with or contains exactly the typed text.
+//
+// Every query first reads the full-width digits "０" to "９" and "Ｘ"/"ｘ" of Chinese input
+// methods as their ASCII forms, so "１３８００１３８０００" finds what "13800138000" finds.
 
 #include "core/Recordset.h"
 
@@ -95,7 +98,7 @@ private:
     std::optional<Recordset> main_;  // sfz.dat or Mobile.dat
     std::optional<Recordset> province_, cityMob_, cardType_;
     KeyIndex index_;
-    int name_ = -1;                                 // DQ (mode 0)
+    int name_ = -1;                                        // DQ (mode 0)
     int cardTypeId_ = -1, provinceId_ = -1, cityId_ = -1;  // of Mobile.dat
 };
 

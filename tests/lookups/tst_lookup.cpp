@@ -63,11 +63,14 @@ private slots:
         QTest::newRow("odd sex digit, trimmed")
             << "  440305197503120019\t" << Kind::Result
             << "性别：男，出生日期：1975年03月12日，户口所在地：广东省深圳市南山区";
-        QTest::newRow("15 digits, two-digit year") << "110101491231002" << Kind::Result
+        QTest::newRow("15 digits, two-digit year")
+            << "110101491231002" << Kind::Result
             << "性别：女，出生日期：49年12月31日，户口所在地：北京市东城区";
-        QTest::newRow("15 digits, year 00 is 1900") << "110101000101001" << Kind::Result
+        QTest::newRow("15 digits, year 00 is 1900")
+            << "110101000101001" << Kind::Result
             << "性别：男，出生日期：00年01月01日，户口所在地：北京市东城区";
-        QTest::newRow("0229 in a leap year") << "110101200002290011" << Kind::Result
+        QTest::newRow("0229 in a leap year")
+            << "110101200002290011" << Kind::Result
             << "性别：男，出生日期：2000年02月29日，户口所在地：北京市东城区";
         QTest::newRow("17 characters") << "11010119491231002" << Kind::Info << length;
         QTest::newRow("16 characters") << "1101011949123100" << Kind::Info << length;
@@ -101,18 +104,22 @@ private slots:
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("text");
         const QString missing = "未找到此手机号码资料！";
-        QTest::newRow("seven digits") << "1380013" << Kind::Result << "卡类型：中国移动  归属地：北京市 北京市";
-        QTest::newRow("eleven digits, rest ignored") << " 13800138000 " << Kind::Result
-            << "卡类型：中国移动  归属地：北京市 北京市";
+        QTest::newRow("seven digits")
+            << "1380013" << Kind::Result << "卡类型：中国移动  归属地：北京市 北京市";
+        QTest::newRow("eleven digits, rest ignored")
+            << " 13800138000 " << Kind::Result << "卡类型：中国移动  归属地：北京市 北京市";
         QTest::newRow("six digits") << "138001" << Kind::Info << "最少要输入手机号码的前七位！";
-        QTest::newRow("first of two equal keys") << "1381234" << Kind::Result
-            << "卡类型：中国移动  归属地：广东省 深圳市";
-        QTest::newRow("unknown card type") << "1390000" << Kind::Result << "卡类型：未知  归属地：广东省 深圳市";
-        QTest::newRow("unknown province") << "1500000" << Kind::Result << "卡类型：中国联通  归属地：未知 深圳市";
-        QTest::newRow("unknown city") << "15100009999" << Kind::Result << "卡类型：中国电信  归属地：广东省 ";
+        QTest::newRow("first of two equal keys")
+            << "1381234" << Kind::Result << "卡类型：中国移动  归属地：广东省 深圳市";
+        QTest::newRow("unknown card type")
+            << "1390000" << Kind::Result << "卡类型：未知  归属地：广东省 深圳市";
+        QTest::newRow("unknown province")
+            << "1500000" << Kind::Result << "卡类型：中国联通  归属地：未知 深圳市";
+        QTest::newRow("unknown city")
+            << "15100009999" << Kind::Result << "卡类型：中国电信  归属地：广东省 ";
         QTest::newRow("not in the table") << "1999999" << Kind::Result << missing;
-        QTest::newRow("single quote matched literally") << "13'0000xyz" << Kind::Result
-            << "卡类型：中国联通  归属地：北京市 北京市";
+        QTest::newRow("single quote matched literally")
+            << "13'0000xyz" << Kind::Result << "卡类型：中国联通  归属地：北京市 北京市";
         QTest::newRow("double quote") << "13\"0000" << Kind::Result << missing;
         QTest::newRow("star") << "13*0000" << Kind::Result << missing;
         QTest::newRow("percent") << "13%0000" << Kind::Result << missing;
@@ -133,18 +140,22 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("cities");
-        const QStringList all = {"北京市东城区", "北京市海淀区", "广州市", "天津市",
-                                 "深圳市", "天津市'滨海'新区", "珠海市\"香洲\"*%", "无省份县Abc"};
+        const QStringList all = {"北京市东城区",     "北京市海淀区", "广州市",
+                                 "天津市",           "深圳市",       "天津市'滨海'新区",
+                                 "珠海市\"香洲\"*%", "无省份县Abc"};
         const int post = CityCodeLookup::PostCode, area = CityCodeLookup::AreaCode;
         QTest::newRow("post: empty matches all") << post << "  " << all;
         QTest::newRow("area: empty matches all") << area << "" << all;
-        QTest::newRow("post: name contains") << post << "北京" << QStringList{"北京市东城区", "北京市海淀区"};
+        QTest::newRow("post: name contains")
+            << post << "北京" << QStringList{"北京市东城区", "北京市海淀区"};
         QTest::newRow("post: code begins with") << post << "100080" << QStringList{"北京市海淀区"};
         QTest::newRow("post: fallback to four characters")
             << post << "1000999" << QStringList{"北京市东城区", "北京市海淀区"};
-        QTest::newRow("post: fallback trims its four characters") << post << "518 xyz" << QStringList{"深圳市"};
+        QTest::newRow("post: fallback trims its four characters")
+            << post << "518 xyz" << QStringList{"深圳市"};
         QTest::newRow("area: code begins with") << area << "020" << QStringList{"广州市"};
-        QTest::newRow("area: 010 does not match 10") << area << "010" << QStringList{"北京市东城区"};
+        QTest::newRow("area: 010 does not match 10")
+            << area << "010" << QStringList{"北京市东城区"};
         QTest::newRow("area: fallback drops the zeros") << area << "0755" << QStringList{"深圳市"};
         QTest::newRow("area: fallback 0100 -> 1") << area << "0100" << QStringList{"北京市海淀区"};
         QTest::newRow("area: fallback finds nothing") << area << "xyz" << QStringList{};
@@ -162,6 +173,53 @@ private slots:
         CityCodeLookup lookup;
         QVERIFY(lookup.load(data_));
         QCOMPARE(Names(lookup, lookup.query(mode, input)), cities);
+    }
+
+    // Full-width digits and "Ｘ" from a Chinese input method answer as their ASCII forms in
+    // every look-up; `expected` is the answer text (id, mobile) or the cities found (post, area).
+    void fullWidthInput_data() {
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* lookup, const char* input,
+                            const char* expected) {
+            QTest::newRow(name) << QString::fromUtf8(lookup) << QString::fromUtf8(input)
+                                << QString::fromUtf8(expected);
+        };
+        row("id, 18 with Ｘ", "id", "１１０１０１１９４９１２３１００２Ｘ",
+            "性别：女，出生日期：1949年12月31日，户口所在地：北京市东城区");
+        row("id, 15, odd sex digit", "id", "１１０１０１７５０３１２００１",
+            "性别：男，出生日期：75年03月12日，户口所在地：北京市东城区");
+        row("id, mixed widths", "id", "440305１９７５0312００１ｘ",
+            "性别：男，出生日期：1975年03月12日，户口所在地：广东省深圳市南山区");
+        row("id, full-width impossible date", "id", "１１０１０１１９４９１３３１００２Ｘ",
+            "身份证号码无效！");
+        row("mobile, eleven digits", "mobile", "１３８００１３８０００",
+            "卡类型：中国移动  归属地：北京市 北京市");
+        row("mobile, full-width blank trimmed", "mobile", "\u3000１３８００１３\u3000",
+            "卡类型：中国移动  归属地：北京市 北京市");
+        row("mobile, six full-width digits", "mobile", "１３８００１",
+            "最少要输入手机号码的前七位！");
+        row("post, code begins with", "post", "１０００８０", "北京市海淀区");
+        row("post, four-character fallback", "post", "５１８０９９９", "深圳市");
+        row("area, code begins with", "area", "０２０", "广州市");
+        row("area, fallback drops the zeros", "area", "０７５５", "深圳市");
+    }
+    void fullWidthInput() {
+        QFETCH(QString, lookup);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        if (lookup == "id" || lookup == "mobile") {
+            IdMobileLookup id;
+            QVERIFY(
+                id.load(lookup == "id" ? IdMobileLookup::IdCard : IdMobileLookup::Mobile, data_));
+            QCOMPARE(id.query(input).text, expected);
+        } else {
+            CityCodeLookup city;
+            QVERIFY(city.load(data_));
+            const int mode = lookup == "post" ? CityCodeLookup::PostCode : CityCodeLookup::AreaCode;
+            QCOMPARE(Names(city, city.query(mode, input)).join(','), expected);
+        }
     }
 
     void browseByProvince() {
@@ -196,17 +254,27 @@ private slots:
         const QByteArray good = ReadFile(data_ + "City.dat");
         QByteArray flipped = good;
         flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x40);
-        Recordset wrongType({{"FProvinceID", Recordset::Type::Text}, {"FCity", Recordset::Type::Text},
-                             {"FPostCode", Recordset::Type::Text}, {"FPhoneCode", Recordset::Type::Text}});
+        Recordset wrongType({{"FProvinceID", Recordset::Type::Text},
+                             {"FCity", Recordset::Type::Text},
+                             {"FPostCode", Recordset::Type::Text},
+                             {"FPhoneCode", Recordset::Type::Text}});
         Recordset noName({{"FID", Recordset::Type::Integer}, {"FText", Recordset::Type::Text}});
-        QTest::newRow("sfz missing") << "id" << "sfz" << QByteArray();
-        QTest::newRow("sfz truncated") << "id" << "sfz" << ReadFile(data_ + "sfz.dat").left(40);
-        QTest::newRow("Mobile garbage") << "mobile" << "Mobile" << QByteArray("not a table at all!!");
-        QTest::newRow("CityMob lacks FName") << "mobile" << "CityMob" << noName.toBytes();
-        QTest::newRow("CardType missing (loaded last)") << "mobile" << "CardType" << QByteArray();
-        QTest::newRow("Province missing") << "city" << "Province" << QByteArray();
-        QTest::newRow("City bit flipped") << "city" << "City" << flipped;
-        QTest::newRow("City id as text") << "city" << "City" << wrongType.toBytes();
+        QTest::newRow("sfz missing") << "id"
+                                     << "sfz" << QByteArray();
+        QTest::newRow("sfz truncated") << "id"
+                                       << "sfz" << ReadFile(data_ + "sfz.dat").left(40);
+        QTest::newRow("Mobile garbage") << "mobile"
+                                        << "Mobile" << QByteArray("not a table at all!!");
+        QTest::newRow("CityMob lacks FName") << "mobile"
+                                             << "CityMob" << noName.toBytes();
+        QTest::newRow("CardType missing (loaded last)") << "mobile"
+                                                        << "CardType" << QByteArray();
+        QTest::newRow("Province missing") << "city"
+                                          << "Province" << QByteArray();
+        QTest::newRow("City bit flipped") << "city"
+                                          << "City" << flipped;
+        QTest::newRow("City id as text") << "city"
+                                         << "City" << wrongType.toBytes();
     }
     void damagedFiles() {
         QFETCH(QString, window);
@@ -264,29 +332,84 @@ private slots:
         QCOMPARE(city.provinceCount(), 34);
     }
 
+    // Answers anyone can check, over the data the build ships: corrected postal codes, the
+    // area codes of Hainan and 海东, today's city names, and a block whose operator is known
+    // but not its region. `expected` is the answer text (mobile), or the code of every city
+    // whose name contains `input` (post, area).
+    void wellKnownAnswers_data() {
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* lookup, const char* input,
+                            const char* expected) {
+            QTest::newRow(name) << QString::fromUtf8(lookup) << QString::fromUtf8(input)
+                                << QString::fromUtf8(expected);
+        };
+        row("杭州市上城区 postal code", "post", "杭州市上城区", "310002");
+        row("重庆市云阳县 postal code", "post", "云阳县", "404500");
+        row("上海市崇明县 postal code", "post", "崇明", "202150");
+        row("万宁 area code", "area", "万宁", "0898");
+        row("三沙 area code", "area", "三沙", "0898");
+        row("海东 area code", "area", "海东", "0972");
+        row("1380013 Beijing", "mobile", "1380013", "卡类型：中国移动  归属地：北京市 北京市");
+        row("襄阳, not 襄樊", "mobile", "13035200000", "卡类型：中国联通  归属地：湖北省 襄阳市");
+        row("199 block, region unknown", "mobile", "19900001234",
+            "卡类型：中国电信  归属地：未知 ");
+        row("166 block, region unknown", "mobile", "1660000", "卡类型：中国联通  归属地：未知 ");
+    }
+    void wellKnownAnswers() {
+        QFETCH(QString, lookup);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        if (lookup == "mobile") {
+            IdMobileLookup mobile;
+            QVERIFY(mobile.load(IdMobileLookup::Mobile, Template));
+            QCOMPARE(mobile.query(input).text, expected);
+            return;
+        }
+        CityCodeLookup city;
+        QVERIFY(city.load(Template));
+        const int mode = lookup == "post" ? CityCodeLookup::PostCode : CityCodeLookup::AreaCode;
+        const std::vector<int> rows = city.query(mode, input);
+        QVERIFY(!rows.empty());
+        for (int r : rows) {
+            QVERIFY2(city.cityName(r).contains(input), qPrintable(city.cityName(r)));
+            QCOMPARE(city.cityCode(mode, r), expected);
+        }
+    }
+
     void commandLine_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("env");  // PXA_DATA: "fixture", "broken" or empty
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("output");
-        QTest::newRow("mobile, --data") << QStringList{"lookup", "mobile", "1380013", "--data", "fixture"}
-            << "" << 0 << "卡类型：中国移动  归属地：北京市 北京市\n";
-        QTest::newRow("id message, PXA_DATA") << QStringList{"lookup", "id", "123"} << "fixture" << 0
-            << "身份证号应当是15位或18位！\n";
-        QTest::newRow("id not found") << QStringList{"lookup", "id", "999999491231002"} << "fixture" << 0
-            << "未找到此身份证号码资料！\n";
-        QTest::newRow("postcode, CSV lines") << QStringList{"lookup", "postcode", "北京", "--data", "fixture"}
-            << "" << 0 << "北京市,北京市东城区,100010\n北京市,北京市海淀区,100080\n";
+        QTest::newRow("mobile, --data")
+            << QStringList{"lookup", "mobile", "1380013", "--data", "fixture"} << "" << 0
+            << "卡类型：中国移动  归属地：北京市 北京市\n";
+        QTest::newRow("mobile, full-width digits")
+            << QStringList{"lookup", "mobile", "１３８００１３", "--data", "fixture"} << "" << 0
+            << "卡类型：中国移动  归属地：北京市 北京市\n";
+        QTest::newRow("id message, PXA_DATA") << QStringList{"lookup", "id", "123"} << "fixture"
+                                              << 0 << "身份证号应当是15位或18位！\n";
+        QTest::newRow("id not found") << QStringList{"lookup", "id", "999999491231002"} << "fixture"
+                                      << 0 << "未找到此身份证号码资料！\n";
+        QTest::newRow("postcode, CSV lines")
+            << QStringList{"lookup", "postcode", "北京", "--data", "fixture"} << "" << 0
+            << "北京市,北京市东城区,100010\n北京市,北京市海淀区,100080\n";
         QTest::newRow("areacode, quoted field")
             << QStringList{"lookup", "--data", "fixture", "areacode", "\""} << "" << 0
             << "广东省,\"珠海市\"\"香洲\"\"*%\",0756\n";
-        QTest::newRow("areacode, nothing") << QStringList{"lookup", "areacode", "xyz"} << "fixture" << 0 << "";
-        QTest::newRow("--data beats PXA_DATA") << QStringList{"lookup", "mobile", "1390000", "--data", "fixture"}
-            << "broken" << 0 << "卡类型：未知  归属地：广东省 深圳市\n";
-        QTest::newRow("damaged data") << QStringList{"lookup", "postcode", "1"} << "broken" << 1 << "";
+        QTest::newRow("areacode, nothing")
+            << QStringList{"lookup", "areacode", "xyz"} << "fixture" << 0 << "";
+        QTest::newRow("--data beats PXA_DATA")
+            << QStringList{"lookup", "mobile", "1390000", "--data", "fixture"} << "broken" << 0
+            << "卡类型：未知  归属地：广东省 深圳市\n";
+        QTest::newRow("damaged data")
+            << QStringList{"lookup", "postcode", "1"} << "broken" << 1 << "";
         QTest::newRow("unknown kind") << QStringList{"lookup", "zip", "1"} << "fixture" << 2 << "";
         QTest::newRow("no text") << QStringList{"lookup", "id"} << "fixture" << 2 << "";
-        QTest::newRow("--data without folder") << QStringList{"lookup", "id", "1", "--data"} << "" << 2 << "";
+        QTest::newRow("--data without folder")
+            << QStringList{"lookup", "id", "1", "--data"} << "" << 2 << "";
     }
     void commandLine() {
         QFETCH(QStringList, args);
@@ -294,7 +417,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, output);
         QTemporaryDir broken;
-        const auto folder = [&](const QString& name) { return name == "fixture" ? data_ : broken.path(); };
+        const auto folder = [&](const QString& name) {
+            return name == "fixture" ? data_ : broken.path();
+        };
         for (QString& a : args)
             if (a == "fixture") a = folder(a);
         QProcess cli;

@@ -197,7 +197,7 @@ private slots:
         QTest::newRow("eleven digits, the rest ignored") << "13800138000" << beijing << "";
         QTest::newRow("six digits keeps the earlier answer")
             << "138001" << "earlier answer" << "最少要输入手机号码的前七位！";
-        QTest::newRow("unknown prefix") << "1999999" << "未找到此手机号码资料！" << "";
+        QTest::newRow("unknown prefix") << "1940000" << "未找到此手机号码资料！" << "";
         QTest::newRow("quote is a plain character") << "13'0000" << "未找到此手机号码资料！" << "";
     }
     void mobileAnswers() {
