@@ -76,6 +76,25 @@ private slots:
         QCOMPARE(store.value("UserNo"), QString());
     }
 
+    // A settings file that is a FIFO gives no values and takes none, at once (in a child
+    // process with a deadline, so that a store waiting on it fails here). There is no case of a
+    // link to a device: a store that wrongly wrote through it would replace the device when the
+    // tests run as root.
+    void settingsFileIsAFifo() {
+        const QString file = config() + "/kmwsoft/pxa.conf";
+        QVERIFY(QDir().mkpath(config() + "/kmwsoft"));
+        QFile::remove(file);
+        QVERIFY(MakeFifo(file));
+        const auto answer = RunWithDeadline([] {
+            SettingsStore& store = SettingsStore::system();
+            return store.value("UserNo") + u'|' + QString::number(store.setValue("UserNo", "x")) +
+                   QString::number(store.remove("UserNo"));
+        });
+        QFile::remove(file);
+        QVERIFY2(answer, "the settings store blocked, kept reading or crashed");
+        QCOMPARE(*answer, QStringLiteral("|00"));
+    }
+
     // What is written comes back exactly, and no value can add a line of its own to the entry.
     void autostartAndShortcuts_data() {
         QTest::addColumn<QString>("path");
