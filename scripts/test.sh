@@ -19,3 +19,22 @@ cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   QT_QPA_PLATFORM=offscreen ctest -L core --output-on-failure -j "$jobs")
+
+# The fuzz targets need clang with libFuzzer, which deps.sh does not install: built and run
+# for a few seconds over the stored corpus when this machine has them, skipped otherwise.
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+if command -v clang++ >/dev/null &&
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+  clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o "$probe/probe" 2>/dev/null; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DPXA_FUZZ=ON -DPXA_BUILD_GUI=OFF -DPXA_BUILD_BENCH=OFF \
+    >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzz_recordset
+  # New inputs go to a scratch folder, never into the stored corpus.
+  mkdir -p "$probe/corpus"
+  ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_recordset -max_total_time=5 \
+    -artifact_prefix=build-fuzz/ "$probe/corpus" fuzz/corpus/recordset
+else
+  echo "test: clang++ with libFuzzer not found; the fuzz target is not built (apt-get install clang libclang-rt-14-dev)"
+fi

@@ -4,6 +4,8 @@
 #include "Keys.h"
 #include "SqlScript.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -215,9 +217,13 @@ void SetSkinApplier(std::function<bool(const QString& styleSheet)> applier) {
 }
 
 bool TDM::LoadSkin(const QString& name) {
-    QFile file(AppPath + QStringLiteral("skin/") + name + QStringLiteral(".pxk"));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly) || !skinApplier) return false;
-    return skinApplier(QString::fromUtf8(file.readAll()));
+    // A style sheet is a few kilobytes; the limit keeps a stray huge file, a device or a FIFO
+    // in the skin folder from stalling the menu.
+    constexpr qint64 MaxSkinBytes = 1024 * 1024;
+    if (!skinApplier) return false;
+    const FileContents file = readRegularFile(
+        AppPath + QStringLiteral("skin/") + name + QStringLiteral(".pxk"), MaxSkinBytes);
+    return file.ok() && skinApplier(QString::fromUtf8(file.data));
 }
 
 QString GetOption(const QString& name) {

@@ -14,8 +14,8 @@ struct AppKeys {
     quint16 backup = 0;        // KeyCrypt key of the backup password
     QString databasePassword;  // for a server back end; the SQLite file relies on folder rights
 
-    // Reads keys.ini; nullopt (with a reason) when the file is missing or a key is absent or
-    // out of range.
+    // Reads keys.ini; nullopt (with a reason) when the file is missing, is not a regular file,
+    // is larger than any keys file could be, or a key is absent or out of range.
     static std::optional<AppKeys> load(const QString& iniPath, QString* error);
 };
 

@@ -2,8 +2,9 @@
 
 #include "AtomicFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QtEndian>
 
 #include <limits>
@@ -587,18 +588,16 @@ bool Recordset::save(const QString& path, QString* error) const {
 }
 
 std::optional<Recordset> Recordset::load(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = tr("无法打开文件 %1：%2").arg(path, file.errorString());
+    const FileContents file = readRegularFile(path, MaxFileBytes);
+    if (!file.ok()) {
+        if (error)
+            *error = file.error == FileContents::Error::TooLarge
+                         ? tr("文件 %1 太大，不是有效的数据表文件。").arg(path)
+                         : file.message;
         return std::nullopt;
     }
-    if (file.size() > MaxFileBytes) {
-        if (error) *error = tr("文件 %1 太大，不是有效的数据表文件。").arg(path);
-        return std::nullopt;
-    }
-    const QByteArray data = file.readAll();
     QString why;
-    auto rs = fromBytes(data, &why);
+    auto rs = fromBytes(file.data, &why);
     if (!rs && error) *error = tr("%1：%2").arg(path, why);
     return rs;
 }

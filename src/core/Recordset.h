@@ -56,7 +56,8 @@ public:
 
     static constexpr int MaxColumns = 256;
     static constexpr int MaxNameBytes = 256;
-    // Larger files are refused before they are read: no table of this program comes near it.
+    // Larger files are refused without being read whole: no table of this program comes near
+    // it.
     static constexpr qint64 MaxFileBytes = qint64(1) << 30;
 
     enum class Checksum { Verify, Ignore };
@@ -114,6 +115,8 @@ public:
     // Replaces the file atomically (temporary file in the same folder, then rename): a failed
     // save leaves the old file as it was.
     bool save(const QString& path, QString* error) const;
+    // Reads a regular file only (a folder, device or FIFO is refused at once) of at most
+    // MaxFileBytes.
     static std::optional<Recordset> load(const QString& path, QString* error);
 
     // Rough bytes held in memory by the cells, for measurements.

@@ -91,7 +91,10 @@ qint64 GetFileSize64(const QString& fileName) {
 QString FormatFileSize(qint64 size) {
     if (size <= 1024) return QStringLiteral("%1 BYTE").arg(size);
     const bool kb = size <= 1048576;
-    const qint64 hundredths = size * 100 / (kb ? 1024 : 1048576);
+    const qint64 unit = kb ? 1024 : 1048576;
+    // size * 100 / unit without forming size * 100, which overflows past 92 PB: the whole units
+    // and the remainder are scaled apart (both products stay far below the 64-bit limit).
+    const qint64 hundredths = size / unit * 100 + size % unit * 100 / unit;
     QString number = QString::number(hundredths / 100);
     const qint64 fraction = hundredths % 100;
     if (fraction != 0) {

@@ -38,6 +38,9 @@ QStringList GetFileList(const QString& folder, const QString& mask, bool withPat
 // The size in bytes (64-bit), -1 when there is no such file.
 qint64 GetFileSize64(const QString& fileName);
 // "1024 BYTE", "1.5 KB", "1024 KB", "1.5 MB": two decimals at most, truncated, no trailing 0.
+// Exact for every size up to the largest 64-bit one. A negative size is no size at all (-1 is
+// GetFileSize64's "no such file"): it is shown as the plain number of bytes it says, "-1 BYTE",
+// like every size up to 1024, so that a caller's mistake stays visible.
 QString FormatFileSize(qint64 size);
 // Kind 0 creation (where the file system records it), 1 last access, 2 last write; local
 // time at full resolution. Invalid when the file is missing, is a folder or has no such time,

@@ -1,8 +1,10 @@
 #include "core/AtomicFile.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
+#include "core/Globals.h"
 #include "core/Keys.h"
 #include "core/Sql.h"
+#include "support/Deadline.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -285,6 +287,133 @@ private slots:
         const QString said = QString::fromUtf8(cli.readAllStandardError());
         if (!err.isEmpty()) QCOMPARE(said, err);
         else if (status != 0) QVERIFY(said.startsWith("pxa-cli: "));
+    }
+
+    // A data file that is a FIFO or a device, or far larger than the file could be, ends the
+    // start like a damaged one. Nothing may wait on it or read it without end: the start runs
+    // in a child process with a deadline.
+    void specialFilesInDataFolder_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Citys.dat is a FIFO") << "Citys.dat"
+                                             << "fifo" << Msg20011;
+        QTest::newRow("Citys.dat links to a device") << "Citys.dat"
+                                                     << "device" << Msg20011;
+        QTest::newRow("keys.ini is a FIFO") << "keys.ini"
+                                            << "fifo" << Msg20010;
+        QTest::newRow("keys.ini links to a device") << "keys.ini"
+                                                    << "device" << Msg20010;
+        QTest::newRow("keys.ini of 64 KiB and more") << "keys.ini"
+                                                     << "huge" << Msg20010;
+    }
+
+    void specialFilesInDataFolder() {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString path = folder->file(file);
+        QByteArray content = ReadFile(path);
+        QVERIFY(QFile::remove(path));
+        if (kind == "fifo") {
+            QVERIFY(MakeFifo(path));
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            // Every key is there; only the size is wrong.
+            while (content.size() <= 64 * 1024) content += "; " + QByteArray(78, '-') + "\n";
+            QVERIFY(WriteFile(path, content));
+        }
+
+        const auto shown = RunWithDeadline([] {
+            MessageRecorder messages;
+            ResetTerminateRequest();
+            TDM broken;
+            return (broken.ok() ? QStringLiteral("opened\n") : QString()) +
+                   messages.texts().join(u'\n');
+        });
+        QVERIFY2(shown, "the start blocked, kept reading or crashed");
+        QCOMPARE(*shown, message);
+    }
+
+    // keys.ini in the plain INI form a person might edit it to.
+    void keysFileForms() {
+        const QString path = folder->file("keys.ini");
+        QVERIFY(WriteFile(path,
+                          "\xEF\xBB\xBF; keys\r\n"
+                          "[other]\r\ncredential=wrong\r\n"
+                          "[keys]\r\n"
+                          "  credential = abc  \r\n"
+                          "# a comment\r\n"
+                          "pwsafe=\"a;b \\\"c\\\" \\\\\"\r\n"
+                          "autologin=65535 ; the largest\r\n"
+                          "lock=0\r\nbackup=7\r\ndatabase=x=y\r\n"));
+        QString why;
+        const auto keys = AppKeys::load(path, &why);
+        QVERIFY2(keys, qPrintable(why));
+        QCOMPARE(keys->credential, QStringLiteral("abc"));
+        QCOMPARE(keys->pwSafe, QStringLiteral("a;b \"c\" \\"));
+        QCOMPARE(keys->autoLogin, quint16(65535));
+        QCOMPARE(keys->lock, quint16(0));
+        QCOMPARE(keys->backup, quint16(7));
+        QCOMPARE(keys->databasePassword, QStringLiteral("x=y"));
+
+        QVERIFY(WriteFile(
+            path,
+            "[keys]\ncredential=a\npwsafe=b\nautologin=65536\nlock=1\nbackup=2\ndatabase=c\n"));
+        QVERIFY(!AppKeys::load(path, &why));
+        QVERIFY(why.contains(path));
+    }
+
+    // Skins: a style sheet of up to 1 MiB is applied; anything else leaves the look as it is,
+    // at once (the check runs in a child process with a deadline).
+    void skins_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("outcome");  // LoadSkin's answer, then the length applied
+        QTest::newRow("style sheet") << "sheet"
+                                     << "1 25";
+        QTest::newRow("exactly 1 MiB") << "limit"
+                                       << "1 1048576";
+        QTest::newRow("1 MiB and a byte") << "over"
+                                          << "0 -1";
+        QTest::newRow("missing") << "missing"
+                                 << "0 -1";
+        QTest::newRow("FIFO") << "fifo"
+                              << "0 -1";
+        QTest::newRow("link to a device") << "device"
+                                          << "0 -1";
+    }
+
+    void skins() {
+        QFETCH(QString, kind);
+        QFETCH(QString, outcome);
+        open();
+        QTemporaryDir program;
+        const QString savedAppPath = AppPath;
+        AppPath = program.path() + u'/';
+        QVERIFY(QDir(program.path()).mkdir("skin"));
+        const QString path = program.filePath("skin/蓝色.pxk");
+        if (kind == "sheet")
+            QVERIFY(WriteFile(path, "QWidget { color: blue; }\n"));
+        else if (kind == "limit" || kind == "over")
+            QVERIFY(WriteFile(path, QByteArray(1024 * 1024 + (kind == "over" ? 1 : 0), ' ')));
+        else if (kind == "fifo")
+            QVERIFY(MakeFifo(path));
+        else if (kind == "device")
+            QVERIFY(QFile::link("/dev/zero", path));
+
+        const auto answer = RunWithDeadline([this] {
+            qsizetype applied = -1;
+            SetSkinApplier([&applied](const QString& sheet) {
+                applied = sheet.size();
+                return true;
+            });
+            const bool loaded = dm->LoadSkin(QStringLiteral("蓝色"));
+            return QStringLiteral("%1 %2").arg(int(loaded)).arg(applied);
+        });
+        AppPath = savedAppPath;
+        QVERIFY2(answer, "loading the skin blocked, kept reading or crashed");
+        QCOMPARE(*answer, outcome);
     }
 
     void options() {

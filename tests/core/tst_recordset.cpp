@@ -1,7 +1,9 @@
 #include "core/Recordset.h"
+#include "support/Deadline.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -197,6 +199,51 @@ private slots:
         why.clear();
         QVERIFY(!Recordset::load(path, &why));
         QVERIFY(why.contains(path));
+    }
+
+    // Files that are not regular must be refused at once: a FIFO would block the open for
+    // ever, a device (also behind a link) would be read without end. The loads run in a child
+    // process with a deadline, so that such a fault fails here instead of hanging.
+    void specialFilesAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device") << "device";
+        QTest::newRow("link to a device") << "link";
+        QTest::newRow("folder") << "folder";
+    }
+
+    void specialFilesAreRefused() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path = dir.filePath("Citys.dat");
+        if (kind == "fifo")
+            QVERIFY(MakeFifo(path));
+        else if (kind == "device")
+            path = "/dev/zero";
+        else if (kind == "link")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else
+            QVERIFY(QDir(dir.path()).mkdir("Citys.dat"));
+
+        const auto why = RunWithDeadline([&] {
+            QString error;
+            return Recordset::load(path, &error) ? QStringLiteral("loaded") : error;
+        });
+        QVERIFY2(why, "the load blocked, kept reading or crashed");
+        QVERIFY(why->contains(path));
+        QVERIFY(why->contains(QStringLiteral("不是普通文件")));
+    }
+
+    // The command line reads tables through the same loader.
+    void tableDumpOfADevice() {
+        QProcess cli;
+        cli.start(QCoreApplication::applicationDirPath() + "/pxa-cli",
+                  {"table", "dump", "/dev/zero"});
+        const bool finished = cli.waitForFinished(5000);
+        if (!finished) cli.kill();
+        QVERIFY2(finished, "pxa-cli kept reading /dev/zero");
+        QCOMPARE(cli.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains("/dev/zero 不是普通文件"));
     }
 
     void missingFileAndFailedSave() {

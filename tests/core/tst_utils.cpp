@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 #include <cerrno>
 
 class TestUtils : public QObject {
@@ -81,6 +83,14 @@ private slots:
         QTest::newRow("1048576") << qint64(1048576) << "1024 KB";
         QTest::newRow("1572864") << qint64(1572864) << "1.5 MB";
         QTest::newRow("5 GB") << qint64(5) * 1024 * 1024 * 1024 << "5120 MB";
+        QTest::newRow("1048577") << qint64(1048577) << "1 MB";
+        // From here on size * 100 no longer fits in 64 bits.
+        QTest::newRow("92 PB") << qint64(92233720368547759) << "87960930222.08 MB";
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "8796093022207.99 MB";
+        // No size at all: shown as the number it is, not hidden as 0.
+        QTest::newRow("-1, no such file") << qint64(-1) << "-1 BYTE";
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min()
+                                  << "-9223372036854775808 BYTE";
     }
 
     void formatFileSize() {

@@ -1,6 +1,7 @@
 #include "lookups/Lookup.h"
 #include "lookups/LookupCsv.h"
 #include "lookups/LookupFiles.h"
+#include "support/Deadline.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -301,6 +302,41 @@ private slots:
             QCOMPARE(lookup.query("11010119491231002X").kind, Kind::None);
         }
         QVERIFY2(detail.contains(file + ".dat"), qPrintable(detail));
+    }
+
+    // A look-up file that is a FIFO or a device is refused at once, like a damaged one; the
+    // load runs in a child process with a deadline so that a reader waiting on it fails here.
+    void specialFiles_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Province is a FIFO") << "city"
+                                            << "Province"
+                                            << "fifo";
+        QTest::newRow("Mobile links to a device") << "mobile"
+                                                  << "Mobile"
+                                                  << "device";
+    }
+    void specialFiles() {
+        QFETCH(QString, window);
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString data = dir.path() + '/';
+        QVERIFY(MakeFixtureFolder(data));
+        const QString path = data + file + ".dat";
+        QVERIFY(QFile::remove(path));
+        QVERIFY(kind == "fifo" ? MakeFifo(path) : QFile::link("/dev/zero", path));
+
+        const auto detail = RunWithDeadline([&] {
+            QString why;
+            const bool loaded = window == "city"
+                                    ? CityCodeLookup().load(data, &why)
+                                    : IdMobileLookup().load(IdMobileLookup::Mobile, data, &why);
+            return loaded ? QStringLiteral("loaded") : why;
+        });
+        QVERIFY2(detail, "the load blocked, kept reading or crashed");
+        QVERIFY2(detail->contains(path + " 不是普通文件"), qPrintable(*detail));
     }
 
     void messageTexts() {

@@ -1,70 +1,169 @@
 #include "DesktopEntry.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Desktop entries are a few kilobytes, even with many translations; this only keeps a stray
+// file on the desktop from being read whole.
+constexpr qint64 MaxDesktopEntryBytes = 1024 * 1024;
+
+bool isExecEscaped(QChar c) {
+    return c == u'"' || c == u'`' || c == u'$' || c == u'\\';
+}
+
+// Control characters other than tab, line feed and carriage return have no escape in a desktop
+// entry; written as they are, readers would take them apart differently.
+bool isWritable(const QString& value) {
+    for (QChar c : value)
+        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
+}  // namespace
 
 QString DesktopExecQuote(const QString& argument) {
-    QString out;
+    QString out = QStringLiteral("\"");
     for (QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') out += u'\\';
+        if (isExecEscaped(c)) out += u'\\';
+        // A single % would start a field code.
+        if (c == u'%') out += u'%';
         out += c;
     }
-    // A literal percent sign is doubled in Exec values; the backslashes above are themselves
-    // escaped once more because the value is a string in the file's escape syntax.
-    out.replace(u'%', QStringLiteral("%%"));
-    out.replace(u'\\', QStringLiteral("\\\\"));
-    return u'"' + out + u'"';
+    return out + u'"';
+}
+
+QStringList execArguments(const QString& exec) {
+    QStringList args;
+    const qsizetype n = exec.size();
+    qsizetype i = 0;
+    const auto separates = [&exec](qsizetype at) { return exec[at] == u' ' || exec[at] == u'\t'; };
+    for (;;) {
+        while (i < n && separates(i)) ++i;
+        if (i >= n) break;
+        QString arg;
+        while (i < n && !separates(i)) {
+            if (exec[i] != u'"') {
+                arg += exec[i++];
+                continue;
+            }
+            for (++i; i < n && exec[i] != u'"'; ++i) {
+                if (exec[i] == u'\\' && i + 1 < n && isExecEscaped(exec[i + 1])) ++i;
+                arg += exec[i];
+            }
+            ++i;  // the closing quote
+        }
+        args << arg.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    }
+    return args;
 }
 
 QString firstExecArgument(const QString& exec) {
-    // Undo the file's escape syntax first, then the quoting of the Exec key.
-    QString value;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        if (exec[i] == u'\\' && i + 1 < exec.size() && exec[i + 1] == u'\\') {
-            value += u'\\';
-            ++i;
-        } else {
-            value += exec[i];
-        }
-    }
-    QString arg;
-    qsizetype i = 0;
-    while (i < value.size() && value[i] == u' ') ++i;
-    if (i < value.size() && value[i] == u'"') {
-        for (++i; i < value.size() && value[i] != u'"'; ++i) {
-            if (value[i] == u'\\' && i + 1 < value.size()) ++i;
-            arg += value[i];
-        }
-    } else {
-        while (i < value.size() && value[i] != u' ') arg += value[i++];
-    }
-    return arg.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return execArguments(exec).value(0);
 }
 
-QString desktopEntryExec(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+QString desktopStringEscape(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u' ' && (i == 0 || i == value.size() - 1))
+            out += QStringLiteral("\\s");  // blanks around "=" and at the line's end are dropped
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString desktopStringUnescape(QStringView written) {
+    QString out;
+    out.reserve(written.size());
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (written[i] != u'\\' || i + 1 == written.size()) {
+            out += written[i];
+            continue;
+        }
+        switch (written[i + 1].unicode()) {
+            case 's':
+                out += u' ';
+                break;
+            case 'n':
+                out += u'\n';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case '\\':
+                out += u'\\';
+                break;
+            default:
+                // Not an escape of the file: kept as written, for whatever reads the value next.
+                out += written[i];
+                continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
+QString desktopEntryValue(const QString& file, const QString& key) {
+    const FileContents contents = readRegularFile(file, MaxDesktopEntryBytes);
+    if (!contents.ok()) return {};
+    const QString text = QString::fromUtf8(contents.data);
     bool inEntry = false;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.startsWith(u'['))
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u'[')) {
             inEntry = line == u"[Desktop Entry]";
-        else if (inEntry && line.startsWith(u"Exec="))
-            return line.mid(5);
+            continue;
+        }
+        if (!inEntry || line.startsWith(u'#')) continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).trimmed() == key)
+            return desktopStringUnescape(line.mid(eq + 1).trimmed());
     }
     return {};
 }
 
+QString desktopEntryExec(const QString& file) {
+    return desktopEntryValue(file, QStringLiteral("Exec"));
+}
+
 bool writeDesktopEntry(const QString& file, const QString& name, const QString& exec,
                        const QString& workingFolder, const QString& extra) {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
-    QString text =
-        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n").arg(name, exec);
-    if (!workingFolder.isEmpty()) text += QStringLiteral("Path=%1\n").arg(workingFolder);
+    if (!isWritable(name) || !isWritable(exec) || !isWritable(workingFolder)) return false;
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") +
+                   desktopStringEscape(name) + QStringLiteral("\nExec=") +
+                   desktopStringEscape(exec) + u'\n';
+    if (!workingFolder.isEmpty())
+        text += QStringLiteral("Path=") + desktopStringEscape(workingFolder) + u'\n';
     text += extra;
     const QByteArray bytes = text.toUtf8();
-    return f.write(bytes) == bytes.size();
+
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    // The session reads the autostart entry at every log-in: it sees the old entry or the new
+    // one, never a part of either.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
 }

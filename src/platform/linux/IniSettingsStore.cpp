@@ -3,6 +3,8 @@
 
 #include "platform/SettingsStore.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,15 +35,27 @@ void prepareFile(const QString& file) {
     QFile::setPermissions(file, OwnerOnly);
 }
 
+// QSettings reads the whole file and would wait on a FIFO, so the file is handed to it only
+// when it is missing (the first write makes it) or a regular file of a size a person editing
+// it could reach.
+bool usable(const QString& file) {
+    constexpr qint64 MaxSettingsBytes = 1024 * 1024;
+    const FileContents contents = readRegularFile(file, MaxSettingsBytes);
+    return contents.ok() || contents.error == FileContents::Error::Missing;
+}
+
 class IniSettingsStore final : public SettingsStore {
 public:
     QString value(const QString& name) const override {
-        QSettings s(settingsFile(), QSettings::IniFormat);
+        const QString file = settingsFile();
+        if (!usable(file)) return {};
+        QSettings s(file, QSettings::IniFormat);
         return s.value(name).toString();
     }
 
     bool setValue(const QString& name, const QString& value) override {
         const QString file = settingsFile();
+        if (!usable(file)) return false;
         prepareFile(file);
         QSettings s(file, QSettings::IniFormat);
         s.setValue(name, value);
@@ -52,6 +66,7 @@ public:
     bool remove(const QString& name) override {
         const QString file = settingsFile();
         if (!QFileInfo::exists(file)) return false;  // QSettings would create it
+        if (!usable(file)) return false;
         QSettings s(file, QSettings::IniFormat);
         if (!s.contains(name)) return false;
         s.remove(name);
