@@ -2,7 +2,8 @@
 # Screenshots of the tray program under Xvfb with a tray host and a notification daemon:
 #   scripts/shots.sh OUT_DIR
 # Builds pxa, makes a demo data folder (auto sign-in as 张三), and lets pxa-shots walk through
-# the menu and every window, writing one PNG per step into OUT_DIR.
+# the menu and every window once in each skin, writing one PNG per step into a folder per skin
+# (OUT_DIR/墨夜黑/window-N22.png, …); OUT_DIR/tray.png shows the tray at start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:?usage: scripts/shots.sh OUT_DIR}

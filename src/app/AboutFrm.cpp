@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -55,4 +56,12 @@ TAboutForm::TAboutForm(QWidget* owner) : TBaseForm(owner) {
     layout->addLayout(buttons);
     setClientSize(360, 190);
     btnOk->setFocus();
+}
+
+void TAboutForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TBaseForm::keyPressEvent(event);
 }

@@ -3,6 +3,7 @@
 
 #include "gui/BaseFrm.h"
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -12,4 +13,8 @@ public:
     explicit TAboutForm(QWidget* owner = nullptr);
     QLabel* lblVersion;
     QPushButton* btnOk;
+
+protected:
+    // Esc closes the window, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -11,21 +11,33 @@
 #include "gui/SingleWindow.h"
 #include "gui/kmwTrayIconOk.h"
 #include "hotkeys/HotKeyTable.h"
+#include "platform/DocumentViewer.h"
 #include "platform/SystemPanels.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
+// The items of "常用系统功能" with their command codes, in menu order.
+const std::pair<const char*, int> SystemCommands[] = {
+    {QT_TRANSLATE_NOOP("TMainForm", "磁盘碎片整理"), SystemPanels::Defragmenter},
+    {QT_TRANSLATE_NOOP("TMainForm", "磁盘检查"), SystemPanels::DiskCheck},
+    {QT_TRANSLATE_NOOP("TMainForm", "添加/删除程序"), SystemPanels::Software},
+    {QT_TRANSLATE_NOOP("TMainForm", "打开控制面板"), SystemPanels::ControlPanel},
+    {QT_TRANSLATE_NOOP("TMainForm", "Internet 属性"), SystemPanels::Internet},
+    {QT_TRANSLATE_NOOP("TMainForm", "桌面显示属性"), SystemPanels::Display},
+    {QT_TRANSLATE_NOOP("TMainForm", "日期/时间属性"), SystemPanels::DateTime},
+    {QT_TRANSLATE_NOOP("TMainForm", "电源管理属性"), SystemPanels::Power},
+};
 
 // The nine built-in functions whose hotkeys the menu shows, by the item that runs them.
 const std::pair<const char*, const char*> FunctionItems[] = {
@@ -189,14 +201,8 @@ void TMainForm::showWithoutTray() {
 }
 
 void TMainForm::BuildSystemMenu() {
-    const std::pair<const char*, int> commands[] = {
-        {QT_TR_NOOP("磁盘碎片整理"), 44},  {QT_TR_NOOP("磁盘检查"), 45},
-        {QT_TR_NOOP("添加/删除程序"), 7},  {QT_TR_NOOP("打开控制面板"), 1},
-        {QT_TR_NOOP("Internet 属性"), 14}, {QT_TR_NOOP("桌面显示属性"), 10},
-        {QT_TR_NOOP("日期/时间属性"), 41}, {QT_TR_NOOP("电源管理属性"), 42},
-    };
     miSystem->clear();
-    for (const auto& [caption, code] : commands) {
+    for (const auto& [caption, code] : SystemCommands) {
         QAction* item = miSystem->addAction(tr(caption));
         item->setData(code);
         connect(item, &QAction::triggered, this, [this, code = code] { RunSystemCommand(code); });
@@ -204,9 +210,28 @@ void TMainForm::BuildSystemMenu() {
 }
 
 void TMainForm::RunSystemCommand(int code) {
-    if (code == 44) return kmwSD->ShowDefrag();
-    if (code == 45) return kmwSD->ShowScanDisk();
-    Service<SystemPanels>::get().open(code);
+    // An item that can do nothing on this desktop says so, rather than seem to be ignored.
+    switch (code) {
+        case SystemPanels::Defragmenter:
+            if (!kmwSD->ShowDefrag())
+                ShowInfo(
+                    tr("此桌面没有可用的磁盘碎片整理程序（Linux 的文件系统一般无需整理碎片）。"));
+            return;
+        case SystemPanels::DiskCheck:
+            if (!kmwSD->ShowScanDisk())
+                ShowInfo(
+                    tr("此桌面没有可用的磁盘检查程序。请安装“磁盘”（GNOME）、KDE 分区管理器"
+                       "或 GParted 后再试。"));
+            return;
+        default:
+            break;
+    }
+    if (Service<SystemPanels>::get().open(code)) return;
+    QString caption;
+    for (const auto& [text, c] : SystemCommands)
+        if (c == code) caption = tr(text);
+    ShowInfo(tr("无法打开“%1”：此桌面没有相应的设置程序（GNOME、KDE 或 XFCE 的设置工具）。")
+                 .arg(caption));
 }
 
 void TMainForm::BuildSkinMenu() {
@@ -300,7 +325,13 @@ void TMainForm::N36Click() {
 
 void TMainForm::N16Click() {
     const QString help = AppPath + QStringLiteral("pxaHelp.html");
-    if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    // Without the file there is nothing to show, as the shell shows nothing for it.
+    if (!QFileInfo::exists(help)) return;
+    // Without a program for web pages the user can still read the file: say where it is.
+    if (!Service<DocumentViewer>::get().open(help))
+        ShowInfo(
+            tr("此桌面没有可以打开帮助文件的程序。帮助文件在：\n%1\n可以用任意网页浏览器打开它。")
+                .arg(QDir::toNativeSeparators(help)));
 }
 
 void TMainForm::N19Click() {

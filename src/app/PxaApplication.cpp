@@ -2,6 +2,7 @@
 
 #include "core/DMUnit.h"
 #include "gui/BaseFrm.h"
+#include "gui/ProgramStyle.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -14,11 +15,15 @@ PxaApplication::PxaApplication(int& argc, char** argv) : QApplication(argc, argv
     setOrganizationName(QStringLiteral("kmwsoft"));
     setApplicationName(QStringLiteral("pxa"));
     setApplicationVersion(QStringLiteral(PXA_VERSION_TEXT));
-    setApplicationDisplayName(tr("朗禾deve"));
+    // No display name: Qt would append it to every window's title (" — 朗禾deve"), and the
+    // windows' titles are their own ("登录", "万年历", "提示").
     setWindowIcon(QIcon(QStringLiteral(":/pxa/icons/pxa.svg")));
     // The tray program lives on when its last window closes; only "退出" ends it.
     setQuitOnLastWindowClosed(false);
     setFont(ProgramFont());
+    // Before any skin, so that every skin's style sheet keeps what this style says ("*" for
+    // each character of a password).
+    setStyle(new ProgramStyle);
     // The interface is Chinese whatever the system's language: Qt's own texts (message box
     // buttons, edit menus) follow it.
     if (qtTranslator_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),

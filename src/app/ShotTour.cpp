@@ -1,12 +1,17 @@
 // pxa-shots: starts the tray program as pxa does and walks through its menu and windows,
 // saving a screenshot of each into the folder given as the first argument. Used by
 // scripts/shots.sh under Xvfb, so that every window can be looked at after a change.
+//
+// The walk is made once in every skin of the skin menu, into a folder per skin named after it
+// (OUT_DIR/墨夜黑/…); without skins, into OUT_DIR itself.
 
 #include "Features.h"
 #include "MainFrm.h"
 #include "PxaApplication.h"
 #include "Startup.h"
+#include "gui/PassFrm.h"
 #include "gui/WaitFrm.h"
+#include "gui/kmwDateCtrl.h"
 #include "users/LoginFrm.h"
 #include "users/NewUserFrm.h"
 
@@ -22,10 +27,11 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-QString outDir;
+QString outDir;  // where the shots of the current skin go
 QElapsedTimer sinceStart;
 
 // Resident memory of this process in kB, from /proc.
@@ -97,31 +103,61 @@ void WindowTour(TMainForm& form) {
         if (!window) continue;
         AskSample(window, QString::fromUtf8(sample));
         Shot(QStringLiteral("window-") + QString::fromLatin1(name), window);
+        // The calendar once more with a year being typed: the edit and its arrows on the bar.
+        if (auto* bar = window->findChild<TkmwYearCtrl*>()) {
+            bar->startYearEntry();
+            Shot(QStringLiteral("window-") + QString::fromLatin1(name) + QStringLiteral("-year"),
+                 window);
+        }
         window->close();
     }
 }
 
-void DialogTour() {
-    QTimer::singleShot(900, [] {
+// Runs `open`, which shows a modal dialog; `fill` types into it, then it is shot as `name` and
+// closed.
+void ShootModal(const QString& name, const std::function<void()>& open,
+                const std::function<void(QWidget*)>& fill = {}) {
+    QTimer::singleShot(900, [name, fill] {
         if (QWidget* w = QApplication::activeModalWidget()) {
-            Shot(QStringLiteral("wait"), w);
+            if (fill) fill(w);
+            Shot(name, w);
             w->close();
         }
     });
-    ExecuteWait(QObject::tr("关机"), QObject::tr("30秒后关闭计算机"), 30);
+    open();
+}
 
-    for (int i = 0; i < 2; ++i) {
-        QTimer::singleShot(900, [i] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                Shot(i == 0 ? QStringLiteral("login") : QStringLiteral("newuser"), w);
-                w->close();
-            }
+void Type(QWidget* dialog, const char* edit, const QString& text) {
+    if (auto* e = dialog->findChild<QLineEdit*>(QString::fromLatin1(edit))) e->setText(text);
+}
+
+void DialogTour(TMainForm& form) {
+    ShootModal(QStringLiteral("wait"),
+               [] { ExecuteWait(QObject::tr("关机"), QObject::tr("30秒后关闭计算机"), 30); });
+    // Passwords typed in, to show their masks.
+    ShootModal(
+        QStringLiteral("login"), [] { ExecuteLogin(); },
+        [](QWidget* w) { Type(w, "edtPass", QStringLiteral("mima123")); });
+    ShootModal(
+        QStringLiteral("newuser"), [] { ExecuteNewUser(); },
+        [](QWidget* w) {
+            Type(w, "edtUser", QObject::tr("李四"));
+            Type(w, "edtPass", QStringLiteral("mima123"));
+            Type(w, "edtPass2", QStringLiteral("mima12"));
         });
-        if (i == 0)
-            ExecuteLogin();
-        else
-            ExecuteNewUser();
-    }
+    ShootModal(
+        QStringLiteral("password"), [] { InputPassword(); },
+        [](QWidget* w) { Type(w, "Edit1", QStringLiteral("mima")); });
+    ShootModal(
+        QStringLiteral("checkpassword"), [] { ExecuteCheckPassword(); },
+        [](QWidget* w) {
+            Type(w, "edtPass", QStringLiteral("mima123"));
+            Type(w, "edtExtPass", QStringLiteral("fujia"));
+        });
+    // A message box: what "磁盘碎片整理" answers on a desktop without a defragmenter.
+    const QList<QAction*> system = form.miSystem->actions();
+    if (!system.isEmpty())
+        ShootModal(QStringLiteral("message"), [&system] { system.first()->trigger(); });
 }
 
 }  // namespace
@@ -148,9 +184,21 @@ int main(int argc, char** argv) {
         Wait(3000);  // the start balloon; then the program idles
         std::printf("resident memory when idle: %ld kB\n", ResidentKb());
         Shot(QStringLiteral("tray"));
-        ShowMenuTour(form);
-        WindowTour(form);
-        DialogTour();
+        const QString root = outDir;
+        const QList<QAction*> skins = form.miSkin->actions();
+        for (QAction* skin : skins) {
+            skin->trigger();
+            outDir = QDir(root).filePath(skin->text());
+            QDir().mkpath(outDir);
+            ShowMenuTour(form);
+            WindowTour(form);
+            DialogTour(form);
+        }
+        if (skins.isEmpty()) {
+            ShowMenuTour(form);
+            WindowTour(form);
+            DialogTour(form);
+        }
         return 0;
     };
     return RunPxa(args, hooks);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 TDateForm::TDateForm(QWidget* owner) : TBaseForm(owner) {
     setObjectName(QStringLiteral("DateForm"));
@@ -16,7 +17,8 @@ TDateForm::TDateForm(QWidget* owner) : TBaseForm(owner) {
     // A dialog's frame: no minimise or maximise box.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    const QColor face = palette().color(QPalette::Window);
+    // The two panels take the window's colour, whatever the skin makes it (an invalid colour).
+    const QColor face;
 
     Panel1 = new TkmwPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -77,6 +79,23 @@ TDateForm::TDateForm(QWidget* owner) : TBaseForm(owner) {
     connect(Panel2, &TkmwPanel::DblClick, this, &TDateForm::Panel2DblClick);
     connect(Button1, &QPushButton::clicked, this, &TDateForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QWidget::close);
+
+    // The keyboard walks the days: the arrows by a day or a week, PgUp and PgDn by a month.
+    // Shortcuts rather than key handlers, because a focused button would take the arrows to
+    // move the focus. While a year is being typed the arrows are the edit's.
+    const auto onKey = [this](QKeyCombination key, auto action) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    const auto moveDay = [this](int days) {
+        if (!kmwYearCtrl1->isYearEntryOpen()) kmwYearCtrl1->moveDay(days);
+    };
+    onKey(Qt::Key_Left, [moveDay] { moveDay(-1); });
+    onKey(Qt::Key_Right, [moveDay] { moveDay(1); });
+    onKey(Qt::Key_Up, [moveDay] { moveDay(-7); });
+    onKey(Qt::Key_Down, [moveDay] { moveDay(7); });
+    onKey(Qt::Key_PageUp, [this] { kmwYearCtrl1->priorMonth(); });
+    onKey(Qt::Key_PageDown, [this] { kmwYearCtrl1->nextMonth(); });
 
     setClientSize(286, 307);
 }

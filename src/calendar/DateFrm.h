@@ -1,7 +1,8 @@
 #pragma once
 // The perpetual calendar "万年历": a month calendar with lunar dates and two lines that spell
 // out the selected day. The same window is the tray's calendar (modeless, freed when closed)
-// and the modal date picker ExecuteSelectDate.
+// and the modal date picker ExecuteSelectDate. The arrow keys move the selected day by a day or
+// a week, PgUp and PgDn turn the month.
 
 #include "gui/BaseFrm.h"
 

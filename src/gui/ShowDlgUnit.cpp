@@ -8,12 +8,10 @@ TkmwShowDlg::TkmwShowDlg(QObject* parent) : QObject(parent), WinKind(GetWindowsK
     if (auto* owner = qobject_cast<QWidget*>(parent)) OwnerHandle = owner->effectiveWinId();
 }
 
-// Failures to start are not reported: the tool's own window is the only feedback.
-
-void TkmwShowDlg::ShowDefrag() {
-    Service<SystemPanels>::get().open(SystemPanels::Defragmenter);
+bool TkmwShowDlg::ShowDefrag() {
+    return Service<SystemPanels>::get().open(SystemPanels::Defragmenter);
 }
 
-void TkmwShowDlg::ShowScanDisk() {
-    Service<SystemPanels>::get().open(SystemPanels::DiskCheck);
+bool TkmwShowDlg::ShowScanDisk() {
+    return Service<SystemPanels>::get().open(SystemPanels::DiskCheck);
 }

@@ -13,9 +13,10 @@ public:
     WId OwnerHandle = 0;
     int WinKind;  // edition code of GetWindowsKind: 0 here
 
-    // The desktop's defragmenter; there is none on Linux, so nothing happens.
-    void ShowDefrag();
+    // The desktop's defragmenter; false when there is none (on Linux there never is), so that
+    // the caller can say so.
+    bool ShowDefrag();
     // The desktop's disk utility (the first installed of GNOME Disks, KDE Partition Manager,
-    // GParted); when none is installed, nothing happens.
-    void ShowScanDisk();
+    // GParted); false when none is installed or it could not be started.
+    bool ShowScanDisk();
 };

@@ -6,7 +6,6 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -26,58 +26,52 @@ constexpr int FallbackYear = 2006;
 const QColor BevelLight{255, 255, 255};
 const QColor BevelShadow{128, 128, 128};
 
-void setTextColor(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    p.setColor(QPalette::Text, c);
-    w->setPalette(p);
+// The bevel lines of a rectangle, outer to inner; answers the rectangle inside them.
+QRect DrawBevel(QPainter& p, QRect r, TkmwPanel::Bevel b) {
+    if (b == TkmwPanel::Bevel::None) return r;
+    const QColor& topLeft = b == TkmwPanel::Bevel::Raised ? BevelLight : BevelShadow;
+    const QColor& bottomRight = b == TkmwPanel::Bevel::Raised ? BevelShadow : BevelLight;
+    p.setPen(topLeft);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(bottomRight);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    return r.adjusted(1, 1, -1, -1);
 }
 
-// A label for the lunar day: its two characters stack in two lines of the font's own height.
-// QLabel's word wrap would use the font's line spacing, which for the CJK fonts of Linux
-// desktops is half as much again as the glyphs and pushes the second line out of the cell.
-class StackLabel : public QLabel {
-public:
-    using QLabel::QLabel;
+// Relative luminance and contrast ratio as the accessibility guidelines define them; text
+// needs a ratio of 4.5 to its background to be read comfortably.
+double Luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const QString s = text();
-        if (s.isEmpty()) return;
-        QPainter p(this);
-        p.setFont(font());
-        p.setPen(palette().color(QPalette::WindowText));
-        const QFontMetrics fm(font());
-        // Split into lines that fit the width, one character at least per line.
-        QStringList lines;
-        QString line;
-        for (QChar c : s) {
-            if (!line.isEmpty() && fm.horizontalAdvance(line + c) > width()) {
-                lines << line;
-                line.clear();
-            }
-            line += c;
-        }
-        lines << line;
-        const int lineHeight = std::max(font().pixelSize(), 1) + 1;
-        const int total = lineHeight * int(lines.size());
-        int y = (height() - total) / 2;
-        for (const QString& l : lines) {
-            p.drawText(QRect(0, y, width(), lineHeight), Qt::AlignCenter, l);
-            y += lineHeight;
-        }
-    }
-};
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 }  // namespace
 
 // ---- TkmwPanel -------------------------------------------------------------------------------
 
-TkmwPanel::TkmwPanel(QWidget* parent) : QWidget(parent), color_(kmwColors::White) {}
+TkmwPanel::TkmwPanel(QWidget* parent)
+    : QWidget(parent),
+      color_(kmwColors::White),
+      captionColor_(kmwColors::Black),
+      captionFont_(ProgramFont()) {}
 
 void TkmwPanel::setColor(const QColor& c) {
     if (c == color_) return;
     color_ = c;
+    update();
+}
+
+void TkmwPanel::setCaptionFont(const QFont& f) {
+    captionFont_ = f;
     update();
 }
 
@@ -103,23 +97,20 @@ int TkmwPanel::borderWidth() const {
 
 void TkmwPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), color_);
-    QRect r = rect();
-    for (Bevel b : {outer_, inner_}) {
-        if (b == Bevel::None) continue;
-        const QColor& topLeft = b == Bevel::Raised ? BevelLight : BevelShadow;
-        const QColor& bottomRight = b == Bevel::Raised ? BevelShadow : BevelLight;
-        p.setPen(topLeft);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(bottomRight);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-        r.adjust(1, 1, -1, -1);
+    QColor background = color_;
+    if (!background.isValid()) {
+        // The window's colour, as long as the caption, whose colour is fixed, can be read on
+        // it; on a dark skin the panel turns white like the calendar's cells.
+        background = palette().color(QPalette::Window);
+        if (!caption_.isEmpty() && ContrastRatio(background, captionColor_) < 4.5)
+            background = kmwColors::White;
     }
+    p.fillRect(rect(), background);
+    QRect r = rect();
+    for (Bevel b : {outer_, inner_}) r = DrawBevel(p, r, b);
     if (!caption_.isEmpty()) {
-        p.setPen(captionColor_.isValid() ? captionColor_ : palette().color(QPalette::WindowText));
-        p.setFont(font());
+        p.setPen(captionColor_);
+        p.setFont(captionFont_);
         p.drawText(r, Qt::AlignCenter, caption_);
     }
 }
@@ -142,6 +133,99 @@ void TkmwPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit DblClick();
 }
 
+// ---- TkmwLabel -------------------------------------------------------------------------------
+
+TkmwLabel::TkmwLabel(const QString& text, QWidget* parent)
+    : QWidget(parent), text_(text), textColor_(kmwColors::Black), textFont_(ProgramFont()) {
+    setFont(textFont_);
+}
+
+void TkmwLabel::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void TkmwLabel::setAlignment(Qt::Alignment a) {
+    alignment_ = a;
+    update();
+}
+
+void TkmwLabel::setTextColor(const QColor& c) {
+    textColor_ = c;
+    update();
+}
+
+void TkmwLabel::setTextFont(const QFont& f) {
+    textFont_ = f;
+    setFont(f);  // for whoever reads the widget's font; the painting uses textFont_
+    updateGeometry();
+    update();
+}
+
+void TkmwLabel::setStacked(bool on) {
+    stacked_ = on;
+    update();
+}
+
+QSize TkmwLabel::sizeHint() const {
+    const QFontMetrics fm(textFont_);
+    return {fm.horizontalAdvance(text_) + 1, fm.height()};
+}
+
+void TkmwLabel::paintEvent(QPaintEvent*) {
+    const QString& s = text_;
+    if (s.isEmpty()) return;
+    QPainter p(this);
+    p.setFont(textFont_);
+    p.setPen(textColor_);
+    if (!stacked_) {
+        p.drawText(rect(), int(alignment_), s);
+        return;
+    }
+    const QFontMetrics fm(textFont_);
+    // Split into lines that fit the width, one character at least per line.
+    QStringList lines;
+    QString line;
+    for (QChar c : s) {
+        if (!line.isEmpty() && fm.horizontalAdvance(line + c) > width()) {
+            lines << line;
+            line.clear();
+        }
+        line += c;
+    }
+    lines << line;
+    const int lineHeight = std::max(textFont_.pixelSize(), 1) + 1;
+    const int total = lineHeight * int(lines.size());
+    int y = (height() - total) / 2;
+    for (const QString& l : lines) {
+        p.drawText(QRect(0, y, width(), lineHeight), Qt::AlignCenter, l);
+        y += lineHeight;
+    }
+}
+
+// ---- TkmwSpeedButton -------------------------------------------------------------------------
+
+TkmwSpeedButton::TkmwSpeedButton(const QString& text, QWidget* parent) : QToolButton(parent) {
+    setText(text);
+    setAutoRaise(true);
+    setFont(ProgramFont());
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TkmwSpeedButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QRect r = rect();
+    if (isDown())
+        r = DrawBevel(p, r, TkmwPanel::Bevel::Lowered);
+    else if (underMouse() && isEnabled())
+        r = DrawBevel(p, r, TkmwPanel::Bevel::Raised);
+    p.setPen(isEnabled() ? kmwColors::Black : BevelShadow);
+    p.setFont(ProgramFont());
+    p.drawText(isDown() ? r.translated(1, 1) : r, Qt::AlignCenter, text());
+}
+
 // ---- TkmwDateCtrl ----------------------------------------------------------------------------
 
 TkmwDateCtrl::TkmwDateCtrl(QWidget* parent) : TkmwPanel(parent) {
@@ -149,18 +233,19 @@ TkmwDateCtrl::TkmwDateCtrl(QWidget* parent) : TkmwPanel(parent) {
     setBevels(Bevel::Lowered, Bevel::Raised);
     const int bw = borderWidth();
 
-    lunarDateLabel_ = new StackLabel(tr("初一"), this);
+    lunarDateLabel_ = new TkmwLabel(tr("初一"), this);
     lunarDateLabel_->setObjectName(QStringLiteral("LunarDateLabel"));
-    lunarDateLabel_->setFont(HeiTiFont(10));
-    setTextColor(lunarDateLabel_, kmwColors::Black);
+    lunarDateLabel_->setTextFont(HeiTiFont(10));
+    lunarDateLabel_->setTextColor(kmwColors::Black);
+    lunarDateLabel_->setStacked(true);
     lunarDateLabel_->setGeometry(width() - bw - 16, bw, 16, height() - 2 * bw);
 
-    dateLabel_ = new QLabel(QStringLiteral("1"), this);
+    dateLabel_ = new TkmwLabel(QStringLiteral("1"), this);
     dateLabel_->setObjectName(QStringLiteral("DateLabel"));
     QFont dayFont = HeiTiFont(14);
     dayFont.setBold(true);
-    dateLabel_->setFont(dayFont);
-    setTextColor(dateLabel_, kmwColors::Maroon);
+    dateLabel_->setTextFont(dayFont);
+    dateLabel_->setTextColor(kmwColors::Maroon);
     dateLabel_->setAlignment(Qt::AlignCenter);
     dateLabel_->setGeometry(bw, bw, width() - 2 * bw - 16, height() - 2 * bw);
 
@@ -285,17 +370,18 @@ void TkmwMonthCtrl::SelectDay() {
     }
     // A day the month does not have (the 31st, then a 30-day month): the month's last day is
     // what the user means. Leaving the old selection would leave it on a cell that now holds
-    // another day, or none.
-    if (last && day_ > last->day()) SelectCell(last);
+    // another day, or none. The stand-in does not become the chosen day: the next month with a
+    // 31st shows the 31st again.
+    if (last && day_ > last->day()) SelectCell(last, false);
 }
 
-void TkmwMonthCtrl::SelectCell(TkmwDateCtrl* cell) {
+void TkmwMonthCtrl::SelectCell(TkmwDateCtrl* cell, bool chosen) {
     if (!cell || cell->dateCaption().isEmpty()) return;
     if (selected_) selected_->setColor(savedColor_);
     savedColor_ = cell->color();
     cell->setColor(selectColor_);
     selected_ = cell;
-    day_ = cell->day();
+    if (chosen) day_ = cell->day();
     emit DateCtrlClick(cell);
 }
 
@@ -419,12 +505,12 @@ TkmwYearCtrl::TkmwYearCtrl(QWidget* parent) : TkmwPanel(parent), labelColor_(kmw
     year_ = today.year();
     month_ = today.month();
 
-    yearLabel_ = new QLabel(this);
+    yearLabel_ = new TkmwLabel(QString(), this);
     yearLabel_->setObjectName(QStringLiteral("lblYear"));
     yearLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    nianLabel_ = new QLabel(tr("年"), this);
+    nianLabel_ = new TkmwLabel(tr("年"), this);
     nianLabel_->setObjectName(QStringLiteral("lblYearUnit"));
-    monthLabel_ = new QLabel(this);
+    monthLabel_ = new TkmwLabel(QString(), this);
     monthLabel_->setObjectName(QStringLiteral("lblMonth"));
     setLabelFont(labelFont_);
     setLabelColor(labelColor_);
@@ -447,16 +533,12 @@ TkmwYearCtrl::TkmwYearCtrl(QWidget* parent) : TkmwPanel(parent), labelColor_(kmw
     upDown_->move(160, 37);
     upDown_->hide();
 
-    btnPrior_ = new QToolButton(this);
+    btnPrior_ = new TkmwSpeedButton(QStringLiteral("<<"), this);
     btnPrior_->setObjectName(QStringLiteral("btnPrior"));
-    btnPrior_->setText(QStringLiteral("<<"));
-    btnPrior_->setAutoRaise(true);
     btnPrior_->setGeometry(7, 6, 31, 21);
     connect(btnPrior_, &QToolButton::clicked, this, &TkmwYearCtrl::priorMonth);
-    btnNext_ = new QToolButton(this);
+    btnNext_ = new TkmwSpeedButton(QStringLiteral(">>"), this);
     btnNext_->setObjectName(QStringLiteral("btnNext"));
-    btnNext_->setText(QStringLiteral(">>"));
-    btnNext_->setAutoRaise(true);
     btnNext_->setGeometry(247, 6, 31, 21);
     connect(btnNext_, &QToolButton::clicked, this, &TkmwYearCtrl::nextMonth);
 
@@ -495,13 +577,13 @@ void TkmwYearCtrl::setMonthCtrl(TkmwMonthCtrl* ctrl) {
 
 void TkmwYearCtrl::setLabelFont(const QFont& font) {
     labelFont_ = font;
-    for (QLabel* l : {yearLabel_, nianLabel_, monthLabel_}) l->setFont(font);
+    for (TkmwLabel* l : {yearLabel_, nianLabel_, monthLabel_}) l->setTextFont(font);
     if (year_ > 0) ShowYearMonth(year_, month_);
 }
 
 void TkmwYearCtrl::setLabelColor(const QColor& c) {
     labelColor_ = c;
-    for (QLabel* l : {yearLabel_, nianLabel_, monthLabel_}) setTextColor(l, c);
+    for (TkmwLabel* l : {yearLabel_, nianLabel_, monthLabel_}) l->setTextColor(c);
 }
 
 void TkmwYearCtrl::ShowDate(QDate date) {
@@ -511,6 +593,20 @@ void TkmwYearCtrl::ShowDate(QDate date) {
         monthCtrl_->ShowMonth(date.year(), date.month());
         monthCtrl_->setDay(date.day());
     }
+}
+
+void TkmwYearCtrl::moveDay(int days) {
+    if (!monthCtrl_) return;
+    const QDate from = monthCtrl_->SelectedDate();
+    if (!from.isValid()) return;
+    const QDate to = from.addDays(days);
+    if (!to.isValid() || to.year() < FirstYear || to.year() > LastYear) return;
+    if (to.year() != monthCtrl_->year() || to.month() != monthCtrl_->month()) {
+        ShowYearMonth(to.year(), to.month());
+        monthCtrl_->setYear(to.year());
+        monthCtrl_->setMonth(to.month());
+    }
+    monthCtrl_->setDay(to.day());
 }
 
 bool TkmwYearCtrl::isYearEntryOpen() const {
@@ -628,7 +724,7 @@ bool TkmwYearCtrl::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             case QEvent::MouseButtonRelease: {
                 auto* me = static_cast<QMouseEvent*>(event);
-                auto* label = static_cast<QLabel*>(watched);
+                auto* label = static_cast<TkmwLabel*>(watched);
                 if (label == yearLabel_) {
                     if (me->button() == Qt::LeftButton &&
                         label->rect().contains(me->position().toPoint()))

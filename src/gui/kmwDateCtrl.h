@@ -4,20 +4,26 @@
 //
 // Dates are QDate; an invalid QDate is the empty value (an empty cell, no selection).
 // Lunar texts exist for 1901 to 2050 only; cells of other years show the Gregorian day alone.
+//
+// The calendar has a fixed look of its own (maroon day numbers on white cells, black week-day
+// names on yellow, green year and month on sky blue) that must read the same under every skin.
+// A skin is an application style sheet, and its rules ("QWidget { color: … }", "QLabel { … }")
+// reach every widget's palette and font. So the controls paint their own backgrounds, captions
+// and figures from colours and fonts they hold themselves, and never from the palette: no
+// style sheet can recolour them, whatever its selectors.
 
 #include <QColor>
 #include <QDate>
 #include <QFont>
 #include <QPointer>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 
 #include <array>
 
-class QLabel;
 class QLineEdit;
 class QMenu;
-class QToolButton;
 
 // The classic colours the calendar is drawn in.
 namespace kmwColors {
@@ -33,6 +39,7 @@ inline const QColor InfoBk{255, 255, 225};
 
 // A plain panel: a background colour, an outer and an inner one-pixel bevel and an optional
 // centred caption. The base of the calendar's controls and of the calendar window's panels.
+// The caption is black in the program font unless set otherwise.
 class TkmwPanel : public QWidget {
     Q_OBJECT
 public:
@@ -40,11 +47,16 @@ public:
 
     explicit TkmwPanel(QWidget* parent = nullptr);
 
+    // An invalid colour means the window's background (the skin's), read when painting; white
+    // instead when the caption could not be read on it.
     QColor color() const { return color_; }
     void setColor(const QColor& c);
     QString caption() const { return caption_; }
     void setCaption(const QString& text);
+    QColor captionColor() const { return captionColor_; }
     void setCaptionColor(const QColor& c);
+    QFont captionFont() const { return captionFont_; }
+    void setCaptionFont(const QFont& f);
     void setBevels(Bevel outer, Bevel inner);
     // Width taken by the bevels on each side: children are placed inside it.
     int borderWidth() const;
@@ -62,10 +74,57 @@ protected:
 private:
     QColor color_;
     QColor captionColor_;
+    QFont captionFont_;
     QString caption_;
     Bevel outer_ = Bevel::Raised;
     Bevel inner_ = Bevel::None;
     bool pressed_ = false;
+};
+
+// A label with a clear background that draws its text in its own colour and font. It is a
+// plain widget, not a QLabel: a skin's rules for labels (background, border, padding) would
+// reach a QLabel however it paints its text. Stacked, it breaks its text into lines of the
+// font's own height, one character at least per line (the lunar day's two characters in two
+// lines; a wrapping QLabel would use the line spacing of the CJK fonts here, half as much again
+// as the glyphs, and push the second line out of the cell). A click on it reaches its parent.
+class TkmwLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TkmwLabel(const QString& text, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    void clear() { setText(QString()); }
+    Qt::Alignment alignment() const { return alignment_; }
+    void setAlignment(Qt::Alignment a);
+    QColor textColor() const { return textColor_; }
+    void setTextColor(const QColor& c);
+    QFont textFont() const { return textFont_; }
+    void setTextFont(const QFont& f);
+    void setStacked(bool on);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor textColor_;
+    QFont textFont_;
+    bool stacked_ = false;
+};
+
+// A flat speed button: no face of its own, a raised bevel under the mouse and a lowered one
+// while pressed; a black caption in the program font.
+class TkmwSpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TkmwSpeedButton(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // One day cell: the Gregorian day large, the lunar day (or the month name on the first day of
@@ -79,8 +138,8 @@ public:
     void setDate(QDate value);
     // Day of month of date(); 0 for an empty cell.
     int day() const { return day_; }
-    QLabel* dateLabel() const { return dateLabel_; }
-    QLabel* lunarDateLabel() const { return lunarDateLabel_; }
+    TkmwLabel* dateLabel() const { return dateLabel_; }
+    TkmwLabel* lunarDateLabel() const { return lunarDateLabel_; }
     // "2006年1月24日".
     QString dateText() const;
     // "农历贰零零伍年(乙酉鸡年)腊月廿五"; empty outside 1901 to 2050.
@@ -95,13 +154,14 @@ public:
 private:
     QDate date_;
     int day_ = 0;
-    QLabel* dateLabel_ = nullptr;
-    QLabel* lunarDateLabel_ = nullptr;
+    TkmwLabel* dateLabel_ = nullptr;
+    TkmwLabel* lunarDateLabel_ = nullptr;
 };
 
-// The month grid. The week starts on Sunday. day() is the selected day number: clicking a cell
-// selects it and makes its day the control's day(); showing another month selects the same day
-// there, or the month's last day when the month is shorter.
+// The month grid. The week starts on Sunday. day() is the day the user chose: clicking a cell
+// (or setDay) selects it and makes its day the control's day(); showing another month selects
+// the same day there, or the month's last day when the month is shorter. That stand-in does not
+// replace the choice: from 31 January, February shows the 28th and March the 31st again.
 class TkmwMonthCtrl : public TkmwPanel {
     Q_OBJECT
 public:
@@ -155,7 +215,8 @@ signals:
     void OnMonthChange(int Month);
 
 private:
-    void SelectCell(TkmwDateCtrl* cell);
+    // Selects `cell`; a cell chosen by the user (not a stand-in for a missing day) also sets day().
+    void SelectCell(TkmwDateCtrl* cell, bool chosen = true);
     bool IsMarked(const QString& marks, const TkmwDateCtrl* cell) const;
 
     int year_ = 0;
@@ -190,6 +251,9 @@ public:
 
     // Shows the month of `date` and selects its day.
     void ShowDate(QDate date);
+    // The keyboard's way through the days: moves the selection by `days` (a day, a week), into
+    // the neighbouring month when it leaves this one, within the years 1 to 9999.
+    void moveDay(int days);
 
     // The steps behind the bar's mouse actions, callable directly.
     void startYearEntry();
@@ -200,8 +264,8 @@ public:
     void goToday();
     void selectMonth(int month);
 
-    QLabel* yearLabel() const { return yearLabel_; }
-    QLabel* monthLabel() const { return monthLabel_; }
+    TkmwLabel* yearLabel() const { return yearLabel_; }
+    TkmwLabel* monthLabel() const { return monthLabel_; }
     QLineEdit* yearEdit() const { return yearEdit_; }
     QToolButton* priorButton() const { return btnPrior_; }
     QToolButton* nextButton() const { return btnNext_; }
@@ -217,13 +281,13 @@ private:
 
     int year_ = 0;
     int month_ = 0;
-    QLabel* yearLabel_ = nullptr;
-    QLabel* nianLabel_ = nullptr;
-    QLabel* monthLabel_ = nullptr;
+    TkmwLabel* yearLabel_ = nullptr;
+    TkmwLabel* nianLabel_ = nullptr;
+    TkmwLabel* monthLabel_ = nullptr;
     QLineEdit* yearEdit_ = nullptr;
     QWidget* upDown_ = nullptr;
-    QToolButton* btnPrior_ = nullptr;
-    QToolButton* btnNext_ = nullptr;
+    TkmwSpeedButton* btnPrior_ = nullptr;
+    TkmwSpeedButton* btnNext_ = nullptr;
     QMenu* monthMenu_ = nullptr;
     QPointer<TkmwMonthCtrl> monthCtrl_;
     QFont labelFont_;

@@ -13,10 +13,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 // The rows of City.dat that the list shows: the city and the code of the window's mode.
 class CityListModel : public QAbstractTableModel {
@@ -43,7 +46,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(rows_.size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 2;
+    }
 
     QVariant data(const QModelIndex& index, int role) const override {
         const int row = cityRow(index.row());
@@ -144,9 +149,11 @@ TCodeQueryForm::TCodeQueryForm(QWidget* owner) : TBaseForm(owner) {
     dgCity->verticalHeader()->hide();
     dgCity->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     dgCity->horizontalHeader()->setHighlightSections(false);
-    dgCity->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Some county names are longer than a column is wide: the user can widen the columns by
+    // their borders (the list then scrolls sideways), and the tooltip shows a name whole.
+    dgCity->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     dgCity->horizontalHeader()->setDefaultSectionSize(100);
-    dgCity->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dgCity->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The bar is always there so that the two columns keep their width whatever the list.
     dgCity->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dgCity->setFixedWidth(200 + 2 * dgCity->frameWidth() +
@@ -219,6 +226,26 @@ TCodeQueryForm::TCodeQueryForm(QWidget* owner) : TBaseForm(owner) {
     connect(btnQuery, &QPushButton::clicked, this, &TCodeQueryForm::btnQueryClick);
     connect(Edit1, &QLineEdit::returnPressed, this, &TCodeQueryForm::btnQueryClick);
     connect(Button1, &QPushButton::clicked, this, &TCodeQueryForm::Button1Click);
+
+    // The keys of tabbed windows everywhere: Ctrl+Tab and Ctrl+PgDn to the next tab,
+    // Ctrl+Shift+Tab and Ctrl+PgUp back. Shortcuts of the window, so that they work from the
+    // list and the input boxes alike.
+    const auto onKeys = [this](std::initializer_list<QKeyCombination> keys, int step) {
+        for (QKeyCombination key : keys) {
+            auto* shortcut = new QShortcut(QKeySequence(key), this);
+            connect(shortcut, &QShortcut::activated, this, [this, step] { stepTab(step); });
+        }
+    };
+    onKeys({Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageDown}, 1);
+    onKeys({Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab,
+            Qt::CTRL | Qt::Key_PageUp},
+           -1);
+}
+
+void TCodeQueryForm::stepTab(int step) {
+    const int count = TabControl1->count();
+    if (count == 0) return;
+    TabControl1->setCurrentIndex((TabControl1->currentIndex() + step + count) % count);
 }
 
 bool TCodeQueryForm::LoadLookupFiles() {
@@ -270,6 +297,8 @@ void TCodeQueryForm::TabControl1Change() {
     } else {
         Label1->setText(Mode == CityCodeLookup::AreaCode ? tr("区号") : tr("邮编"));
     }
+    // The tab's own input takes the keys: the province list, or the query text.
+    (browse ? static_cast<QWidget*>(dcbProvince) : Edit1)->setFocus();
 }
 
 void TCodeQueryForm::adtProvinceAfterScroll() {
@@ -298,12 +327,15 @@ void TCodeQueryForm::btnQueryClick() {
     showCities(lookup_.query(Mode, Edit1->text()));
 }
 
-void TCodeQueryForm::Button1Click() { close(); }
+void TCodeQueryForm::Button1Click() {
+    close();
+}
 
 void TCodeQueryForm::placeTabs() {
     // The tab bar is not in a layout (it overlaps the pane's top edge), so it is sized here
     // whenever a tab's text changes.
-    TabControl1->setGeometry(6, 4, TabControl1->sizeHint().width(), TabControl1->sizeHint().height());
+    TabControl1->setGeometry(6, 4, TabControl1->sizeHint().width(),
+                             TabControl1->sizeHint().height());
     TabControl1->raise();
 }
 

@@ -57,6 +57,8 @@ public:
     QPushButton* Button1;
 
 private:
+    // Goes `step` tabs on, round from the last to the first and back.
+    void stepTab(int step);
     // Replaces the city list and moves to its first row.
     void showCities(std::vector<int> rows);
     void placeTabs();

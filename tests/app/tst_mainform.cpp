@@ -8,6 +8,7 @@
 #include "core/kmwThreadTimer.h"
 #include "gui/SingleWindow.h"
 #include "gui/kmwTrayIconOk.h"
+#include "platform/dummy/DummyDocumentViewer.h"
 #include "platform/dummy/DummySystemPanels.h"
 #include "support/TestSupport.h"
 
@@ -375,8 +376,13 @@ private slots:
         });
         TrayHost* host = nullptr;
         Features().addStartStep([&host](TrayHost& h) { host = &h; });
+        // Afterwards the other tests' registry again; the step above points into this test's
+        // stack and must not run in the next one.
+        auto restore = qScopeGuard([] {
+            Features().clear();
+            RegisterAllFeatures(Features());
+        });
         auto form = MakeForm();
-        RegisterAllFeatures(Features());  // the other tests' registry, for the next test
 
         QCOMPARE(host, static_cast<TrayHost*>(form.get()));
         QCOMPARE(host->timer("kmwttWarn"), form->kmwttWarn);
@@ -399,12 +405,92 @@ private slots:
     }
 
     void systemCommands() {
-        // Each item of "常用系统功能" asks the desktop for the panel or tool of its code.
+        // Each item of "常用系统功能" asks the desktop for the panel or tool of its code; what
+        // opens is its own answer.
+        MessageRecorder messages;
         DummySystemPanels panels;
         Service<SystemPanels>::Override use(panels);
         auto form = MakeForm();
         for (QAction* a : form->miSystem->actions()) a->trigger();
         QCOMPARE(panels.opened, (QList<int>{44, 45, 7, 1, 14, 10, 41, 42}));
+        QVERIFY(messages.entries.isEmpty());
+    }
+
+    // An item that finds nothing to open on this desktop says so.
+    void systemCommandsSayWhenNothingOpens_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("defragmenter")
+            << "磁盘碎片整理"
+            << "此桌面没有可用的磁盘碎片整理程序（Linux 的文件系统一般无需整理碎片）。";
+        QTest::newRow("disk check") << "磁盘检查"
+                                    << "此桌面没有可用的磁盘检查程序。请安装“磁盘”（GNOME）、KDE "
+                                       "分区管理器或 GParted 后再试。";
+        const QString panel =
+            "无法打开“%1”：此桌面没有相应的设置程序（GNOME、KDE 或 XFCE 的设置工具）。";
+        for (const char* item : {"添加/删除程序", "打开控制面板", "Internet 属性", "桌面显示属性",
+                                 "日期/时间属性", "电源管理属性"})
+            QTest::newRow(item) << QString(item) << panel.arg(item);
+    }
+    void systemCommandsSayWhenNothingOpens() {
+        QFETCH(QString, item);
+        QFETCH(QString, message);
+        MessageRecorder messages;
+        DummySystemPanels panels;
+        panels.result = false;
+        Service<SystemPanels>::Override use(panels);
+        auto form = MakeForm();
+        QAction* action = nullptr;
+        for (QAction* a : form->miSystem->actions())
+            if (a->text() == item) action = a;
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(panels.opened, QList<int>{action->data().toInt()});
+        QCOMPARE(messages.texts(), QStringList{message});
+        QCOMPARE(messages.entries[0].caption, "提示");
+    }
+
+    // "帮助" opens the help file beside the program; without a program that can show it, the
+    // user is told where the file is; without the file, nothing happens.
+    void help_data() {
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<bool>("viewer");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("shown") << true << true << true << false;
+        QTest::newRow("no viewer") << true << false << true << true;
+        QTest::newRow("no file") << false << true << false << false;
+    }
+    void help() {
+        QFETCH(bool, fileThere);
+        QFETCH(bool, viewer);
+        QFETCH(bool, opened);
+        QFETCH(bool, message);
+        const QString file = AppPath + "pxaHelp.html";
+        if (fileThere) QVERIFY(WriteFile(file, "<html></html>"));
+        auto removeFile = qScopeGuard([file] { QFile::remove(file); });
+        MessageRecorder messages;
+        DummyDocumentViewer viewers;
+        viewers.result = viewer;
+        Service<DocumentViewer>::Override use(viewers);
+        auto form = MakeForm();
+        form->item("N16")->trigger();
+        QCOMPARE(viewers.opened, opened ? QStringList{file} : QStringList());
+        QCOMPARE(messages.texts(),
+                 message ? QStringList{"此桌面没有可以打开帮助文件的程序。帮助文件在：\n" + file +
+                                       "\n可以用任意网页浏览器打开它。"}
+                         : QStringList());
+    }
+
+    void escapeClosesTheAboutWindow() {
+        auto form = MakeForm();
+        form->item("N19")->trigger();
+        QPointer<QWidget> about = FeatureWindows().find("TAboutForm");
+        QVERIFY(about);
+        about->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(about.isNull());
     }
 };
 

@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(c.CellOf(24)->color(), c.grid->dateCtrlColor());
     }
 
-    // A day the new month lacks selects its last day; the selection then follows that day.
+    // A day the new month lacks selects its last day, and the day chosen stays the control's.
     void shorterMonthSelectsLastDay_data() {
         QTest::addColumn<QDate>("start");
         QTest::addColumn<int>("year");
@@ -206,13 +206,49 @@ private slots:
         c.grid->setYear(year);
         c.grid->setMonth(month);
         QCOMPARE(c.grid->SelectedDate(), selected);
-        QCOMPARE(c.grid->day(), selected.day());
+        QCOMPARE(c.grid->day(), start.day());
         QCOMPARE(c.grid->currDateText(), c.CellOf(selected.day())->dateText());
         // Exactly one cell carries the highlight.
         int highlighted = 0;
         for (int j = 1; j <= TkmwMonthCtrl::CellCount; ++j)
             highlighted += c.grid->cell(j)->color() == c.grid->selectColor();
         QCOMPARE(highlighted, 1);
+    }
+
+    // Turning the months with the bar: the day chosen comes back in every month that has it;
+    // a click makes a new choice. Steps: ">" and "<" are the bar's buttons, a number a click on
+    // that day; `days` is the day selected after each step.
+    void chosenDayComesBack_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("days");
+        QTest::newRow("31 January, February, March")
+            << QDate(2006, 1, 31) << QStringList{">", ">"} << QList<int>{28, 31};
+        QTest::newRow("31 March back to January")
+            << QDate(2006, 3, 31) << QStringList{"<", "<"} << QList<int>{28, 31};
+        QTest::newRow("31st through April to May")
+            << QDate(2006, 3, 31) << QStringList{">", ">"} << QList<int>{30, 31};
+        QTest::newRow("29 February of a leap year, into the next year")
+            << QDate(2004, 2, 29) << QStringList{">", ">"} << QList<int>{29, 29};
+        QTest::newRow("a click on the stand-in chooses it")
+            << QDate(2006, 1, 31) << QStringList{">", "28", ">"} << QList<int>{28, 28, 28};
+    }
+    void chosenDayComesBack() {
+        QFETCH(QDate, start);
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, days);
+        Calendar c(start);
+        QList<int> seen;
+        for (const QString& step : steps) {
+            if (step == ">")
+                c.Click(c.bar->nextButton());
+            else if (step == "<")
+                c.Click(c.bar->priorButton());
+            else
+                c.ClickDay(step.toInt());
+            seen << c.grid->SelectedDate().day();
+        }
+        QCOMPARE(seen, days);
     }
 
     void outOfRangeIsIgnored() {

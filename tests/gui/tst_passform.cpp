@@ -1,5 +1,7 @@
 #include "gui/PassFrm.h"
+#include "gui/ProgramStyle.h"
 #include "support/ModalDriver.h"
+#include "support/Skins.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +13,24 @@ class TestPassForm : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QApplication::setStyle(new ProgramStyle); }  // as the program does
+
+    // Both prompts mask every password field with "*", under every skin.
+    void passwordsShowStars_data() { AddSkinRows(); }
+    void passwordsShowStars() {
+        QFETCH(QString, styleSheet);
+        AppliedSkin skin(styleSheet);
+        TPassForm pass;
+        TCheckPasswordForm check;
+        pass.show();
+        check.show();
+        for (QLineEdit* e : {pass.Edit1, check.edtPass, check.edtExtPass}) {
+            QTest::keyClicks(e, "ab 9");
+            QCOMPARE(e->text(), "ab 9");
+            QCOMPARE(e->displayText(), "****");
+        }
+    }
+
     void passwordPrompts() {
         OnModal<TPassForm>([](TPassForm* f) {
             QCOMPARE(f->Label1->text(), QStringLiteral("请输入密码："));

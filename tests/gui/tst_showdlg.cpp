@@ -33,7 +33,7 @@ private slots:
         DummyLauncher launcher;
         Service<Launcher>::Override use(launcher);
         TkmwShowDlg dlg;
-        dlg.ShowScanDisk();
+        QCOMPARE(dlg.ShowScanDisk(), !expected.isEmpty());  // the menu says so when false
         if (expected.isEmpty()) {
             QVERIFY(launcher.calls.isEmpty());
             return;
@@ -48,7 +48,7 @@ private slots:
         DummyLauncher launcher;
         Service<Launcher>::Override use(launcher);
         TkmwShowDlg dlg;
-        dlg.ShowDefrag();
+        QVERIFY(!dlg.ShowDefrag());
         QVERIFY(launcher.calls.isEmpty());
     }
 };

@@ -4,9 +4,9 @@
 //
 // PXA_SHOTS=DIR saves a picture of each window with an answer on show into DIR.
 
+#include "core/Globals.h"
 #include "lookups/CodeQueryFrm.h"
 #include "lookups/ssCodeQueryFrm.h"
-#include "core/Globals.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -64,7 +64,9 @@ QStringList Names(const CityCodeLookup& lookup, const std::vector<int>& rows) {
     return out;
 }
 
-int CurrentRow(TCodeQueryForm* form) { return form->dgCity->currentIndex().row(); }
+int CurrentRow(TCodeQueryForm* form) {
+    return form->dgCity->currentIndex().row();
+}
 
 }  // namespace
 
@@ -87,8 +89,10 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("prompt");
-        QTest::newRow("ID number") << 0 << "身份证查询" << "请输入身份证号码";
-        QTest::newRow("mobile number") << 1 << "手机归属地查询" << "请输入手机号码";
+        QTest::newRow("ID number") << 0 << "身份证查询"
+                                   << "请输入身份证号码";
+        QTest::newRow("mobile number") << 1 << "手机归属地查询"
+                                       << "请输入手机号码";
     }
     void idMobileTexts() {
         QFETCH(int, mode);
@@ -114,8 +118,12 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("postal code") << 0 << "邮政编码查询" << "邮编" << "输入城市名或邮编查询";
-        QTest::newRow("area code") << 1 << "长途区号查询" << "区号" << "输入城市名或区号查询";
+        QTest::newRow("postal code") << 0 << "邮政编码查询"
+                                     << "邮编"
+                                     << "输入城市名或邮编查询";
+        QTest::newRow("area code") << 1 << "长途区号查询"
+                                   << "区号"
+                                   << "输入城市名或区号查询";
     }
     void postAreaTexts() {
         QFETCH(int, mode);
@@ -163,15 +171,28 @@ private slots:
         QTest::addColumn<QString>("result");   // Label2 afterwards
         QTest::addColumn<QString>("message");  // the information box, if any
         QTest::newRow("18 characters, X never checked")
-            << "11010119491231002X" << "性别：女，出生日期：1949年12月31日，户口所在地：北京市东城区" << "";
+            << "11010119491231002X"
+            << "性别：女，出生日期：1949年12月31日，户口所在地：北京市东城区"
+            << "";
         QTest::newRow("15 digits, two-digit year")
-            << " 440305750312001 " << "性别：男，出生日期：75年03月12日，户口所在地：广东省深圳市南山区" << "";
-        QTest::newRow("wrong length clears the answer") << "1101011949123100" << "" << "身份证号应当是15位或18位！";
-        QTest::newRow("impossible date") << "110101190002290012" << "" << "身份证号码无效！";
-        QTest::newRow("unknown region") << "99999919491231002X" << "未找到此身份证号码资料！" << "";
-        QTest::newRow("quote and star are plain characters")
-            << "1'3*5%19491231002X" << "未找到此身份证号码资料！" << "";
-        QTest::newRow("blank does nothing") << "   " << "earlier answer" << "";
+            << " 440305750312001 "
+            << "性别：男，出生日期：75年03月12日，户口所在地：广东省深圳市南山区"
+            << "";
+        QTest::newRow("wrong length clears the answer") << "1101011949123100"
+                                                        << ""
+                                                        << "身份证号应当是15位或18位！";
+        QTest::newRow("impossible date") << "110101190002290012"
+                                         << ""
+                                         << "身份证号码无效！";
+        QTest::newRow("unknown region") << "99999919491231002X"
+                                        << "未找到此身份证号码资料！"
+                                        << "";
+        QTest::newRow("quote and star are plain characters") << "1'3*5%19491231002X"
+                                                             << "未找到此身份证号码资料！"
+                                                             << "";
+        QTest::newRow("blank does nothing") << "   "
+                                            << "earlier answer"
+                                            << "";
     }
     void idNumberAnswers() {
         QFETCH(QString, input);
@@ -305,8 +326,10 @@ private slots:
     void areaCodeQuery_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("code");  // of the first city listed
-        QTest::newRow("by name") << "深圳" << "0755";
-        QTest::newRow("by code") << "0755" << "0755";
+        QTest::newRow("by name") << "深圳"
+                                 << "0755";
+        QTest::newRow("by code") << "0755"
+                                 << "0755";
     }
     void areaCodeQuery() {
         QFETCH(QString, input);
@@ -318,7 +341,8 @@ private slots:
         Enter(w->Edit1, input);
         const QAbstractItemModel* model = w->dgCity->model();
         QVERIFY(model->rowCount() > 0);
-        for (int r = 0; r < model->rowCount(); ++r) QCOMPARE(model->index(r, 1).data().toString(), code);
+        for (int r = 0; r < model->rowCount(); ++r)
+            QCOMPARE(model->index(r, 1).data().toString(), code);
         QCOMPARE(w->Label3->text(), "广东省");
         QCOMPARE(w->Label5->text(), code);
         if (input == "深圳") Shot(w.form, "areacode");
@@ -340,6 +364,78 @@ private slots:
         QCOMPARE(w->Label7->text(), cities.cityName(0));
     }
 
+    // Ctrl+Tab and Ctrl+PgDn go to the next tab, Ctrl+Shift+Tab and Ctrl+PgUp back, round at
+    // either end, from whatever has the focus; the tab's input box then has the focus.
+    void tabKeys_data() {
+        QTest::addColumn<QString>("from");  // what has the focus: combo, edit or list
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("startTab");
+        const int ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("Ctrl+Tab from the province list")
+            << "combo" << int(Qt::Key_Tab) << ctrl << 0;
+        QTest::newRow("Ctrl+PgDn from the city list")
+            << "list" << int(Qt::Key_PageDown) << ctrl << 0;
+        QTest::newRow("Ctrl+Tab round to the first") << "edit" << int(Qt::Key_Tab) << ctrl << 1;
+        QTest::newRow("Ctrl+Shift+Tab back") << "edit" << int(Qt::Key_Tab) << ctrlShift << 1;
+        QTest::newRow("Ctrl+Shift+Backtab, as X11 sends it")
+            << "list" << int(Qt::Key_Backtab) << ctrlShift << 1;
+        QTest::newRow("Ctrl+PgUp round to the last") << "combo" << int(Qt::Key_PageUp) << ctrl << 0;
+    }
+    void tabKeys() {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, startTab);
+        Shown<TCodeQueryForm> w(0);
+        QVERIFY(w.form);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.form));
+        w->TabControl1->setCurrentIndex(startTab);
+        QWidget* focus = from == "combo"  ? static_cast<QWidget*>(w->dcbProvince)
+                         : from == "edit" ? static_cast<QWidget*>(w->Edit1)
+                                          : w->dgCity;
+        focus->setFocus();
+        QTRY_VERIFY(focus->hasFocus());
+        QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const int tab = 1 - startTab;  // two tabs: on and back both lead to the other one
+        QCOMPARE(w->TabControl1->currentIndex(), tab);
+        QCOMPARE(w->Edit1->isHidden(), tab == 0);
+        QVERIFY(tab == 0 ? w->dcbProvince->hasFocus() : w->Edit1->hasFocus());
+    }
+
+    // Names longer than a column: the tooltip of each cell shows its whole text, and the user
+    // can widen a column by dragging its border.
+    void longNames() {
+        Shown<TCodeQueryForm> w(0);
+        QVERIFY(w.form);
+        w->TabControl1->setCurrentIndex(1);
+        Enter(w->Edit1, "伊犁哈萨克自治州");
+        const QAbstractItemModel* model = w->dgCity->model();
+        QVERIFY(model->rowCount() > 2);
+        const QFontMetrics fm(w->dgCity->font());
+        bool cutShort = false;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex city = model->index(r, 0), code = model->index(r, 1);
+            QCOMPARE(city.data(Qt::ToolTipRole).toString(), city.data().toString());
+            QCOMPARE(code.data(Qt::ToolTipRole).toString(), code.data().toString());
+            QVERIFY(city.data().toString().startsWith("伊犁哈萨克自治州"));
+            cutShort = cutShort || fm.horizontalAdvance(city.data().toString()) > 100;
+        }
+        QVERIFY(cutShort);  // the case the tooltip is for
+
+        QHeaderView* header = w->dgCity->horizontalHeader();
+        QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
+        QCOMPARE(header->sectionResizeMode(1), QHeaderView::Interactive);
+        const int border = header->sectionViewportPosition(1) - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+        QTest::mouseMove(header->viewport(), QPoint(border + 30, y));
+        QTest::mouseMove(header->viewport(), QPoint(border + 60, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 60, y));
+        QCOMPARE(w->dgCity->columnWidth(0), 160);
+    }
+
     void exitButtonsClose() {
         QPointer<TssCodeQueryForm> id = TssCodeQueryForm::Open(0);
         QPointer<TCodeQueryForm> code = TCodeQueryForm::Open(1);
@@ -356,20 +452,33 @@ private slots:
         QTest::addColumn<QString>("window");  // id, mobile, post or area
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");  // missing, garbage or truncated
-        QTest::newRow("sfz.dat missing") << "id" << "sfz" << "missing";
-        QTest::newRow("Mobile.dat garbage") << "mobile" << "Mobile" << "garbage";
-        QTest::newRow("CardType.dat missing") << "mobile" << "CardType" << "missing";
-        QTest::newRow("Province.dat missing") << "post" << "Province" << "missing";
-        QTest::newRow("City.dat truncated") << "area" << "City" << "truncated";
+        QTest::newRow("sfz.dat missing") << "id"
+                                         << "sfz"
+                                         << "missing";
+        QTest::newRow("Mobile.dat garbage") << "mobile"
+                                            << "Mobile"
+                                            << "garbage";
+        QTest::newRow("CardType.dat missing") << "mobile"
+                                              << "CardType"
+                                              << "missing";
+        QTest::newRow("Province.dat missing") << "post"
+                                              << "Province"
+                                              << "missing";
+        QTest::newRow("City.dat truncated") << "area"
+                                            << "City"
+                                            << "truncated";
     }
     void damagedFile() {
         QFETCH(QString, window);
         QFETCH(QString, file);
         QFETCH(QString, damage);
         const QString path = folder->file(file + ".dat");
-        if (damage == "missing") QVERIFY(QFile::remove(path));
-        else if (damage == "garbage") QVERIFY(WriteFile(path, "not a table at all!!"));
-        else QVERIFY(WriteFile(path, ReadFile(path).left(60)));
+        if (damage == "missing")
+            QVERIFY(QFile::remove(path));
+        else if (damage == "garbage")
+            QVERIFY(WriteFile(path, "not a table at all!!"));
+        else
+            QVERIFY(WriteFile(path, ReadFile(path).left(60)));
 
         MessageRecorder messages;
         const int before = QApplication::topLevelWidgets().size();

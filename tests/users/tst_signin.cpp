@@ -2,7 +2,9 @@
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Utils.h"
+#include "gui/ProgramStyle.h"
 #include "support/ModalDriver.h"
+#include "support/Skins.h"
 #include "support/TestSupport.h"
 #include "users/LoginFrm.h"
 #include "users/NewUserFrm.h"
@@ -44,7 +46,10 @@ class TestSignIn : public QObject {
     }
 
 private slots:
-    void initTestCase() { SetPasswordHashStrength(HashStrength::Minimum); }
+    void initTestCase() {
+        SetPasswordHashStrength(HashStrength::Minimum);
+        QApplication::setStyle(new ProgramStyle);  // as the program does
+    }
     void init() {
         data = std::make_unique<OpenDataModule>();
         QVERIFY(data->ok());
@@ -55,6 +60,25 @@ private slots:
     void cleanup() {
         SetWriteFaultForTests(-1);
         data.reset();
+    }
+
+    // The login and new-user dialogs mask the passwords with "*", under every skin; the user
+    // name is shown as typed.
+    void passwordsShowStars_data() { AddSkinRows(); }
+    void passwordsShowStars() {
+        QFETCH(QString, styleSheet);
+        AppliedSkin skin(styleSheet);
+        TLoginForm login;
+        TNewUserForm newUser;
+        login.show();
+        newUser.show();
+        for (QLineEdit* e : {login.edtPass, newUser.edtPass, newUser.edtPass2}) {
+            QTest::keyClicks(e, "pw 12");
+            QCOMPARE(e->text(), "pw 12");
+            QCOMPARE(e->displayText(), "*****");
+        }
+        QTest::keyClicks(newUser.edtUser, "li");
+        QCOMPARE(newUser.edtUser->displayText(), "li");
     }
 
     void signInFallsBackToTheDialog() {
