@@ -49,7 +49,8 @@ const std::pair<const char*, const char*> FunctionItems[] = {
 }  // namespace
 
 TMainForm::TMainForm(std::unique_ptr<TrayBackend> trayBackend)
-    : kmwTI(new TkmwTrayIconOk(this, std::move(trayBackend))),
+    : kmwTI(new TkmwTrayIconOk(
+          this, trayBackend ? std::move(trayBackend) : makeSystemTray(tr("朗禾deve")))),
       pmMain(new QMenu(this)),
       kmwSD(new TkmwShowDlg(this)),
       kmwttBs(new TkmwThreadTimer(this)),

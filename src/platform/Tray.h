@@ -24,4 +24,5 @@ public:
 };
 
 // This desktop's tray for one icon; balloons go through the Notifier service in use.
-std::unique_ptr<TrayBackend> makeSystemTray();
+// `sender` names the program in the desktop's notifications (empty: the application name).
+std::unique_ptr<TrayBackend> makeSystemTray(const QString& sender = QString());

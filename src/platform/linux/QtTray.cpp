@@ -12,7 +12,7 @@ namespace {
 
 class QtTrayBackend final : public TrayBackend {
 public:
-    QtTrayBackend() {
+    explicit QtTrayBackend(QString sender) : sender_(std::move(sender)) {
         QObject::connect(&tray_, &QSystemTrayIcon::activated,
                          [this](QSystemTrayIcon::ActivationReason r) {
                              if (activated) activated(r);
@@ -36,7 +36,7 @@ public:
     bool balloon(const QString& title, const QString& text, int kind, int timeoutMs) override {
         Notifier& notifier = Service<Notifier>::get();
         if (useNotifier_) {
-            const quint32 id = notifier.notify(QApplication::applicationDisplayName(),
+            const quint32 id = notifier.notify(sender_,
                                                lastNotification_, kind, title, text, timeoutMs);
             if (id != 0) {
                 lastNotification_ = id;
@@ -53,6 +53,7 @@ public:
     }
 
 private:
+    QString sender_;
     QSystemTrayIcon tray_;
     bool useNotifier_ = Service<Notifier>::get().available();
     quint32 lastNotification_ = 0;
@@ -60,12 +61,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TrayBackend> makeSystemTray() {
+std::unique_ptr<TrayBackend> makeSystemTray(const QString& sender) {
     // A tray icon needs the widgets' application object; without one there is no tray.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         auto none = std::make_unique<DummyTray>();
         none->isAvailable = false;
         return none;
     }
-    return std::make_unique<QtTrayBackend>();
+    return std::make_unique<QtTrayBackend>(sender.isEmpty() ? QCoreApplication::applicationName()
+                                                            : sender);
 }
