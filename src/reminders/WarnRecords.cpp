@@ -1,0 +1,260 @@
+#include "WarnRecords.h"
+
+#include "core/Globals.h"
+#include "core/Sql.h"
+#include "core/Utils.h"
+
+#include <QCoreApplication>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+const QString TimeFormat = QStringLiteral("HH:mm:ss");
+
+// The last day that stands for "no date": an empty date edit once stored 1899-12-30 or -31.
+const QDate ZeroDateLimit(1899, 12, 31);
+
+QDate DateOf(const QVariant& v) {
+    if (v.isNull()) return {};
+    const QDate d = QDate::fromString(v.toString().left(10), DateFormat);
+    return d.isValid() && d > ZeroDateLimit ? d : QDate();
+}
+
+QVariant DateValue(QDate d) {
+    return d.isValid() ? QVariant(d.toString(DateFormat)) : QVariant();
+}
+
+QTime TimeOf(const QVariant& v) {
+    QString text = v.toString();
+    // A stored date-time keeps only its time of day.
+    if (const qsizetype t = text.indexOf(u'T'); t >= 0) text = text.mid(t + 1);
+    const QTime time = QTime::fromString(text.left(8), TimeFormat);
+    return time.isValid() ? time : QTime(0, 0);
+}
+
+const char* const WarnColumns =
+    "FID, FUserID, FText, FTime, FOnceWarn, FDate, FWarnType, FWeek, FStartDate, FEndDate, "
+    "FWeekStr";
+
+WarnRecord RecordOf(const QSqlQuery& q) {
+    WarnRecord r;
+    r.id = q.value(0).toInt();
+    r.userId = q.value(1).toInt();
+    r.text = q.value(2).toString();
+    r.time = TimeOf(q.value(3));
+    r.onceWarn = q.value(4).toInt() == RepeatingWarn ? RepeatingWarn : SingleWarn;
+    r.date = DateOf(q.value(5));
+    if (!q.value(6).isNull()) r.warnType = q.value(6).toInt();
+    r.week = q.value(7).toInt() != 0;
+    r.startDate = DateOf(q.value(8));
+    r.endDate = DateOf(q.value(9));
+    r.weekStr = q.value(10).toString();
+    return r;
+}
+
+Result<QList<WarnRecord>> Records(const QString& where, std::initializer_list<QVariant> values) {
+    auto q = Exec(
+        QStringLiteral("Select %1 From tblWarn %2").arg(QLatin1String(WarnColumns), where), values);
+    if (!q) return Failure{q.message()};
+    QList<WarnRecord> rows;
+    while (q->next()) rows.append(RecordOf(*q));
+    return rows;
+}
+
+QString NotFound() {
+    return QCoreApplication::translate("Reminders", "未找到相关的记录！");
+}
+
+// Deletes reminders chosen by `where` together with their actions.
+Status DeleteWhere(const QString& where, std::initializer_list<QVariant> values) {
+    Transaction transaction;
+    if (!transaction.began()) return transaction.began();
+    const auto actions = Exec(
+        QStringLiteral("Delete From tblWarnExe Where FWarnID In (Select FID From tblWarn Where %1)")
+            .arg(where),
+        values);
+    if (!actions) return actions.status();
+    const auto rows = Exec(QStringLiteral("Delete From tblWarn Where %1").arg(where), values);
+    if (!rows) return rows.status();
+    return transaction.commit();
+}
+
+}  // namespace
+
+Result<std::optional<WarnRecord>> LoadWarn(int warnId) {
+    auto rows = Records(QStringLiteral("Where FID=?"), {warnId});
+    if (!rows) return Failure{rows.message()};
+    if (rows->isEmpty()) return std::optional<WarnRecord>();
+    return std::optional<WarnRecord>(rows->first());
+}
+
+Result<QList<WarnAction>> LoadWarnActions(int warnId) {
+    auto actions = LoadActionsOf({warnId});
+    if (!actions) return Failure{actions.message()};
+    QList<WarnAction> list;
+    for (const WarnActionOf& a : *actions) list.append(a.action);
+    return list;
+}
+
+Result<QList<WarnActionOf>> LoadActionsOf(const QList<int>& warnIds) {
+    QList<WarnActionOf> list;
+    for (int id : warnIds) {
+        auto q = Exec(QStringLiteral("Select FExeType, FWaveFile, FIntIndex, FExeName, FExeParam "
+                                     "From tblWarnExe Where FWarnID=? Order By FExeType, FID"),
+                      {id});
+        if (!q) return Failure{q.message()};
+        while (q->next()) {
+            WarnAction a;
+            a.exeType = q->value(0).toInt();
+            a.waveFile = q->value(1).toString();
+            a.intIndex = q->value(2).toInt();
+            a.exeName = q->value(3).toString();
+            a.exeParam = q->value(4).toString();
+            list.append({id, a});
+        }
+    }
+    return list;
+}
+
+Result<QList<WarnRecord>> LoadWarnList(int userId) {
+    // Descending with the reminders without a date after all dated ones.
+    return Records(QStringLiteral("Where FUserID=? Order By FDate Is Null, FDate Desc, FTime Desc"),
+                   {userId});
+}
+
+Result<QList<WarnRecord>> LoadUserWarns(int userId) {
+    return Records(QStringLiteral("Where FUserID=? Order By FTime, FID"), {userId});
+}
+
+Result<int> SaveWarn(int warnId, const WarnEdit& edit) {
+    // The columns this save writes; the others keep their values.
+    QStringList columns = {QStringLiteral("FUserID"), QStringLiteral("FText"),
+                           QStringLiteral("FTime"), QStringLiteral("FOnceWarn")};
+    QVariantList values = {CurUserID, edit.text, edit.time.toString(TimeFormat),
+                           edit.single ? SingleWarn : RepeatingWarn};
+    const auto add = [&](const char* column, const QVariant& value) {
+        columns << QString::fromLatin1(column);
+        values << value;
+    };
+    if (edit.single) {
+        if (edit.singleDate.isValid()) add("FDate", DateValue(edit.singleDate));
+    } else {
+        add("FWarnType", edit.warnType);
+        add("FWeek", edit.week ? 1 : 0);
+        if (edit.remindDate.isValid()) add("FDate", DateValue(edit.remindDate));
+        if (edit.startDate.isValid()) add("FStartDate", DateValue(edit.startDate));
+        if (edit.endDate.isValid()) add("FEndDate", DateValue(edit.endDate));
+        if (edit.warnType == EveryWeek) add("FWeekStr", edit.weekStr);
+    }
+
+    Transaction transaction;
+    if (!transaction.began()) return Failure{transaction.began().message()};
+    QSqlQuery q(ACMain());
+    const auto run = [&q](const QString& sql, const QVariantList& bound) {
+        if (!q.prepare(sql)) return false;
+        for (const QVariant& v : bound) q.addBindValue(v);
+        return q.exec();
+    };
+    int id = warnId;
+    if (warnId < 0) {
+        const QString sql = QStringLiteral("Insert Into tblWarn(%1) Values(%2)")
+                                .arg(columns.join(u','),
+                                     QStringList(columns.size(), QStringLiteral("?")).join(u','));
+        if (!run(sql, values)) return DatabaseFailure(q);
+        id = q.lastInsertId().toInt();
+    } else {
+        QStringList sets;
+        for (const QString& c : columns) sets << c + QStringLiteral("=?");
+        if (!run(QStringLiteral("Update tblWarn Set %1 Where FID=?").arg(sets.join(u',')),
+                 values + QVariantList{warnId}))
+            return DatabaseFailure(q);
+        if (q.numRowsAffected() < 1) return Failure{NotFound()};
+    }
+
+    for (int kind = 0; kind < WarnExeTypeCount; ++kind) {
+        if (!edit.actions[kind]) {
+            if (!run(QStringLiteral("Delete From tblWarnExe Where FWarnID=? And FExeType=?"),
+                     {id, kind}))
+                return DatabaseFailure(q);
+            continue;
+        }
+        // The values of this kind's row; the pop-up row has none.
+        QVariantList kindValues;
+        QString sets;
+        switch (kind) {
+            case PlaySound:
+                sets = QStringLiteral("FWaveFile=?");
+                kindValues = {edit.waveFile};
+                break;
+            case RunFunction:
+                sets = QStringLiteral("FIntIndex=?");
+                kindValues = {edit.intIndex};
+                break;
+            case RunProgram:
+                sets = QStringLiteral("FExeName=?, FExeParam=?");
+                kindValues = {edit.exeName, edit.exeParam};
+                break;
+            default:
+                break;
+        }
+        if (!run(QStringLiteral("Select Count(*) From tblWarnExe Where FWarnID=? And FExeType=?"),
+                 {id, kind}) ||
+            !q.next())
+            return DatabaseFailure(q);
+        const bool present = q.value(0).toInt() > 0;
+        q.finish();
+        if (present && !sets.isEmpty()) {
+            if (!run(QStringLiteral("Update tblWarnExe Set %1 Where FWarnID=? And FExeType=?")
+                         .arg(sets),
+                     kindValues + QVariantList{id, kind}))
+                return DatabaseFailure(q);
+        } else if (!present) {
+            if (!run(QStringLiteral("Insert Into tblWarnExe(FWarnID, FExeType, FWaveFile, "
+                                    "FIntIndex, FExeName, FExeParam) Values(?,?,?,?,?,?)"),
+                     {id, kind, kind == PlaySound ? QVariant(edit.waveFile) : QVariant(),
+                      kind == RunFunction ? QVariant(edit.intIndex) : QVariant(),
+                      kind == RunProgram ? QVariant(edit.exeName) : QVariant(),
+                      kind == RunProgram ? QVariant(edit.exeParam) : QVariant()}))
+                return DatabaseFailure(q);
+        }
+    }
+    if (Status committed = transaction.commit(); !committed) return Failure{committed.message()};
+    return id;
+}
+
+Status DeleteWarn(int warnId) {
+    return DeleteWhere(QStringLiteral("FID=?"), {warnId});
+}
+
+Status DeleteExpiredWarns(QDate today) {
+    if (!AutoDel) return {};
+    const QString day = today.toString(DateFormat);
+    // The zero dates of an empty end date mean "no end": such reminders never expire.
+    return DeleteWhere(QStringLiteral("(FOnceWarn=1 And FDate<? And FDate>'1899-12-31') Or "
+                                      "(FOnceWarn=2 And FEndDate Is Not Null And FEndDate<? And "
+                                      "FEndDate>'1899-12-31')"),
+                       {day, day});
+}
+
+QString WeekDaysText(const QList<int>& days) {
+    QList<int> sorted;
+    for (int d : days)
+        if (d >= 1 && d <= 7 && !sorted.contains(d)) sorted.append(d);
+    std::sort(sorted.begin(), sorted.end());
+    QString text;
+    for (int d : sorted) text = AppendWithSep(text, QString::number(d), QStringLiteral(","));
+    return text;
+}
+
+QList<int> WeekDaysOf(const QString& weekStr) {
+    QList<int> days;
+    for (const QString& piece : SplitToList(weekStr, QStringLiteral(","), false)) {
+        bool ok = false;
+        const int d = piece.toInt(&ok);
+        if (ok && d >= 1 && d <= 7 && !days.contains(d)) days.append(d);
+    }
+    return days;
+}

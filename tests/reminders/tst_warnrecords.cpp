@@ -1,0 +1,225 @@
+// Reminders in the database: what saving writes and keeps, deleting with the actions, the
+// expired ones, and the weekday text.
+
+#include "core/DMUnit.h"
+#include "reminders/WarnRecords.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+WarnEdit SingleEdit(const QString& text, QDate day) {
+    WarnEdit e;
+    e.text = text;
+    e.time = QTime(8, 30, 15);
+    e.single = true;
+    e.singleDate = day;
+    return e;
+}
+
+QString Column(int id, const char* column) {
+    QSqlQuery q = SqlExec(
+        QStringLiteral("Select %1 From tblWarn Where FID=?").arg(QLatin1String(column)), {id});
+    return q.next() ? (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString())
+                    : QStringLiteral("<none>");
+}
+
+QStringList Actions(int id) {
+    QStringList out;
+    QSqlQuery q = SqlExec(
+        "Select FExeType, FWaveFile, FIntIndex, FExeName, FExeParam From tblWarnExe "
+        "Where FWarnID=? Order By FExeType",
+        {id});
+    while (q.next())
+        out << QStringLiteral("%1:%2:%3:%4:%5")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toString(), q.value(4).toString());
+    return out;
+}
+
+}  // namespace
+
+class TestWarnRecords : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<OpenDataModule> data;
+
+private slots:
+    void init() {
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
+        SetCurUser(3);
+        AutoDel = false;
+    }
+    void cleanup() {
+        AutoDel = false;
+        data.reset();
+    }
+
+    void saveKeepsWhatTheKindDoesNotWrite() {
+        // A repeating weekly reminder with limits, then made single: its repeat fields stay.
+        WarnEdit e;
+        e.text = "周会";
+        e.time = QTime(9, 0, 0);
+        e.single = false;
+        e.warnType = EveryWeek;
+        e.week = true;
+        e.startDate = QDate(2026, 1, 1);
+        e.endDate = QDate(2026, 12, 31);
+        e.weekStr = WeekDaysText({4, 1});
+        auto id = SaveWarn(-1, e);
+        QVERIFY2(id, qPrintable(id.message()));
+        QCOMPARE(Column(*id, "FWeekStr"), QStringLiteral("1,4"));
+        QCOMPARE(Column(*id, "FDate"), QStringLiteral("<null>"));
+        QCOMPARE(Column(*id, "FUserID"), QStringLiteral("3"));
+        QCOMPARE(Column(*id, "FTime"), QStringLiteral("09:00:00"));
+
+        WarnEdit single = SingleEdit("周会", QDate(2026, 3, 2));
+        QVERIFY(SaveWarn(*id, single));
+        QCOMPARE(Column(*id, "FOnceWarn"), QStringLiteral("1"));
+        QCOMPARE(Column(*id, "FDate"), QStringLiteral("2026-03-02"));
+        QCOMPARE(Column(*id, "FWarnType"), QStringLiteral("5"));
+        QCOMPARE(Column(*id, "FWeekStr"), QStringLiteral("1,4"));
+        QCOMPARE(Column(*id, "FEndDate"), QStringLiteral("2026-12-31"));
+
+        // Back to repeating, daily, without a reminder date: the single date stays.
+        e.warnType = EveryDay;
+        e.weekStr = "7";
+        e.startDate = QDate();
+        QVERIFY(SaveWarn(*id, e));
+        QCOMPARE(Column(*id, "FDate"), QStringLiteral("2026-03-02"));
+        QCOMPARE(Column(*id, "FWeekStr"), QStringLiteral("1,4"));  // only the weekly kind writes it
+        QCOMPARE(Column(*id, "FStartDate"), QStringLiteral("2026-01-01"));
+
+        const auto loaded = LoadWarn(*id);
+        QVERIFY(loaded && loaded->has_value());
+        const WarnRecord& r = **loaded;
+        QCOMPARE(r.onceWarn, RepeatingWarn);
+        QCOMPARE(r.warnType, std::optional<int>(EveryDay));
+        QVERIFY(r.week);
+        QCOMPARE(r.date, QDate(2026, 3, 2));
+        QCOMPARE(r.time, QTime(9, 0, 0));
+        QCOMPARE(r.text, QStringLiteral("周会"));
+    }
+
+    void actionsAddedChangedAndRemoved() {
+        WarnEdit e = SingleEdit("", QDate(2026, 12, 14));
+        e.actions[ShowText] = true;
+        e.actions[PlaySound] = true;
+        e.waveFile = "/usr/share/sounds/a.wav";
+        auto id = SaveWarn(-1, e);
+        QVERIFY(id);
+        QCOMPARE(Actions(*id), (QStringList{"0::::", "1:/usr/share/sounds/a.wav:::"}));
+
+        // Pop-up off, the sound changed, a program added.
+        e.actions[ShowText] = false;
+        e.waveFile = "/tmp/b.mid";
+        e.actions[RunProgram] = true;
+        e.exeName = "/usr/bin/gedit";
+        e.exeParam = "--new-window 'x y'";
+        QVERIFY(SaveWarn(*id, e));
+        QCOMPARE(Actions(*id),
+                 (QStringList{"1:/tmp/b.mid:::", "3:::/usr/bin/gedit:--new-window 'x y'"}));
+
+        e.actions[PlaySound] = false;
+        e.actions[RunFunction] = true;
+        e.intIndex = LockComputer;
+        QVERIFY(SaveWarn(*id, e));
+        QCOMPARE(Actions(*id), (QStringList{"2::5::", "3:::/usr/bin/gedit:--new-window 'x y'"}));
+        const auto actions = LoadWarnActions(*id);
+        QVERIFY(actions);
+        QCOMPARE(actions->size(), 2);
+        QCOMPARE(actions->at(0).intIndex, int(LockComputer));
+    }
+
+    void missingReminder() {
+        QVERIFY(LoadWarn(99).value() == std::nullopt);
+        const auto saved = SaveWarn(99, SingleEdit("x", QDate(2026, 1, 1)));
+        QVERIFY(!saved);
+        QCOMPARE(saved.message(), QStringLiteral("未找到相关的记录！"));
+        QCOMPARE(SqlInt("Select Count(*) From tblWarnExe"), 0);  // nothing half written
+    }
+
+    void zeroDatesMeanNoLimit() {
+        SqlExec(
+            "Insert Into tblWarn(FID, FUserID, FTime, FOnceWarn, FWarnType, FStartDate, FEndDate) "
+            "Values(1, 3, '07:00:00', 2, 4, '1899-12-30', '1899-12-31')");
+        const auto loaded = LoadWarn(1);
+        QVERIFY(loaded && loaded->has_value());
+        QVERIFY(!(*loaded)->startDate.isValid());
+        QVERIFY(!(*loaded)->endDate.isValid());
+        AutoDel = true;
+        QVERIFY(DeleteExpiredWarns(QDate(2026, 12, 14)));
+        QCOMPARE(SqlInt("Select Count(*) From tblWarn"), 1);  // an open end never expires
+    }
+
+    void deleteWithActions() {
+        auto a = SaveWarn(-1, SingleEdit("a", QDate(2030, 1, 1)));
+        auto b = SaveWarn(-1, SingleEdit("b", QDate(2030, 1, 1)));
+        QVERIFY(a && b);
+        QVERIFY(DeleteWarn(*a));
+        QCOMPARE(SqlInt("Select Count(*) From tblWarn"), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblWarnExe Where FWarnID=?", {*a}), 0);
+        QCOMPARE(SqlInt("Select Count(*) From tblWarnExe Where FWarnID=?", {*b}), 1);
+    }
+
+    void expiredOfEveryUser() {
+        // Yesterday's single reminder of another user, an ended repeating one, and two that stay.
+        SqlExec(
+            "Insert Into tblWarn(FID, FUserID, FTime, FOnceWarn, FDate, FWarnType, FEndDate) "
+            "Values "
+            "(1, 7, '08:00:00', 1, '2026-12-13', Null, Null), "
+            "(2, 3, '08:00:00', 2, Null, 4, '2026-12-13'), "
+            "(3, 3, '08:00:00', 1, '2026-12-14', Null, Null), "
+            "(4, 7, '08:00:00', 2, Null, 4, '2026-12-14')");
+        SqlExec("Insert Into tblWarnExe(FWarnID, FExeType) Values (1, 0), (2, 1), (3, 0), (4, 2)");
+        QVERIFY(DeleteExpiredWarns(QDate(2026, 12, 14)));  // the option is off
+        QCOMPARE(SqlInt("Select Count(*) From tblWarn"), 4);
+        AutoDel = true;
+        QVERIFY(DeleteExpiredWarns(QDate(2026, 12, 14)));
+        QStringList left;
+        QSqlQuery q = SqlExec("Select FID From tblWarn Order By FID");
+        while (q.next()) left << q.value(0).toString();
+        QCOMPARE(left, (QStringList{"3", "4"}));
+        QCOMPARE(SqlInt("Select Count(*) From tblWarnExe Where FWarnID In (1, 2)"), 0);
+        QCOMPARE(SqlInt("Select Count(*) From tblWarnExe"), 2);
+    }
+
+    void listOrder() {
+        SqlExec(
+            "Insert Into tblWarn(FID, FUserID, FTime, FOnceWarn, FDate) Values "
+            "(1, 3, '08:00:00', 1, '2005-03-01'), (2, 3, '07:00:00', 2, Null), "
+            "(3, 3, '09:00:00', 1, '2005-03-01'), (4, 3, '06:00:00', 1, '2006-01-01'), "
+            "(5, 4, '06:00:00', 1, '2007-01-01')");
+        const auto list = LoadWarnList(3);
+        QVERIFY(list);
+        QList<int> ids;
+        for (const WarnRecord& r : *list) ids << r.id;
+        QCOMPARE(ids, (QList<int>{4, 3, 1, 2}));
+    }
+
+    void weekDays_data() {
+        QTest::addColumn<QList<int>>("days");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Sunday and Wednesday") << QList<int>{1, 4} << "1,4";
+        QTest::newRow("Monday to Friday") << QList<int>{6, 2, 3, 4, 5} << "2,3,4,5,6";
+        QTest::newRow("none") << QList<int>{} << "";
+    }
+
+    void weekDays() {
+        QFETCH(QList<int>, days);
+        QFETCH(QString, text);
+        QCOMPARE(WeekDaysText(days), text);
+        QList<int> sorted = days;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(WeekDaysOf(text), sorted);
+        QCOMPARE(WeekDaysOf("7,2"), (QList<int>{7, 2}));
+        QCOMPARE(WeekDaysOf("x,9,3"), QList<int>{3});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWarnRecords)
+#include "tst_warnrecords.moc"
