@@ -11,7 +11,8 @@ PACKAGES=(
   libsodium-dev zlib1g-dev libx11-dev libxkbcommon-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils dbus-daemon dbus-x11 fonts-noto-cjk
-  gstreamer1.0-plugins-good sqlite3 trayer dunst
+  gstreamer1.0-plugins-good libfluidsynth-dev timgm6mb-soundfont
+  sqlite3 trayer dunst
 )
 
 missing=()

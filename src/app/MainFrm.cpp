@@ -73,6 +73,7 @@ TMainForm::TMainForm(std::unique_ptr<TrayBackend> trayBackend)
 }
 
 TMainForm::~TMainForm() {
+    if (Features().trayHost() == this) Features().forgetTrayHost();
     if (MainHandle == this) MainHandle = nullptr;
 }
 
@@ -158,7 +159,7 @@ void TMainForm::buildMenu() {
     addItem(pmMain, "N19", tr("关于..."), [this] { N19Click(); })->setShortcut(Qt::Key_F2);
     addItem(pmMain, "N16", tr("帮助"), [this] { N16Click(); })->setShortcut(Qt::Key_F1);
     separator(pmMain, "N35");
-    addItem(pmMain, "N36", tr("每日一贴"), [this] { N36Click(); });
+    addCommand(pmMain, "N36", tr("每日一贴"));
     separator(pmMain, "N12");
     addItem(pmMain, "N13", tr("退出"), [this] { N13Click(); });
 }
@@ -175,11 +176,9 @@ void TMainForm::FormCreate() {
     kmwTI->setHint(tr("朗禾deve - 当前用户：") + CurUserName);
     kmwTI->AddIcon();
     if (!kmwTI->trayAvailable()) showWithoutTray();
-    showStartBalloon();
     kmwttBs->setDelay(Now().time().minute() >= 58 ? 2000 : 30000);
     kmwttBs->setActive(GetOption(QStringLiteral("HourWarn")) == u"1");
-    FWarnDay = Today().toJulianDay();
-    kmwttWarn->setActive(false);  // on once a subsystem has built today's reminder list
+    kmwttWarn->setActive(false);  // the reminders switch it on when they start
     Features().runStartSteps(*this);
     MainHandle = this;
 }
@@ -302,26 +301,6 @@ void TMainForm::SetMenuShortCut(const QString& functionName, quint16 shortCut) {
         action->setShortcut(shortCut == 0 ? QKeySequence() : QKeySequence(ShortCutToKey(shortCut)));
         return;
     }
-}
-
-bool TMainForm::showTipOfTheDay() {
-    // The tip of the day is a nicety: a tip that cannot be read counts as no tip.
-    const auto tip = DM->GetHelpTip(HelpID);
-    if (!tip || tip->text.isEmpty()) return false;
-    kmwTI->ShowBalloon(tr("每日一贴：") + tip->title, tip->text, 1, 20);
-    HelpID = HelpID + 1 > 13 ? 1 : HelpID + 1;
-    SetOption(QStringLiteral("HelpID"), QString::number(HelpID));
-    return true;
-}
-
-void TMainForm::showStartBalloon() {
-    if (!(AutoHelp && showTipOfTheDay()))
-        kmwTI->ShowBalloon(tr("开始使用"), tr("Hi，") + CurUserName + tr("，欢迎使用朗禾deve！"), 1,
-                           10);
-}
-
-void TMainForm::N36Click() {
-    if (!showTipOfTheDay()) kmwTI->ShowBalloon(tr("每日一贴"), tr("未找到每日一贴的数据！"), 1, 20);
 }
 
 void TMainForm::N16Click() {

@@ -37,8 +37,7 @@ public:
     // The player for reminder sounds, made on first use.
     QMediaPlayer* mpMain();
 
-    int FLastHour = -1;
-    qint64 FWarnDay = 0;
+    int FLastHour = -1;  // the hour of the last chime
 
     // The menu item of that name (N1 … N36, IE1, miSystem, miSkin).
     QAction* item(const QString& name) const { return items_.value(name); }
@@ -54,10 +53,9 @@ public:
     QWidget* mainForm() override;
     TkmwTrayIconOk* trayIcon() override;
     TkmwThreadTimer* timer(const QString& name) override;
+    int lastChimeHour() const override { return FLastHour; }
+    void setLastChimeHour(int hour) override { FLastHour = hour; }
 
-    // Tip of the day: the next tip as a balloon, or (at start) the welcome balloon.
-    void showStartBalloon();
-    void N36Click();
     void N16Click();
     void N19Click();
     void N13Click();
@@ -76,7 +74,6 @@ private:
     QAction* addCommand(QMenu* menu, const char* name, const QString& caption,
                         std::function<void()> after = {});
     QMenu* addSubmenu(QMenu* menu, const char* name, const QString& caption);
-    bool showTipOfTheDay();
     // After the settings dialog: the chime follows the option, from the next hour on.
     void rearmChime();
     void showWithoutTray();

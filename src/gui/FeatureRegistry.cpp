@@ -24,7 +24,8 @@ const FeatureRegistry::OpenTool* FeatureRegistry::tool(const QString& switchName
     return it == tools_.constEnd() ? nullptr : &*it;
 }
 
-void FeatureRegistry::runStartSteps(TrayHost& host) const {
+void FeatureRegistry::runStartSteps(TrayHost& host) {
+    host_ = &host;
     for (const StartStep& step : startSteps_) step(host);
 }
 
@@ -37,6 +38,7 @@ void FeatureRegistry::clear() {
     tools_.clear();
     startSteps_.clear();
     datePicker_ = {};
+    host_ = nullptr;
 }
 
 FeatureRegistry& Features() {

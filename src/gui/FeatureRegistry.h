@@ -35,6 +35,10 @@ public:
     virtual TkmwThreadTimer* timer(const QString& name) = 0;
     // Shows the key of a built-in function beside its menu item (0 clears it).
     virtual void SetMenuShortCut(const QString& functionName, quint16 shortCut) = 0;
+    // The hour of the last hourly chime (-1 before the first); the main form sets it after the
+    // settings dialog so that the hour in progress is not announced.
+    virtual int lastChimeHour() const = 0;
+    virtual void setLastChimeHour(int hour) = 0;
 };
 
 class FeatureRegistry {
@@ -54,8 +58,12 @@ public:
     bool run(const QString& caption, int mode = 0) const;
     // The tool of a switch, compared without case; null when nobody registered it.
     const OpenTool* tool(const QString& switchName) const;
-    // Runs every start step in registration order.
-    void runStartSteps(TrayHost& host) const;
+    // Runs every start step in registration order. The host stays known to commands run later
+    // (trayHost()) until forgetTrayHost().
+    void runStartSteps(TrayHost& host);
+    // The tray program's main form while it runs; null before, after and in a tool window.
+    TrayHost* trayHost() const { return host_; }
+    void forgetTrayHost() { host_ = nullptr; }
 
     // The modal date picker that date buttons of every window use: the chosen day, or an
     // invalid date when the user cancelled or no picker is registered.
@@ -70,6 +78,7 @@ private:
     QHash<QString, OpenTool> tools_;  // by the switch in lower case
     QList<StartStep> startSteps_;
     DatePicker datePicker_;
+    TrayHost* host_ = nullptr;
 };
 
 // The registry of this process. The program fills it once at start (RegisterAllFeatures,

@@ -10,6 +10,7 @@
 #include "gui/kmwTrayIconOk.h"
 #include "platform/dummy/DummyDocumentViewer.h"
 #include "platform/dummy/DummySystemPanels.h"
+#include "reminders/WarnSchedule.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -191,7 +192,7 @@ private slots:
         QCOMPARE(MainHandle, form.get());
         QVERIFY(!form->kmwttBs->active());  // HourWarn not set
         QCOMPARE(form->kmwttBs->delay(), 30000);
-        QCOMPARE(form->FWarnDay, QDate(2026, 12, 13).toJulianDay());
+        QCOMPARE(TodayWarns().day(), QDate(2026, 12, 13));  // today's reminders are built
         QCOMPARE(form->FLastHour, -1);
     }
 
@@ -391,9 +392,10 @@ private slots:
         QCOMPARE(host->trayIcon(), form->kmwTI);
         QVERIFY(form->item("N1")->isEnabled());
         QVERIFY(form->item("N29")->isEnabled());
-        for (const char* item : {"N9", "N2", "N22", "N5", "N24", "N33"})
+        // "每日一贴" is a command like the others; about, help and exit are the main form's own.
+        for (const char* item : {"N9", "N2", "N22", "N5", "N24", "N33", "N36"})
             QVERIFY2(!form->item(item)->isEnabled(), item);
-        for (const char* item : {"N19", "N16", "N36", "N13"})
+        for (const char* item : {"N19", "N16", "N13"})
             QVERIFY(form->item(item)->isEnabled());
 
         form->item("N1")->trigger();

@@ -1,0 +1,22 @@
+// The reminders' place in the program: the scheduler and the hourly chime start with the tray
+// program, and the menu commands "定时提醒" and "每日一贴".
+
+#include "ChimeAndTips.h"
+#include "WarnScheduler.h"
+#include "core/kmwThreadTimer.h"
+#include "gui/FeatureRegistry.h"
+#include "gui/WaitFrm.h"
+#include "gui/kmwTrayIconOk.h"
+
+void RegisterReminders(FeatureRegistry& registry) {
+    registry.addStartStep([](TrayHost& host) {
+        ShowStartBalloon(*host.trayIcon());
+        if (TkmwThreadTimer* chime = host.timer(QStringLiteral("kmwttBs")))
+            chime->setOnTimer([&host](TkmwThreadTimer* timer) { kmwttBsTimer(host, *timer); });
+        auto* scheduler = new WarnScheduler(host, {{}, ExecuteWait});
+        scheduler->start();
+    });
+    registry.addCommand(QStringLiteral("每日一贴"), [](int) {
+        if (TrayHost* host = Features().trayHost()) N36Click(*host->trayIcon());
+    });
+}
