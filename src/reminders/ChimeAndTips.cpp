@@ -23,10 +23,10 @@ void kmwttBsTimer(TrayHost& host, TkmwThreadTimer& timer) {
     timer.setDelay(60000);
     QApplication::beep();
     host.setLastChimeHour(now.hour());
-    host.trayIcon()->ShowBalloon(tr("整点报时"),
-                                 tr("Hi，") + CurUserName + tr("，现在是") + u'\n' +
-                                     tr("北京时间%1点整").arg(now.hour()),
-                                 1, 20);
+    host.trayIcon()->ShowBalloon(
+        tr("整点报时"),
+        tr("Hi，") + CurUserName + tr("，现在是") + u'\n' + tr("北京时间%1点整").arg(now.hour()), 1,
+        20);
 }
 
 bool ShowTipOfTheDay(TkmwTrayIconOk& tray) {
@@ -41,9 +41,11 @@ bool ShowTipOfTheDay(TkmwTrayIconOk& tray) {
 
 void ShowStartBalloon(TkmwTrayIconOk& tray) {
     if (!(AutoHelp && ShowTipOfTheDay(tray)))
-        tray.ShowBalloon(tr("开始使用"), tr("Hi，") + CurUserName + tr("，欢迎使用朗禾deve！"), 1, 10);
+        tray.ShowBalloon(tr("开始使用"), tr("Hi，") + CurUserName + tr("，欢迎使用朗禾deve！"), 1,
+                         10);
 }
 
 void N36Click(TkmwTrayIconOk& tray) {
-    if (!ShowTipOfTheDay(tray)) tray.ShowBalloon(tr("每日一贴"), tr("未找到每日一贴的数据！"), 1, 20);
+    if (!ShowTipOfTheDay(tray))
+        tray.ShowBalloon(tr("每日一贴"), tr("未找到每日一贴的数据！"), 1, 20);
 }

@@ -50,6 +50,7 @@ WarnScheduler::~WarnScheduler() {
 }
 
 void WarnScheduler::start() {
+    TodayWarns() = WarnList();  // a new start knows nothing of what fired before
     rebuild(Now(), false);
     if (!timer_) return;
     timer_->setOnTimer([this](TkmwThreadTimer*) { kmwttWarnTimer(); });
@@ -116,12 +117,12 @@ void WarnScheduler::WMWarnFire(int fid) {
     TkmwTrayIconOk* tray = host_.trayIcon();
     if (!texts.isEmpty()) {
         if (!Balloon && windows_.showAlert) windows_.showAlert(texts, !AutoClose, TimeOut);
-        tray->ShowBalloon(tr("提醒信息"), tr("Hi，") + CurUserName + tr("，别忘了：") + u'\n' + texts,
-                          1, TimeOut);
-    } else {
         tray->ShowBalloon(tr("提醒信息"),
-                          tr("Hi，") + CurUserName + tr("，") + u'\n' + tr("新的提醒任务正在运行！"), 1,
-                          TimeOut);
+                          tr("Hi，") + CurUserName + tr("，别忘了：") + u'\n' + texts, 1, TimeOut);
+    } else {
+        tray->ShowBalloon(
+            tr("提醒信息"),
+            tr("Hi，") + CurUserName + tr("，") + u'\n' + tr("新的提醒任务正在运行！"), 1, TimeOut);
     }
     runActions(firing.warnIds);
 }
@@ -194,6 +195,6 @@ void WarnScheduler::playSound(const QString& file) {
 void WarnScheduler::reportSound(const QString& file, const QString& why) {
     if (soundsReported_.contains(file)) return;
     soundsReported_.insert(file);
-    host_.trayIcon()->ShowBalloon(tr("提醒信息"),
-                                  tr("无法播放声音文件 %1：%2").arg(file, why), 2, 20);
+    host_.trayIcon()->ShowBalloon(tr("提醒信息"), tr("无法播放声音文件 %1：%2").arg(file, why), 2,
+                                  20);
 }

@@ -105,12 +105,12 @@ public:
         auto* player = new QMediaPlayer(QCoreApplication::instance());
         auto* output = new QAudioOutput(player);
         player->setAudioOutput(output);
-        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
-                         [player](QMediaPlayer::MediaStatus status) {
-                             if (status == QMediaPlayer::EndOfMedia ||
-                                 status == QMediaPlayer::InvalidMedia)
-                                 player->deleteLater();
-                         });
+        QObject::connect(
+            player, &QMediaPlayer::mediaStatusChanged, player,
+            [player](QMediaPlayer::MediaStatus status) {
+                if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                    player->deleteLater();
+            });
         QObject::connect(player, &QMediaPlayer::errorOccurred, player,
                          [this, player, file](QMediaPlayer::Error, const QString& text) {
                              if (failed) failed(file, text);
