@@ -15,6 +15,12 @@ bool UserNameTaken(const QString& name) {
                          {name});
 }
 
+std::optional<int> FindUserId(const QString& name) {
+    auto q = Exec(QStringLiteral("Select FID From tblUser Where FName=? COLLATE NOCASE"), {name});
+    if (!q || !q->next()) return std::nullopt;
+    return q->value(0).toInt();
+}
+
 Result<int> CreateUser(const QString& name, const QString& password) {
     // The user row stays uncommitted until its credential record is on disk, so a failure at
     // either step leaves neither behind: no user that can never sign in.
@@ -49,7 +55,9 @@ bool StoreAutoLoginUser(int userId) {
                        KeyCrypt(QString::number(userId), Keys().autoLogin, 'a'));
 }
 
-bool ForgetAutoLoginUser() { return DeleteAppReg(AutoLoginSettingName()); }
+bool ForgetAutoLoginUser() {
+    return DeleteAppReg(AutoLoginSettingName());
+}
 
 bool AutoSignIn() {
     const QString stored = ReadAppReg(AutoLoginSettingName());

@@ -6,9 +6,14 @@
 
 #include <QString>
 
+#include <optional>
+
 // Whether a user of that name exists (compared without letter case). When the question cannot
 // be answered the answer is yes, so that a failing database never lets a name in twice.
 bool UserNameTaken(const QString& name);
+
+// The id of the user of that name (letter case of A-Z aside), or nothing.
+std::optional<int> FindUserId(const QString& name);
 
 // Makes the user row and its credential record (login password hashed, no additional
 // password) together: the new user's id, or the failure with nothing of either left behind.

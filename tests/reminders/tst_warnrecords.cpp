@@ -5,6 +5,7 @@
 #include "reminders/WarnRecords.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -199,6 +200,29 @@ private slots:
         QList<int> ids;
         for (const WarnRecord& r : *list) ids << r.id;
         QCOMPARE(ids, (QList<int>{4, 3, 1, 2}));
+    }
+
+    void cliFiringList() {
+        SqlExec("Insert Into tblUser(FID, FName) Values(3, 'Ann')");
+        SqlExec("Insert Into tblWarn(FID, FUserID, FText, FTime, FOnceWarn, FDate, FWarnType) Values "
+                "(1, 3, '早会, \"站着开\"', '09:00:00', 2, Null, 2), "
+                "(2, 3, '午饭', '12:00:00', 1, '2026-12-14', Null)");
+        const auto run = [](const QStringList& args) {
+            QProcess cli;
+            cli.start(PXA_CLI, QStringList{"reminders", "--data", DataPath, "--user", "ann"} + args);
+            cli.waitForFinished(30000);
+            return QString::number(cli.exitCode()) + "\n" + QString::fromUtf8(cli.readAllStandardOutput());
+        };
+        QCOMPARE(run({"--date", "2026-12-14"}),
+                 QStringLiteral("0\nfid,time,text,warnid\n"
+                                "1,09:00:00,\"早会, \"\"站着开\"\"\",1\n"
+                                "2,12:00:00,午饭,2\n"
+                                "3,15:00:00,\"早会, \"\"站着开\"\"\",1\n"
+                                "4,21:00:00,\"早会, \"\"站着开\"\"\",1\n"));
+        const QString afternoon = run({"--date", "2026-12-14", "--time", "13:00:00"});
+        QCOMPARE(afternoon.count('\n'), 5);  // the hourly kind whole, lunch left out
+        QVERIFY(!afternoon.contains("午饭"));
+        QVERIFY(run({"--date", "2026-12-32"}).startsWith("1\n"));
     }
 
     void weekDays_data() {
