@@ -17,9 +17,25 @@ const QString TimeFormat = QStringLiteral("HH:mm:ss");
 // The last day that stands for "no date": an empty date edit once stored 1899-12-30 or -31.
 const QDate ZeroDateLimit(1899, 12, 31);
 
+// The number of `count` digits at `at`, or -1.
+int DigitsAt(QStringView text, qsizetype at, qsizetype count) {
+    if (text.size() < at + count) return -1;
+    int n = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// "yyyy-MM-dd", possibly followed by a time; read by hand, as a list of thousands of reminders
+// is read at every rebuild.
 QDate DateOf(const QVariant& v) {
     if (v.isNull()) return {};
-    const QDate d = QDate::fromString(v.toString().left(10), DateFormat);
+    const QString text = v.toString();
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-') return {};
+    const QDate d(DigitsAt(text, 0, 4), DigitsAt(text, 5, 2), DigitsAt(text, 8, 2));
     return d.isValid() && d > ZeroDateLimit ? d : QDate();
 }
 
@@ -27,11 +43,13 @@ QVariant DateValue(QDate d) {
     return d.isValid() ? QVariant(d.toString(DateFormat)) : QVariant();
 }
 
+// "HH:mm:ss", also as the time of a stored date-time; midnight when it is no time.
 QTime TimeOf(const QVariant& v) {
-    QString text = v.toString();
-    // A stored date-time keeps only its time of day.
-    if (const qsizetype t = text.indexOf(u'T'); t >= 0) text = text.mid(t + 1);
-    const QTime time = QTime::fromString(text.left(8), TimeFormat);
+    const QString stored = v.toString();
+    const qsizetype t = stored.indexOf(u'T');
+    const QStringView text = t >= 0 ? QStringView(stored).mid(t + 1) : QStringView(stored);
+    if (text.size() < 8 || text[2] != u':' || text[5] != u':') return QTime(0, 0);
+    const QTime time(DigitsAt(text, 0, 2), DigitsAt(text, 3, 2), DigitsAt(text, 6, 2));
     return time.isValid() ? time : QTime(0, 0);
 }
 
@@ -56,11 +74,14 @@ WarnRecord RecordOf(const QSqlQuery& q) {
 }
 
 Result<QList<WarnRecord>> Records(const QString& where, std::initializer_list<QVariant> values) {
-    auto q = Exec(
-        QStringLiteral("Select %1 From tblWarn %2").arg(QLatin1String(WarnColumns), where), values);
-    if (!q) return Failure{q.message()};
+    QSqlQuery q(ACMain());
+    q.setForwardOnly(true);  // read once, front to back: no row is kept twice
+    if (!TryExec(q,
+                 QStringLiteral("Select %1 From tblWarn %2").arg(QLatin1String(WarnColumns), where),
+                 values))
+        return DatabaseFailure(q);
     QList<WarnRecord> rows;
-    while (q->next()) rows.append(RecordOf(*q));
+    while (q.next()) rows.append(RecordOf(q));
     return rows;
 }
 

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -122,10 +123,13 @@ Result<bool> WarnList::BuildWarnList(const QDateTime& at, bool wholeDay) {
 void WarnList::setEntries(QList<WarnEntry> entries, const QDateTime& at) {
     const bool sameDay = day_ == at.date();
     if (sameDay) {
-        for (WarnEntry& e : entries)
-            for (const WarnEntry& old : entries_)
-                if (old.fired && !old.alertOnly && old.warnId == e.warnId && old.time == e.time)
-                    e.fired = true;
+        QSet<QPair<int, int>> fired;  // reminder and time of day of the entries that fired
+        for (const WarnEntry& old : entries_)
+            if (old.fired && !old.alertOnly)
+                fired.insert({old.warnId, old.time.msecsSinceStartOfDay()});
+        if (!fired.isEmpty())
+            for (WarnEntry& e : entries)
+                if (fired.contains({e.warnId, e.time.msecsSinceStartOfDay()})) e.fired = true;
         for (const WarnEntry& old : entries_)
             if (old.alertOnly && !old.fired) entries.append(old);
         for (int i = 0; i < entries.size(); ++i) entries[i].fid = i + 1;
