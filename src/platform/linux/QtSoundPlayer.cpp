@@ -30,6 +30,19 @@ bool StartsWith(const QString& file, QByteArrayView magic, qsizetype at = 0) {
     return head.size() == at + magic.size() && QByteArrayView(head).sliced(at) == magic;
 }
 
+// A MIDI file starts with its header chunk and then a track chunk; FluidSynth itself only looks
+// at the first four bytes, and would say "no sound output" of a file cut short.
+bool LooksLikeMidi(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(64);
+    if (head.size() < 22 || !head.startsWith("MThd")) return false;
+    const quint32 length = (quint32(quint8(head[4])) << 24) | (quint32(quint8(head[5])) << 16) |
+                           (quint32(quint8(head[6])) << 8) | quint32(quint8(head[7]));
+    if (length < 6 || length > 40 || head.size() < qsizetype(8 + length + 4)) return false;
+    return QByteArrayView(head).sliced(8 + length).startsWith("MTrk");
+}
+
 // One MIDI file playing, with the synthesizer and the audio driver it needs; deletes itself
 // when the file has played to its end.
 class MidiPlayback : public QObject {
@@ -55,7 +68,8 @@ private:
             return false;
         };
         const QByteArray path = QFile::encodeName(file);
-        if (!fluid_is_midifile(path.constData())) return fail(tr("不是有效的 MIDI 文件"));
+        if (!LooksLikeMidi(file) || !fluid_is_midifile(path.constData()))
+            return fail(tr("不是有效的 MIDI 文件"));
         settings_ = new_fluid_settings();
         synth_ = settings_ ? new_fluid_synth(settings_) : nullptr;
         if (!synth_) return fail(tr("无法启动 MIDI 合成器"));
