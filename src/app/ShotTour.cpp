@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -131,7 +132,33 @@ void Type(QWidget* dialog, const char* edit, const QString& text) {
     if (auto* e = dialog->findChild<QLineEdit*>(QString::fromLatin1(edit))) e->setText(text);
 }
 
+// The memory defragmenter during a run of this machine's memory: shot when a fifth is done,
+// then closed, which stops the run and gives the memory back.
+void ShootMemDefrag(TMainForm& form) {
+    QAction* item = form.item(QStringLiteral("N11"));
+    if (!item || !item->isEnabled()) return;
+    QTimer::singleShot(900, [] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) return;
+        auto* bar = w->findChild<QProgressBar*>(QStringLiteral("PB"));
+        auto* start = w->findChild<QPushButton*>(QStringLiteral("btnDraf"));
+        auto* close = w->findChild<QPushButton*>(QStringLiteral("btnClose"));
+        if (!bar || !start || !close) {
+            w->close();
+            return;
+        }
+        QObject::connect(bar, &QProgressBar::valueChanged, w, [w, close](int value) {
+            if (value < 20 || !w->isVisible()) return;
+            Shot(QStringLiteral("window-N11"), w);
+            close->click();
+        });
+        start->click();
+    });
+    item->trigger();
+}
+
 void DialogTour(TMainForm& form) {
+    ShootMemDefrag(form);
     ShootModal(QStringLiteral("wait"),
                [] { ExecuteWait(QObject::tr("关机"), QObject::tr("30秒后关闭计算机"), 30); });
     // Passwords typed in, to show their masks.
