@@ -2,9 +2,12 @@
 // program, and the menu commands "定时提醒" and "每日一贴".
 
 #include "ChimeAndTips.h"
+#include "WarnFrm.h"
+#include "WarnInfoFrm.h"
 #include "WarnScheduler.h"
 #include "core/kmwThreadTimer.h"
 #include "gui/FeatureRegistry.h"
+#include "gui/SingleWindow.h"
 #include "gui/WaitFrm.h"
 #include "gui/kmwTrayIconOk.h"
 
@@ -13,8 +16,16 @@ void RegisterReminders(FeatureRegistry& registry) {
         ShowStartBalloon(*host.trayIcon());
         if (TkmwThreadTimer* chime = host.timer(QStringLiteral("kmwttBs")))
             chime->setOnTimer([&host](TkmwThreadTimer* timer) { kmwttBsTimer(host, *timer); });
-        auto* scheduler = new WarnScheduler(host, {{}, ExecuteWait});
+        QWidget* owner = host.mainForm();
+        auto showAlert = [owner](const QString& text, bool keepOpen, int seconds) {
+            ShowWarnInfo(owner, text, keepOpen, seconds);
+        };
+        auto* scheduler = new WarnScheduler(host, {showAlert, ExecuteWait});
         scheduler->start();
+    });
+    registry.addCommand(QStringLiteral("定时提醒"), [](int) {
+        QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
+        FeatureWindows().show(QStringLiteral("TWarnForm"), [owner] { return new TWarnForm(owner); });
     });
     registry.addCommand(QStringLiteral("每日一贴"), [](int) {
         if (TrayHost* host = Features().trayHost()) N36Click(*host->trayIcon());

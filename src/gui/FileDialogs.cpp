@@ -1,0 +1,24 @@
+#include "FileDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace {
+std::function<QString(const OpenFileRequest&)> testAnswer;
+}
+
+QString ChooseOpenFile(QWidget* parent, const OpenFileRequest& request) {
+    if (testAnswer) return testAnswer(request);
+    QFileDialog dialog(parent, request.title, request.startFolder, request.filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Sound files and programs are often kept in hidden folders of the home folder.
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : QDir::toNativeSeparators(files.first());
+}
+
+void SetOpenFileChooserForTests(std::function<QString(const OpenFileRequest&)> answer) {
+    testAnswer = std::move(answer);
+}

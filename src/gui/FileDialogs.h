@@ -1,0 +1,22 @@
+#pragma once
+// The file dialogs of the program. Windows ask through these routines, never through
+// QFileDialog directly, so that tests can answer in place of the user.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// What a window asks the user for.
+struct OpenFileRequest {
+    QString title;
+    QString filter;       // Qt's form: "声音文件(*.wav);;Midi文件(*.mid)"
+    QString startFolder;  // empty: the dialog's own choice
+};
+
+// An existing file chosen by the user, with its full path; empty when the user cancelled.
+QString ChooseOpenFile(QWidget* parent, const OpenFileRequest& request);
+
+// Replaces the dialog with `answer` (tests); an empty function restores the dialog.
+void SetOpenFileChooserForTests(std::function<QString(const OpenFileRequest&)> answer);

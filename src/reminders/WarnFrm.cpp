@@ -1,0 +1,264 @@
+#include "WarnFrm.h"
+
+#include "TodayWarnFrm.h"
+#include "WarnEditFrm.h"
+#include "WarnSchedule.h"
+#include "core/Globals.h"
+#include "core/MessageSink.h"
+
+#include <QAbstractTableModel>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+// The reminders as the grid shows them.
+class WarnListModel : public QAbstractTableModel {
+public:
+    enum Column { FTime, FDate, FStartDate, FEndDate, FOnceWarnName, FText, ColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setWarns(QList<WarnRecord> warns) {
+        beginResetModel();
+        warns_ = std::move(warns);
+        endResetModel();
+    }
+    const QList<WarnRecord>& warns() const { return warns_; }
+    void removeWarn(int row) {
+        beginRemoveRows({}, row, row);
+        warns_.removeAt(row);
+        endRemoveRows();
+    }
+    int rowOf(int warnId) const {
+        for (int r = 0; r < warns_.size(); ++r)
+            if (warns_[r].id == warnId) return r;
+        return -1;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(warns_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : ColumnCount;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= warns_.size()) return {};
+        const WarnRecord& w = warns_[index.row()];
+        const auto date = [](QDate d) {
+            return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        };
+        if (role == Qt::DisplayRole) {
+            switch (index.column()) {
+                case FTime:
+                    return w.time.toString(QStringLiteral("HH:mm:ss"));
+                case FDate:
+                    return date(w.date);
+                case FStartDate:
+                    return date(w.startDate);
+                case FEndDate:
+                    return date(w.endDate);
+                case FOnceWarnName:
+                    return w.isSingle() ? TWarnForm::tr("单一提醒") : TWarnForm::tr("循环提醒");
+                case FText:
+                    return w.text;
+                default:
+                    return {};
+            }
+        }
+        // The message column is narrow: the tip shows a long message whole.
+        if (role == Qt::ToolTipRole && index.column() == FText && !w.text.isEmpty()) return w.text;
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        switch (section) {
+            case FTime:
+                return TWarnForm::tr("提醒时间");
+            case FDate:
+                return TWarnForm::tr("提醒日期");
+            case FStartDate:
+                return TWarnForm::tr("开始日期");
+            case FEndDate:
+                return TWarnForm::tr("结束日期");
+            case FOnceWarnName:
+                return TWarnForm::tr("提醒次数");
+            case FText:
+                return TWarnForm::tr("提醒信息");
+            default:
+                return {};
+        }
+    }
+
+private:
+    QList<WarnRecord> warns_;
+};
+
+namespace {
+
+QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TWarnForm::TWarnForm(QWidget* owner) : TBaseForm(owner) {
+    WarnForm = this;
+    setObjectName(QStringLiteral("WarnForm"));
+    setWindowTitle(tr("定时提醒"));
+
+    warns_ = new WarnListModel(this);
+    grdWarn = new QTableView(this);
+    grdWarn->setObjectName(QStringLiteral("grdWarn"));
+    grdWarn->setModel(warns_);
+    grdWarn->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdWarn->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdWarn->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdWarn->setWordWrap(false);
+    grdWarn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grdWarn->verticalHeader()->hide();
+    grdWarn->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QHeaderView* titles = grdWarn->horizontalHeader();
+    titles->setFixedHeight(20);
+    titles->setHighlightSections(false);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setStretchLastSection(false);
+    // The designed widths; a column whose values would be cut off in this font gets the room
+    // they need.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdWarn) + 1);
+    const std::pair<int, const char*> widths[] = {{60, "00:00:00"},   {62, "0000-00-00"},
+                                                  {62, "0000-00-00"}, {62, "0000-00-00"},
+                                                  {60, "循环提醒"},   {140, ""}};
+    int gridWidth = 0;
+    for (int c = 0; c < WarnListModel::ColumnCount; ++c) {
+        const int needed =
+            fontMetrics().horizontalAdvance(QString::fromUtf8(widths[c].second)) + margin + 4;
+        grdWarn->setColumnWidth(c, std::max(widths[c].first, needed));
+        gridWidth += grdWarn->columnWidth(c);
+    }
+    grdWarn->setMinimumSize(gridWidth + 2 * grdWarn->frameWidth() +
+                                grdWarn->verticalScrollBar()->sizeHint().width(),
+                            260);
+    grdWarn->installEventFilter(this);
+
+    btnAdd = NewButton(QStringLiteral("btnAdd"), tr("新增(&A)"), this);
+    btnEdit = NewButton(QStringLiteral("btnEdit"), tr("修改(&E)"), this);
+    btnView = NewButton(QStringLiteral("btnView"), tr("查看(&V)"), this);
+    btnDelete = NewButton(QStringLiteral("btnDelete"), tr("删除(&D)"), this);
+    Button1 = NewButton(QStringLiteral("Button1"), tr("今日最新提醒"), this);
+    btnClose = NewButton(QStringLiteral("btnClose"), tr("退出(&Q)"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    for (QPushButton* b : {btnAdd, btnEdit, btnView, btnDelete}) buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grdWarn);
+    layout->addLayout(buttons);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TWarnForm::btnAddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TWarnForm::btnEditClick);
+    connect(btnView, &QPushButton::clicked, this, &TWarnForm::btnViewClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TWarnForm::btnDeleteClick);
+    connect(Button1, &QPushButton::clicked, this, &TWarnForm::Button1Click);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(grdWarn, &QTableView::doubleClicked, this, &TWarnForm::btnViewClick);
+
+    Reload();
+}
+
+TWarnForm::~TWarnForm() {
+    if (WarnForm == this) WarnForm = nullptr;
+}
+
+void TWarnForm::Reload(int keepId) {
+    auto warns = LoadWarnList(CurUserID);
+    if (!OkOrShowError(warns.status())) return;
+    warns_->setWarns(std::move(*warns));
+    if (warns_->rowCount() == 0) return;
+    const int row = std::max(0, warns_->rowOf(keepId));
+    grdWarn->setCurrentIndex(warns_->index(row, 0));
+}
+
+std::optional<int> TWarnForm::currentWarnId() const {
+    const int count = warns_->rowCount();
+    if (count == 0) return std::nullopt;
+    const QModelIndex current = grdWarn->currentIndex();
+    // No current row: the last one, as a cursor that stood after the end.
+    const int row = current.isValid() ? current.row() : count - 1;
+    return warns_->warns().at(row).id;
+}
+
+void TWarnForm::btnAddClick() {
+    QList<int> listed;
+    for (const WarnRecord& w : warns_->warns()) listed << w.id;
+    if (!ExecuteWarnEdit(this, -1, TWarnEditForm::NewMode)) return;
+    Reload();
+    // The new reminder becomes the current row, wherever its day puts it.
+    for (const WarnRecord& w : warns_->warns())
+        if (!listed.contains(w.id)) {
+            grdWarn->setCurrentIndex(warns_->index(warns_->rowOf(w.id), 0));
+            break;
+        }
+    PostWarnRebuild();
+}
+
+void TWarnForm::btnEditClick() {
+    const auto id = currentWarnId();
+    if (!id || !ExecuteWarnEdit(this, *id, TWarnEditForm::ChangeMode)) return;
+    Reload(*id);
+    PostWarnRebuild();
+}
+
+void TWarnForm::btnViewClick() {
+    if (const auto id = currentWarnId()) ExecuteWarnEdit(this, *id, TWarnEditForm::ViewMode);
+}
+
+void TWarnForm::btnDeleteClick() {
+    const auto id = currentWarnId();
+    if (!id || !AskYesNo(tr("确实要删除本条提醒吗？"))) return;
+    // A failed delete leaves the list as it was.
+    if (!OkOrShowError(DeleteWarn(*id))) return;
+    const int row = warns_->rowOf(*id);
+    if (row >= 0) warns_->removeWarn(row);
+    PostWarnRebuild();
+}
+
+void TWarnForm::Button1Click() {
+    if (ExecuteTodayWarn(this) && TodayWarns().isEmpty()) PostWarnStop();
+}
+
+bool TWarnForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdWarn && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() &&
+            (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
+            btnDeleteClick();
+            return true;
+        }
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+void TWarnForm::changeEvent(QEvent* event) {
+    TBaseForm::changeEvent(event);
+    // Brought to the front (from its taskbar entry, say) while the editor or today's list is
+    // open: those go in front of it, so that the window waiting for the user is not hidden.
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    for (QWidget* open : std::initializer_list<QWidget*>{WarnEditForm, TodayWarnForm}) {
+        if (!open || !open->isVisible()) continue;
+        open->raise();
+        open->activateWindow();
+    }
+}

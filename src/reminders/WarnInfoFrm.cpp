@@ -1,0 +1,156 @@
+#include "WarnInfoFrm.h"
+
+#include "WarnSchedule.h"
+#include "core/Clock.h"
+#include "gui/BaseFrm.h"
+#include "gui/kmwDateCtrl.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Contrast ratio as the accessibility guidelines define it; 4.5 and more reads comfortably.
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How long "稍后提醒" waits, in minutes.
+constexpr int LaterChoices[] = {5, 10, 30};
+
+}  // namespace
+
+TWarnInfoForm::TWarnInfoForm(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("WarnInfoForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("提醒信息"));
+    setFont(ProgramFont());
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    lblInfo = new QLabel(this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    // The texts are the user's own: never read as markup.
+    lblInfo->setTextFormat(Qt::PlainText);
+    lblInfo->setAlignment(Qt::AlignCenter);
+    lblInfo->setWordWrap(true);
+    lblInfo->setFixedWidth(185);
+    // Several reminders of one minute may need more lines than the designed height holds.
+    lblInfo->setMinimumHeight(89);
+
+    btnOk = new QPushButton(tr("知道了"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnLater = new QToolButton(this);
+    btnLater->setObjectName(QStringLiteral("btnLater"));
+    btnLater->setText(tr("稍后提醒"));
+    btnLater->setPopupMode(QToolButton::InstantPopup);
+    btnLater->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnLater->setMinimumHeight(btnOk->sizeHint().height());
+    pmLater = new QMenu(btnLater);
+    pmLater->setObjectName(QStringLiteral("pmLater"));
+    for (int minutes : LaterChoices) {
+        QAction* later = pmLater->addAction(tr("%1分钟后").arg(minutes));
+        later->setObjectName(QStringLiteral("miLater%1").arg(minutes));
+        connect(later, &QAction::triggered, this, [this, minutes] { remindLater(minutes); });
+    }
+    btnLater->setMenu(pmLater);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnLater);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblInfo, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btnOk, &QPushButton::clicked, this, &TWarnInfoForm::btnOkClick);
+    connect(Timer1, &QTimer::timeout, this, &TWarnInfoForm::Timer1Timer);
+    // Someone choosing when to be reminded again is reading the alert: it stays.
+    connect(pmLater, &QMenu::aboutToShow, Timer1, &QTimer::stop);
+    btnOk->setFocus();
+}
+
+void TWarnInfoForm::setInfo(const QString& text) {
+    text_ = text;
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lblInfo->setText(shown);
+}
+
+void TWarnInfoForm::btnOkClick() { close(); }
+
+void TWarnInfoForm::Timer1Timer() { close(); }
+
+void TWarnInfoForm::remindLater(int minutes) {
+    TodayWarns().defer(text_, Now().addSecs(qint64(minutes) * 60));
+    close();
+}
+
+void TWarnInfoForm::matchInk() {
+    const QColor behind = palette().color(QPalette::Window);
+    const QString look =
+        ContrastRatio(behind, kmwColors::Maroon) >= 4.5
+            ? QStringLiteral("QLabel { color: %1; background: transparent; }")
+                  .arg(kmwColors::Maroon.name())
+            : QStringLiteral("QLabel { color: %1; background: %2; border-radius: 3px; }")
+                  .arg(kmwColors::Maroon.name(), kmwColors::White.name());
+    if (lblInfo->styleSheet() != look) lblInfo->setStyleSheet(look);
+}
+
+void TWarnInfoForm::showEvent(QShowEvent* event) {
+    matchInk();
+    QDialog::showEvent(event);
+    if (placed_ || event->spontaneous()) return;
+    placed_ = true;
+    // In the middle of the screen, whatever window owns it.
+    QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!target) return;
+    adjustSize();
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameSize(),
+                             target->availableGeometry())
+             .topLeft());
+}
+
+void TWarnInfoForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A skin chosen while the alert is open.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        matchInk();
+}
+
+TWarnInfoForm* ShowWarnInfo(QWidget* owner, const QString& text, bool keepOpen, int seconds) {
+    auto* form = new TWarnInfoForm(owner);
+    form->setInfo(text);
+    form->Timer1->setInterval(std::max(0, seconds) * 1000);
+    // A time of 0 seconds would close the alert at once: it stays until "知道了" instead.
+    if (!keepOpen && seconds > 0) form->Timer1->start();
+    form->show();
+    return form;
+}
