@@ -114,6 +114,8 @@ void TWarnInfoForm::remindLater(int minutes) {
 }
 
 void TWarnInfoForm::matchInk() {
+    // Window flags set in the constructor change the style before the label exists.
+    if (!lblInfo) return;
     const QColor behind = palette().color(QPalette::Window);
     const QString look =
         ContrastRatio(behind, kmwColors::Maroon) >= 4.5

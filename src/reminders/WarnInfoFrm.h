@@ -26,7 +26,7 @@ public:
     // Puts the texts into today's list again `minutes` from now, and closes.
     void remindLater(int minutes);
 
-    QLabel* lblInfo;
+    QLabel* lblInfo = nullptr;
     QPushButton* btnOk;       // "知道了"
     QToolButton* btnLater;    // "稍后提醒", with the choices of minutes as its menu
     QMenu* pmLater;

@@ -132,8 +132,8 @@ void WarnList::setEntries(QList<WarnEntry> entries, const QDateTime& at) {
                 if (fired.contains({e.warnId, e.time.msecsSinceStartOfDay()})) e.fired = true;
         for (const WarnEntry& old : entries_)
             if (old.alertOnly && !old.fired) entries.append(old);
-        for (int i = 0; i < entries.size(); ++i) entries[i].fid = i + 1;
     }
+    for (int i = 0; i < entries.size(); ++i) entries[i].fid = i + 1;
     entries_ = std::move(entries);
     day_ = at.date();
     lastCheck_ = at;

@@ -288,7 +288,9 @@ private slots:
             viewed = editor->warnId();
             editor->Button2->click();
         });
-        const QRect cell = f->grdWarn->visualRect(f->grdWarn->model()->index(0, 5));
+        const QRect cell = f->grdWarn->visualRect(f->grdWarn->model()->index(0, 0));
+        // A view opens a row on the double click that follows a press on that same row.
+        QTest::mouseClick(f->grdWarn->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(f->grdWarn->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(mode, int(TWarnEditForm::ViewMode));
         QCOMPARE(viewed, id);

@@ -52,7 +52,11 @@ class TestWarnInfoForm : public QObject {
 private slots:
     void initTestCase() { SetClockForTests([] { return clockNow; }); }
     void cleanupTestCase() { SetClockForTests({}); }
-    void init() { TodayWarns().setEntries({}, clockNow); }
+    // Built the day before first, so that no alert deferred by an earlier case carries over.
+    void init() {
+        TodayWarns().setEntries({}, clockNow.addDays(-1));
+        TodayWarns().setEntries({}, clockNow);
+    }
     void cleanup() {
         for (const QPointer<TWarnInfoForm>& f : std::exchange(opened, {})) delete f.data();
     }
