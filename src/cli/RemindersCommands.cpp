@@ -52,7 +52,7 @@ int Reminders(const QStringList& args) {
     } forget;
     const auto id = FindUserId(user);
     if (!id) return CliFail(Tr("没有这个用户：%1").arg(user));
-    const auto warns = LoadUserWarns(*id);
+    const auto warns = LoadUserWarns(*id, day);
     if (!warns) return CliFail(warns.message());
     // Without a time: the list of the whole day, as it is built at midnight.
     const QList<WarnEntry> entries = BuildWarnEntries(*warns, QDateTime(day, at), time.isEmpty());

@@ -78,8 +78,9 @@ Result<QList<WarnAction>> LoadWarnActions(int warnId);
 // The user's reminders as the list window shows them: by date, newest first (reminders without
 // a date last), then by time, latest first.
 Result<QList<WarnRecord>> LoadWarnList(int userId);
-// The user's reminders by time of day, for the scheduler.
-Result<QList<WarnRecord>> LoadUserWarns(int userId);
+// The user's reminders that can fire on `day`, by time of day, for the scheduler. A stored
+// date the calendar does not know (30 February) is compared as its text.
+Result<QList<WarnRecord>> LoadUserWarns(int userId, QDate day);
 // The actions of several reminders, by reminder and kind, as the scheduler carries them out.
 struct WarnActionOf {
     int warnId = 0;

@@ -114,7 +114,7 @@ QList<WarnEntry> BuildWarnEntries(const QList<WarnRecord>& warns, const QDateTim
 
 Result<bool> WarnList::BuildWarnList(const QDateTime& at, bool wholeDay) {
     if (Status deleted = DeleteExpiredWarns(at.date()); !deleted) return Failure{deleted.message()};
-    auto warns = LoadUserWarns(CurUserID);
+    auto warns = LoadUserWarns(CurUserID, at.date());
     if (!warns) return Failure{warns.message()};
     setEntries(BuildWarnEntries(*warns, at, wholeDay), at);
     return !isEmpty();

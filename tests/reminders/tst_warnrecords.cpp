@@ -189,6 +189,26 @@ private slots:
         QCOMPARE(SqlInt("Select Count(*) From tblWarnExe"), 2);
     }
 
+    // The scheduler reads only what can fire on the day; every open limit stays open.
+    void rowsOfTheDay() {
+        SqlExec(
+            "Insert Into tblWarn(FID, FUserID, FTime, FOnceWarn, FDate, FWarnType, FStartDate, "
+            "FEndDate) Values "
+            "(1, 3, '09:00:00', 1, '2026-12-14', Null, Null, Null), "
+            "(2, 3, '08:00:00', 1, '2026-12-13', Null, Null, Null), "
+            "(3, 3, '07:00:00', 2, Null, 4, Null, '2026-12-13'), "
+            "(4, 3, '07:00:00', 2, Null, 4, '2026-12-15', Null), "
+            "(5, 3, '06:00:00', 2, Null, 4, '1899-12-30', '1899-12-31'), "
+            "(6, 3, '06:00:00', 2, Null, 4, '2026-12-14T00:00:00', '2026-12-14T00:00:00'), "
+            "(7, 3, '05:00:00', 2, Null, 4, '', 'soon'), "
+            "(8, 4, '05:00:00', 1, '2026-12-14', Null, Null, Null)");
+        const auto rows = LoadUserWarns(3, QDate(2026, 12, 14));
+        QVERIFY(rows);
+        QList<int> ids;
+        for (const WarnRecord& r : *rows) ids << r.id;
+        QCOMPARE(ids, (QList<int>{7, 5, 6, 1}));  // by time, then by id
+    }
+
     void listOrder() {
         SqlExec(
             "Insert Into tblWarn(FID, FUserID, FTime, FOnceWarn, FDate) Values "
