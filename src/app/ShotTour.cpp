@@ -12,6 +12,9 @@
 #include "gui/PassFrm.h"
 #include "gui/WaitFrm.h"
 #include "gui/kmwDateCtrl.h"
+#include "reminders/TodayWarnFrm.h"
+#include "reminders/WarnEditFrm.h"
+#include "reminders/WarnInfoFrm.h"
 #include "users/LoginFrm.h"
 #include "users/NewUserFrm.h"
 
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -93,7 +97,7 @@ void AskSample(QWidget* window, const QString& sample) {
 void WindowTour(TMainForm& form) {
     // Every menu item that opens a window of its own, with a sample query where it has one.
     const std::pair<const char*, const char*> items[] = {
-        {"N19", ""},           {"N22", ""},    {"N5", "11010119491231202X"},
+        {"N9", ""},            {"N19", ""},    {"N22", ""},    {"N5", "11010119491231202X"},
         {"N8", "13800138000"}, {"N6", "北京"}, {"N7", "0755"}};
     for (const auto& [name, sample] : items) {
         QAction* item = form.item(QString::fromLatin1(name));
@@ -157,7 +161,30 @@ void ShootMemDefrag(TMainForm& form) {
     item->trigger();
 }
 
+// The reminder windows: the editor in both kinds, today's list and an alert.
+void ShootReminders() {
+    ShootModal(
+        QStringLiteral("warnedit-single"),
+        [] { ExecuteWarnEdit(nullptr, -1, TWarnEditForm::NewMode); },
+        [](QWidget* w) { Type(w, "Edit1", QObject::tr("给客户回电话")); });
+    ShootModal(
+        QStringLiteral("warnedit-repeating"),
+        [] { ExecuteWarnEdit(nullptr, -1, TWarnEditForm::NewMode); },
+        [](QWidget* w) {
+            Type(w, "Edit1", QObject::tr("喝杯水，休息一下眼睛"));
+            if (auto* repeating = w->findChild<QRadioButton*>(QStringLiteral("RadioButton2")))
+                repeating->click();
+        });
+    ShootModal(QStringLiteral("todaywarn"), [] { ExecuteTodayWarn(); });
+    TWarnInfoForm* alert =
+        ShowWarnInfo(nullptr, QObject::tr("给客户回电话\r\n喝杯水，休息一下眼睛"), true, 0);
+    Wait(400);
+    Shot(QStringLiteral("alert"), alert);
+    alert->close();
+}
+
 void DialogTour(TMainForm& form) {
+    ShootReminders();
     ShootMemDefrag(form);
     ShootModal(QStringLiteral("wait"),
                [] { ExecuteWait(QObject::tr("关机"), QObject::tr("30秒后关闭计算机"), 30); });

@@ -5,7 +5,9 @@
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
 #include "core/Keys.h"
+#include "core/Clock.h"
 #include "core/Utils.h"
+#include "reminders/WarnRecords.h"
 #include "users/UserAccounts.h"
 
 #include <QDir>
@@ -22,6 +24,42 @@ struct DemoUser {
 };
 
 const DemoUser Users[] = {{"张三", "demo"}, {"李四", "demo"}, {"王五", "demo"}};
+
+// A few reminders of every common kind for the signed-in user, around today.
+Status AddDemoReminders() {
+    const QDate today = Now().date();
+    const auto single = [](const QString& text, QTime time, QDate day) {
+        WarnEdit e;
+        e.text = text;
+        e.time = time;
+        e.singleDate = day;
+        return e;
+    };
+    const auto repeating = [](const QString& text, QTime time, int kind, bool week) {
+        WarnEdit e;
+        e.text = text;
+        e.time = time;
+        e.single = false;
+        e.warnType = kind;
+        e.week = week;
+        return e;
+    };
+    WarnEdit weekly = repeating(QStringLiteral("周例会"), QTime(9, 30), EveryWeek, false);
+    weekly.weekStr = QStringLiteral("2");
+    WarnEdit birthday = repeating(QStringLiteral("妈妈生日，记得打电话"), QTime(8, 0), EveryYear, false);
+    birthday.remindDate = QDate(1965, 3, 8);
+    const WarnEdit edits[] = {
+        single(QStringLiteral("交季度报告"), QTime(15, 0), today.addDays(1)),
+        single(QStringLiteral("给客户回电话"), QTime(16, 30), today),
+        repeating(QStringLiteral("喝杯水，休息一下眼睛"), QTime(10, 30), EveryDay, true),
+        repeating(QStringLiteral("站起来活动活动"), QTime(9, 0), Every2Hours, true),
+        weekly,
+        birthday,
+    };
+    for (const WarnEdit& e : edits)
+        if (const auto saved = SaveWarn(-1, e); !saved) return saved.status();
+    return {};
+}
 
 int DemoData(const QStringList& args) {
     QString dir;
@@ -72,6 +110,7 @@ int DemoData(const QStringList& args) {
         // The first user reads the tips of the day at start.
         SetCurUser(1);
         SetOption(QStringLiteral("AutoHelp"), QStringLiteral("1"));
+        if (Status added = AddDemoReminders(); !added) return abandon(added.message());
     }
     if (!QDir().rename(staging, target))
         return abandon(QStringLiteral("无法创建数据文件夹：") + dir);
