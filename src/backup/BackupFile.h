@@ -1,0 +1,87 @@
+#pragma once
+// The backup file: a sequence of tagged values.
+//
+//   Boolean      0x08 false, 0x09 true
+//   integer      0x02 i8, 0x03 i16, 0x04 i32 (little-endian; always the shortest form written)
+//   string       0x06 u8 length + ASCII, 0x0C u32 length + ASCII, 0x14 u32 length + UTF-8
+//   blob         an integer byte count, then the bytes
+//
+// File: password flag, enciphered password, version, the kinds ("0;2;3"), from version 3 the
+// user's categories, then per kind its index and its tables, each a Recordset blob.
+
+#include "core/Recordset.h"
+#include "core/Result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class TaggedWriter {
+public:
+    void writeBool(bool value);
+    void writeInt(qint32 value);
+    void writeString(const QString& value);
+    void writeBlob(const QByteArray& bytes);
+    const QByteArray& bytes() const { return out_; }
+
+private:
+    QByteArray out_;
+};
+
+// Reads tagged values from bytes that may be damaged or hostile: a length never reaches past
+// the end, a wrong tag is an error, nothing is allocated beyond what the input holds.
+class TaggedReader {
+public:
+    explicit TaggedReader(QByteArrayView data) : data_(data) {}
+    std::optional<bool> readBool();
+    std::optional<qint32> readInt();
+    std::optional<QString> readString();
+    std::optional<QByteArrayView> readBlob();
+    bool atEnd() const { return pos_ >= data_.size(); }
+
+private:
+    std::optional<QByteArrayView> take(qint64 count);
+    QByteArrayView data_;
+    qint64 pos_ = 0;
+};
+
+// The five kinds of data a backup may hold, by index.
+enum BackupKind { WorkLogKind = 0, PasswordKind = 1, ContactsKind = 2, RemindersKind = 3, UrlsKind = 4 };
+inline constexpr int BackupKindCount = 5;
+inline constexpr int BackupVersion = 3;
+
+// What a backup file holds, read whole.
+struct BackupContents {
+    bool hasPassword = false;
+    QString password;  // deciphered
+    int version = BackupVersion;
+    QList<int> kinds;  // ascending
+    std::optional<Recordset> categories;  // version 3 and later
+    // Per kind its tables in file order: one, or two for reminders (warns, actions) and
+    // URLs (classes, addresses).
+    QList<Recordset> tables[BackupKindCount];
+};
+
+// The start of a backup: enough to ask for its password and show its kinds.
+struct BackupHeader {
+    bool hasPassword = false;
+    QString password;
+    int version = 0;
+    QList<int> kinds;
+};
+
+// The kinds text "0;2;3": the indices in ascending order; nullopt when it is not that.
+std::optional<QList<int>> ParseKinds(const QString& text);
+QString KindsText(const QList<int>& kinds);
+
+QByteArray WriteBackup(const BackupContents& contents);
+// Errors read "读取备份文件出错！"; a version the program does not know is refused with its
+// own message.
+Result<BackupHeader> ReadBackupHeader(QByteArrayView data);
+Result<BackupContents> ReadBackup(QByteArrayView data);
+
+// The version messages.
+QString BackupVersionError(int version);  // empty when the version can be read
+QString BackupReadError();

@@ -1,0 +1,268 @@
+#include "backup/DataBackup.h"
+#include "core/Ciphers.h"
+#include "core/Keys.h"
+#include "support/TestSupport.h"
+
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList Column(const QString& sql, std::initializer_list<QVariant> values = {}) {
+    QStringList cells;
+    QSqlQuery q = SqlExec(sql, values);
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < q.record().count(); ++c)
+            row << (q.value(c).isNull() ? QStringLiteral("null") : q.value(c).toString());
+        cells << row.join(u'|');
+    }
+    return cells;
+}
+
+// A table of the given columns (all text) and rows, as a backup of an older program held it.
+Recordset Table(const QStringList& columns, const QList<QVariantList>& rows) {
+    std::vector<Recordset::Field> fields;
+    for (const QString& c : columns) fields.push_back({c, Recordset::Type::Text});
+    Recordset table(fields);
+    for (const QVariantList& values : rows) {
+        const int r = table.appendRow();
+        for (int c = 0; c < values.size(); ++c) table.setValue(r, c, values[c]);
+    }
+    return table;
+}
+
+}  // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<OpenDataModule> data;
+    int ann = 0, bob = 0;
+
+    // Ann's records of every kind.
+    void FillAnn() {
+        SqlExec("Insert Into tblClass(FID, FName, FType, FUserID) Values "
+                "(101, '客户', 2, ?), (102, '网站', 1, ?), (103, '项目', 1, ?)",
+                {ann, ann, ann});
+        SqlExec("Insert Into tblWorkLog(FUserID, FDate, FType, FTitle, FText) Values "
+                "(?, '2026-12-01', 103, '周报', '第一周'), (?, '2026-12-02', 1, '日常', 'x')",
+                {ann, ann});
+        SqlExec("Insert Into tblPrivate(FUserID, FTitle, FInfo, FType, FPw) Values "
+                "(?, '邮箱', 'a@b', 7, 'AB12')", {ann});
+        SqlExec("Insert Into tblTxl(FUserID, FName, FMobile, FType, FPostCode) Values "
+                "(?, '张三 \"老张\"', '13800138000', 101, '100000')", {ann});
+        SqlExec("Insert Into tblWarn(FID, FUserID, FText, FTime, FOnceWarn, FDate, FEndDate) "
+                "Values (50, ?, '开会', '09:00:00', 1, '2026-12-20', Null), "
+                "(51, ?, '喝水', '10:00:00', 2, Null, '2027-01-01')", {ann, ann});
+        SqlExec("Insert Into tblWarnExe(FWarnID, FExeType, FExeName) Values "
+                "(50, 0, Null), (51, 3, '/usr/bin/true'), (51, 0, Null)");
+        SqlExec("Insert Into tblUrlClass(FID, FName, FUserID) Values (200, '我的', ?)", {ann});
+        SqlExec("Insert Into tblUrl(FClassID, FUrl, FText, FUserID) Values "
+                "(200, 'https://a.example', 'A', ?), (1, 'https://s.example', '搜', ?)",
+                {ann, ann});
+    }
+
+    BackupContents Backup(const QList<int>& kinds) {
+        const auto b = CollectBackup(ann, kinds, false, QString());
+        if (!b) qWarning("%s", qPrintable(b.message()));
+        return b.value();
+    }
+
+    // Restores the bytes of a backup for Bob.
+    Status RestoreBytes(const QByteArray& bytes) {
+        const auto contents = ReadBackup(bytes);
+        if (!contents) return contents.status();
+        return RestoreBackup(*contents, bob);
+    }
+
+private slots:
+    void init() {
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
+        SqlExec("Insert Into tblUser(FName) Values ('Ann'), ('Bob')");
+        ann = SqlInt("Select FID From tblUser Where FName='Ann'");
+        bob = SqlInt("Select FID From tblUser Where FName='Bob'");
+        FillAnn();
+    }
+    void cleanup() { data.reset(); }
+
+    void bytePrefix() {
+        const QByteArray bytes = WriteBackup(Backup({2, 0}));
+        const QByteArray empty = KeyCrypt(QString(), Keys().backup, 'a').toLatin1();
+        QByteArray expected("\x08\x06", 2);
+        expected += char(empty.size()) + empty + QByteArray("\x02\x03\x06\x03" "0;2", 7);
+        QCOMPARE(bytes.first(expected.size()).toHex(), expected.toHex());
+        TaggedReader in(QByteArrayView(bytes).sliced(expected.size()));
+        QVERIFY(in.readBlob());                  // the categories
+        QCOMPARE(in.readInt(), std::optional<qint32>(0));
+        QVERIFY(in.readBlob());
+        QCOMPARE(in.readInt(), std::optional<qint32>(2));
+        QVERIFY(in.readBlob());
+        QVERIFY(in.atEnd());
+    }
+
+    void integersAndStrings_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("-128") << -128 << QByteArray("\x02\x80", 2);
+        QTest::newRow("127") << 127 << QByteArray("\x02\x7f", 2);
+        QTest::newRow("128") << 128 << QByteArray("\x03\x80\x00", 3);
+        QTest::newRow("-32769") << -32769 << QByteArray("\x04\xff\x7f\xff\xff", 5);
+    }
+    void integersAndStrings() {
+        QFETCH(int, value);
+        QFETCH(QByteArray, bytes);
+        TaggedWriter out;
+        out.writeInt(value);
+        QCOMPARE(out.bytes(), bytes);
+        QCOMPARE(TaggedReader(bytes).readInt(), std::optional<qint32>(value));
+        TaggedWriter text;
+        text.writeString(QString(300, u'a'));
+        text.writeString(QStringLiteral("密码"));
+        QCOMPARE(text.bytes().at(0), '\x0C');
+        TaggedReader in(text.bytes());
+        QCOMPARE(in.readString()->size(), 300);
+        QCOMPARE(in.readString(), std::optional<QString>(QStringLiteral("密码")));
+    }
+
+    void roundTrip() {
+        QVERIFY(RestoreBytes(WriteBackup(Backup({0, 1, 2, 3, 4}))));
+        // Categories: "网站" joins the shared password-safe category of that name, the others
+        // come back as Bob's own.
+        QCOMPARE(Column("Select FName, FType From tblClass Where FUserID=? Order By FID", {bob}),
+                 (QStringList{"客户|2", "项目|1"}));
+        const int customers = SqlInt("Select FID From tblClass Where FUserID=? And FName='客户'", {bob});
+        const int project = SqlInt("Select FID From tblClass Where FUserID=? And FName='项目'", {bob});
+        QCOMPARE(Column("Select FTitle, FType From tblWorkLog Where FUserID=? Order By FID", {bob}),
+                 (QStringList{"周报|" + QString::number(project), "日常|1"}));
+        QCOMPARE(Column("Select FTitle, FType, FPw From tblPrivate Where FUserID=?", {bob}),
+                 QStringList{"邮箱|7|AB12"});
+        QCOMPARE(Column("Select FName, FType, FPostCode From tblTxl Where FUserID=?", {bob}),
+                 QStringList{"张三 \"老张\"|" + QString::number(customers) + "|100000"});
+        // Reminders with their actions under the new ids, dates as stored.
+        QCOMPARE(Column("Select w.FText, w.FEndDate, e.FExeType From tblWarn w Join tblWarnExe e "
+                        "On e.FWarnID=w.FID Where w.FUserID=? Order By w.FID, e.FID", {bob}),
+                 (QStringList{"开会|null|0", "喝水|2027-01-01|3", "喝水|2027-01-01|0"}));
+        // URLs: a new class for Bob's own, the shared class kept.
+        QCOMPARE(Column("Select c.FName, u.FUrl From tblUrl u Join tblUrlClass c On c.FID=u.FClassID "
+                        "Where u.FUserID=? Order By u.FID", {bob}),
+                 (QStringList{"我的|https://a.example", "搜索引擎|https://s.example"}));
+        // Ann's records are untouched.
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {ann}), 2);
+
+        // Twice: the rows again, categories merged by name, URL classes anew.
+        QVERIFY(RestoreBytes(WriteBackup(Backup({0, 4}))));
+        QCOMPARE(SqlInt("Select Count(*) From tblClass Where FUserID=?", {bob}), 2);
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {bob}), 4);
+        QCOMPARE(SqlInt("Select Count(*) From tblUrlClass Where FUserID=?", {bob}), 2);
+    }
+
+    // A user without categories of their own: every record keeps its stored category.
+    void noCategories() {
+        SqlExec("Delete From tblClass Where FUserID=?", {ann});
+        QVERIFY(RestoreBytes(WriteBackup(Backup({0}))));
+        QCOMPARE(Column("Select FType From tblWorkLog Where FUserID=? Order By FID", {bob}),
+                 (QStringList{"103", "1"}));
+    }
+
+    // Older files: no category list; the categories of the old numbering move by an offset,
+    // and the first version has no postal code.
+    void olderVersions_data() {
+        QTest::addColumn<int>("version");
+        QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+    }
+    void olderVersions() {
+        QFETCH(int, version);
+        BackupContents old;
+        old.version = version;
+        old.kinds = {1, 2};
+        old.tables[1] << Table({"FID", "FUserID", "FTitle", "FInfo", "FType", "FPw"},
+                               {{1, 9, "银行", "", 2, "C0FFEE"}});
+        QStringList contactColumns = {"FID",   "FName", "FHomeTel", "FQQ", "FEmail", "FCompany",
+                                      "FAddress", "FInfo", "FType", "FMobile", "FTel", "FUserID"};
+        QVariantList contact = {1, "李四", "", "", "", "", "", "", 3, "139", "", 9};
+        if (version >= 2) {
+            contactColumns << "FPostCode";
+            contact << "200000";
+        }
+        old.tables[2] << Table(contactColumns, {contact});
+        QVERIFY(RestoreBytes(WriteBackup(old)));
+        QCOMPARE(Column("Select FType From tblPrivate Where FUserID=?", {bob}), QStringList{"14"});
+        QCOMPARE(Column("Select FType, FPostCode From tblTxl Where FUserID=?", {bob}),
+                 QStringList{version >= 2 ? "9|200000" : "9|null"});
+    }
+
+    void versionsRefused_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("0") << 0 << "备份文件版本错误，不能恢复备份数据！";
+        QTest::newRow("4") << 4
+                           << "备份文件版本高于您使用的程序版本，请先下载升级程序安装，再恢复备份数据！";
+    }
+    void versionsRefused() {
+        QFETCH(int, version);
+        QFETCH(QString, message);
+        BackupContents b = Backup({0});
+        b.version = version;
+        const QByteArray bytes = WriteBackup(b);
+        QCOMPARE(ReadBackupHeader(bytes).message(), message);
+        QCOMPARE(ReadBackup(bytes).message(), message);
+    }
+
+    void password() {
+        auto b = CollectBackup(ann, {0}, true, QStringLiteral("s3cret密"));
+        QVERIFY(b);
+        const auto header = ReadBackupHeader(WriteBackup(*b));
+        QVERIFY(header && header->hasPassword);
+        QCOMPARE(header->password, "s3cret密");
+        QCOMPARE(header->kinds, QList<int>{0});
+    }
+
+    // Any cut of the file is an error before anything is written; a table that lacks a column
+    // the restore needs rolls back what earlier kinds had added.
+    void damagedFiles() {
+        const QByteArray bytes = WriteBackup(Backup({0, 2, 3}));
+        for (qsizetype cut = 0; cut < bytes.size(); ++cut)
+            QVERIFY2(!ReadBackup(QByteArrayView(bytes).first(cut)), qPrintable(QString::number(cut)));
+        BackupContents b = Backup({0, 2});
+        b.tables[2][0] = Table({"FName"}, {{"缺列"}});
+        const Status restored = RestoreBackup(b, bob);
+        QCOMPARE(restored.message(), "读取备份文件出错！");
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {bob}), 0);
+        QCOMPARE(SqlInt("Select Count(*) From tblClass Where FUserID=?", {bob}), 0);
+        // A kind marker that does not match.
+        BackupContents one = Backup({0});
+        TaggedWriter w;
+        w.writeBool(false);
+        w.writeString(KeyCrypt(QString(), Keys().backup, 'a'));
+        w.writeInt(3);
+        w.writeString("0");
+        w.writeBlob(one.categories->toBytes());
+        w.writeInt(1);
+        w.writeBlob(one.tables[0][0].toBytes());
+        QCOMPARE(ReadBackup(w.bytes()).message(), "读取备份文件出错！");
+    }
+
+    // A backup written over an old one replaces it whole; a file that is not there, or not a
+    // file, is an error with the path in it.
+    void files() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.pxb");
+        QVERIFY(CreateBackupFile(path, ann, {0, 2}, false, QString()));
+        QVERIFY(CreateBackupFile(path, ann, {0}, false, QString()));
+        const auto read = ReadBackupFile(path);
+        QVERIFY(read);
+        QCOMPARE(read->kinds, QList<int>{0});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.pxb"});
+        for (const QString& bad : {dir.filePath("none.pxb"), dir.path()})
+            QVERIFY(ReadBackupFile(bad).message().contains(bad));
+        QVERIFY(!CreateBackupFile(dir.filePath("no/such/folder.pxb"), ann, {0}, false, QString()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
