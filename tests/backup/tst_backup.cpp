@@ -1,5 +1,6 @@
 #include "backup/DataBackup.h"
 #include "core/Ciphers.h"
+#include "core/Globals.h"
 #include "core/Keys.h"
 #include "support/TestSupport.h"
 
@@ -261,6 +262,33 @@ private slots:
         for (const QString& bad : {dir.filePath("none.pxb"), dir.path()})
             QVERIFY(ReadBackupFile(bad).message().contains(bad));
         QVERIFY(!CreateBackupFile(dir.filePath("no/such/folder.pxb"), ann, {0}, false, QString()));
+    }
+
+    void commandLine() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("cli.pxb");
+        const auto run = [](const QStringList& args, const QByteArray& input = {}) {
+            QProcess cli;
+            cli.start(PXA_CLI, QStringList{"backup"} + args);
+            cli.write(input);
+            cli.closeWriteChannel();
+            cli.waitForFinished(30000);
+            return QString::number(cli.exitCode()) + "\n" +
+                   QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
+        };
+        const QStringList create = {"create", "--data", DataPath, "--user", "ann", "--kinds", "3,0",
+                                    "--password", file};
+        QCOMPARE(run(create, "pw\n"), "0\n数据备份完成！\n");
+        QCOMPARE(run({"inspect", file}),
+                 "0\nversion,3\npassword,yes\nkinds,0;3\ntblClass,3\ntblWorkLog,2\n"
+                 "tblWarn,2\ntblWarnExe,3\n");
+        const QStringList restore = {"restore", "--data", DataPath, "--user", "bob", file};
+        QCOMPARE(run(restore, "PW\n"), "1\npxa-cli: 密码错误，不能恢复备份数据！\n");
+        QCOMPARE(SqlInt("Select Count(*) From tblWarn Where FUserID=?", {bob}), 0);
+        QCOMPARE(run(restore, "pw\n"), "0\n数据导入成功！\n");
+        QCOMPARE(SqlInt("Select Count(*) From tblWarn Where FUserID=?", {bob}), 2);
+        QVERIFY(run({"create", "--data", DataPath, "--user", "ann", "--kinds", "5", file})
+                    .startsWith("1\n"));
     }
 };
 
