@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -97,7 +98,7 @@ void AskSample(QWidget* window, const QString& sample) {
 void WindowTour(TMainForm& form) {
     // Every menu item that opens a window of its own, with a sample query where it has one.
     const std::pair<const char*, const char*> items[] = {
-        {"N9", ""},            {"N19", ""},    {"N22", ""},    {"N5", "11010119491231202X"},
+        {"N9", ""},            {"N33", ""},    {"N19", ""},    {"N22", ""},    {"N5", "11010119491231202X"},
         {"N8", "13800138000"}, {"N6", "北京"}, {"N7", "0755"}};
     for (const auto& [name, sample] : items) {
         QAction* item = form.item(QString::fromLatin1(name));
@@ -108,6 +109,12 @@ void WindowTour(TMainForm& form) {
         if (!window) continue;
         AskSample(window, QString::fromUtf8(sample));
         Shot(QStringLiteral("window-") + QString::fromLatin1(name), window);
+        // A window of pages: the second page too.
+        if (auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
+            pages->setCurrentIndex(1);
+            Shot(QStringLiteral("window-") + QString::fromLatin1(name) + QStringLiteral("-2"),
+                 window);
+        }
         // The calendar once more with a year being typed: the edit and its arrows on the bar.
         if (auto* bar = window->findChild<TkmwYearCtrl*>()) {
             bar->startYearEntry();

@@ -20,3 +20,17 @@ QString ChooseOpenFile(QWidget* parent, const OpenFileRequest& request);
 
 // Replaces the dialog with `answer` (tests); an empty function restores the dialog.
 void SetOpenFileChooserForTests(std::function<QString(const OpenFileRequest&)> answer);
+
+// Where to write a new file.
+struct SaveFileRequest {
+    QString title;
+    QString filter;         // "备份文件(*.pxb)"
+    QString defaultSuffix;  // added when the user types a name without one: "pxb"
+    QString startFolder;
+};
+
+// The path of the file to write (its folder exists; overwriting was confirmed); empty when the
+// user cancelled.
+QString ChooseSaveFile(QWidget* parent, const SaveFileRequest& request);
+
+void SetSaveFileChooserForTests(std::function<QString(const SaveFileRequest&)> answer);

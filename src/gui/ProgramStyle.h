@@ -4,6 +4,7 @@
 // skin; a skin's style sheet is drawn over it and hands it every hint the sheet does not set,
 // so the mask holds under every skin.
 
+#include <QColor>
 #include <QProxyStyle>
 
 class ProgramStyle : public QProxyStyle {
@@ -15,3 +16,10 @@ public:
                   const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
 };
+
+// Contrast ratio of two colours as the accessibility guidelines define it; 4.5 and more reads
+// comfortably.
+double ContrastRatio(const QColor& a, const QColor& b);
+// `ink` where it reads on `behind`; a light tint of it where `behind` is too dark for it (the
+// dark skin).
+QColor ReadableInk(const QColor& ink, const QColor& behind);

@@ -3,6 +3,7 @@
 #include "WarnSchedule.h"
 #include "core/Clock.h"
 #include "gui/BaseFrm.h"
+#include "gui/ProgramStyle.h"
 #include "gui/kmwDateCtrl.h"
 
 #include <QEvent>
@@ -18,22 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace {
-
-// Contrast ratio as the accessibility guidelines define it; 4.5 and more reads comfortably.
-double ContrastRatio(const QColor& a, const QColor& b) {
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // How long "稍后提醒" waits, in minutes.
 constexpr int LaterChoices[] = {5, 10, 30};

@@ -1,0 +1,54 @@
+#pragma once
+// "用户数据管理": backs up the signed-in user's records into a file, and adds a backup's
+// records to them.
+
+#include "gui/BaseFrm.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+
+class TDataManagerForm : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TDataManagerForm(QWidget* owner = nullptr);
+
+    QTabWidget* PageControl1;
+    QListWidget* clbSave;
+    QCheckBox* cbPass;
+    QLineEdit* edtPass1;
+    QLineEdit* edtPass2;
+    QPushButton* btnSave;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3;
+    QListWidget* clbRestore;
+    QPushButton* btnSelectFile;
+    QPushButton* btnRestore;
+    QPushButton* btnCancel;
+
+    // The backup file read successfully last; empty before.
+    const QString& selectedFile() const { return FFileName; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void matchInk();
+    void clbSaveClickCheck(int index);
+    void cbPassClick();
+    void btnSaveClick();
+    void btnSelectFileClick();
+    void btnRestoreClick();
+    // Back to "no file read": nothing ticked, the status asks for a file.
+    void forgetKinds();
+    void showKinds(const QList<int>& kinds);
+
+    QString FFileName;
+};
+
+// Opens the window, or brings the open one to the front.
+void ShowDataManager();
