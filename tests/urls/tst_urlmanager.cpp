@@ -97,9 +97,10 @@ class TestUrlManager : public QObject {
         form = new TUrlManagerForm;
         // The ticks would look at wherever the offscreen cursor is; the tests take the steps.
         form->Timer1->stop();
-        form->move(100, 200);
         form->show();
         if (!QTest::qWaitForWindowExposed(form)) qWarning("window not exposed");
+        // Away from the screen's edge, where the first show centred it.
+        form->move(100, 200);
         return form;
     }
     void SelectClass(const QString& name) {
