@@ -281,6 +281,20 @@ private slots:
         QCOMPARE(Texts(form->urls()), QStringList{QStringLiteral("公司")});
     }
 
+    void deleteKeysOnTheGrids() {
+        Open();
+        SelectClass(QStringLiteral("工作"));
+        messages->answers = {true, false};
+        QTest::keyRelease(form->DBGridEh1, Qt::Key_Delete);
+        QVERIFY(form->urls().isEmpty());
+        QTest::keyRelease(form->DBGridEh2, Qt::Key_Backspace);
+        QCOMPARE(messages->texts(),
+                 (QStringList{QStringLiteral("您确实想删除 公司 网址吗？"),
+                              QStringLiteral("您确实想删除 工作 分类吗？\n"
+                                             "删除这一分类将同时删除分类下的所有网址！")}));
+        QCOMPARE(form->currentClass()->name, QStringLiteral("工作"));
+    }
+
     void droppedLinks_data() {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QByteArray>("payload");
