@@ -10,12 +10,16 @@
 #include "PxaApplication.h"
 #include "Startup.h"
 #include "gui/PassFrm.h"
+#include "gui/SingleWindow.h"
 #include "gui/WaitFrm.h"
 #include "gui/kmwDateCtrl.h"
 #include "reminders/TodayWarnFrm.h"
 #include "reminders/WarnEditFrm.h"
 #include "reminders/WarnInfoFrm.h"
 #include "users/LoginFrm.h"
+#include "urls/AddUrlClassFrm.h"
+#include "urls/AddUrlFrm.h"
+#include "urls/UrlManagerFrm.h"
 #include "users/NewUserFrm.h"
 
 #include <QDir>
@@ -24,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QPushButton>
@@ -64,6 +69,43 @@ void Shot(const QString& name, const QWidget* window = nullptr) {
     const QString file = QDir(outDir).filePath(name + QStringLiteral(".png"));
     pixmap.save(file);
     std::printf("%s\n", qPrintable(file));
+}
+
+// A part of the screen.
+void ShotArea(const QString& name, const QRect& area) {
+    Wait(400);
+    const QPixmap pixmap = QGuiApplication::primaryScreen()->grabWindow(0).copy(area);
+    const QString file = QDir(outDir).filePath(name + QStringLiteral(".png"));
+    pixmap.save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
+// The URL manager open, then docked at the top edge and folded into its strip (the top of the
+// screen around it). Its timer is stopped: the folding follows the steps taken here, not the
+// pointer of the virtual screen.
+void ShootUrlManager(TMainForm& form) {
+    QAction* item = form.item(QStringLiteral("N23"));
+    if (!item || !item->isEnabled()) return;
+    item->trigger();
+    Wait(300);
+    QPointer<TUrlManagerForm> window =
+        qobject_cast<TUrlManagerForm*>(FeatureWindows().find(QStringLiteral("TUrlManagerForm")));
+    if (!window) return;
+    window->Timer1->stop();
+    Shot(QStringLiteral("window-N23"), window);
+    window->move(window->x(), window->screenTop() - 20);
+    window->moveFinished();
+    Wait(200);
+    window->foldStep(window->frameGeometry().bottomRight() + QPoint(100, 100));
+    const QRect strip = window->frameGeometry();
+    ShotArea(QStringLiteral("window-N23-folded"),
+             QRect(strip.left() - 40, strip.top(), strip.width() + 80, 40));
+    window->foldStep(strip.center());
+    Shot(QStringLiteral("window-N23-docked"), window);
+    // Gone at once: the tour runs inside an event loop that would keep a closed window until
+    // it ends, and the next skin's tour would open that one again.
+    window->close();
+    delete window.data();
 }
 
 void ShowMenuTour(TMainForm& form) {
@@ -123,6 +165,7 @@ void WindowTour(TMainForm& form) {
         }
         window->close();
     }
+    ShootUrlManager(form);
 }
 
 // Runs `open`, which shows a modal dialog; `fill` types into it, then it is shot as `name` and
@@ -215,6 +258,14 @@ void DialogTour(TMainForm& form) {
             Type(w, "edtPass", QStringLiteral("mima123"));
             Type(w, "edtExtPass", QStringLiteral("fujia"));
         });
+    // The URL manager's dialogs, filled in as for a link dropped from a browser.
+    ShootModal(
+        QStringLiteral("urlclass"), [] { ExecuteAddUrlClass(); },
+        [](QWidget* w) { Type(w, "Edit1", QObject::tr("学习资料")); });
+    ShootModal(QStringLiteral("url"), [] {
+        ExecuteUrlDialog(nullptr, QStringLiteral("https://www.example.cn/news/2026/index.html"),
+                         QObject::tr("示例新闻 – 首页"), QObject::tr("添加网址"));
+    });
     // A message box: what "磁盘碎片整理" answers on a desktop without a defragmenter.
     const QList<QAction*> system = form.miSystem->actions();
     if (!system.isEmpty())

@@ -1,0 +1,12 @@
+// The URL manager's place in the program: the menu command "常用网址管理" (also reached by its
+// hotkey).
+
+#include "UrlManagerFrm.h"
+#include "gui/FeatureRegistry.h"
+#include "gui/SingleWindow.h"
+
+void RegisterUrls(FeatureRegistry& registry) {
+    registry.addCommand(QStringLiteral("常用网址管理"), [](int) {
+        FeatureWindows().show(QStringLiteral("TUrlManagerForm"), [] { return new TUrlManagerForm; });
+    });
+}
