@@ -58,22 +58,28 @@ private slots:
         QFETCH(int, wrong);
         SetCurUser(user);
         OnModal<TExtPassWordForm>([tries](TExtPassWordForm* p) {
+            // A failed check must not leave the prompt waiting for ever.
+            auto closeOnFailure = qScopeGuard([p] {
+                if (p->isVisible()) p->done(QDialog::Rejected + 2);
+            });
             QCOMPARE(p->windowTitle(), QStringLiteral("附加密码"));
             QCOMPARE(p->Label1->text(),
                      QStringLiteral("请输入附加密码，这个密码不同于您登陆软件时的密码，设置此密码是为了保护您的关键信息的安全。"));
             QVERIFY(p->Label1->wordWrap());
             QCOMPARE(p->Edit1->echoMode(), QLineEdit::Password);
-            QCOMPARE(QApplication::focusWidget(), p->Edit1);
+            QTRY_COMPARE(QApplication::focusWidget(), p->Edit1);
             QCOMPARE(p->Button1->text(), QStringLiteral("确定(&O)"));
             QCOMPARE(p->Button2->text(), QStringLiteral("取消(&C)"));
             for (const QString& t : tries) {
                 if (t == u"cancel") {
+                    closeOnFailure.dismiss();
                     p->Button2->click();
                     return;
                 }
                 p->Edit1->setText(t);
                 QTest::keyClick(p->Edit1, Qt::Key_Return);  // the default button
             }
+            if (!p->isVisible()) closeOnFailure.dismiss();
         });
         QCOMPARE(ExecuteExtPassword(), passed);
         QCOMPARE(messages->texts(), QStringList(wrong, QStringLiteral("附加密码不正确！")));

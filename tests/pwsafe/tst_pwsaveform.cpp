@@ -221,7 +221,9 @@ private slots:
         QCOMPARE(Row(f->DBGridEh1, 0), QStringList({"邮箱", "acc2", ""}));  // changed in place
 
         // Viewing: read-only, "关闭(&C)", nothing to save.
-        OnModal<TPwSaveEditForm>([](TPwSaveEditForm* e) {
+        bool viewed = false;
+        OnModal<TPwSaveEditForm>([&viewed](TPwSaveEditForm* e) {
+            viewed = true;
             QVERIFY(e->Edit1->isReadOnly() && e->Edit2->isReadOnly() && e->Edit3->isReadOnly());
             QVERIFY(!e->lidcbType->isEnabled());
             QVERIFY(!e->btnSave->isVisible());
@@ -229,8 +231,12 @@ private slots:
             QCOMPARE(e->btnCancel->text(), QStringLiteral("关闭(&C)"));
             e->btnCancel->click();
         });
-        QTest::mouseDClick(f->DBGridEh1->viewport(), Qt::LeftButton, {},
-                           f->DBGridEh1->visualRect(f->DBGridEh1->model()->index(0, 1)).center());
+        // A view opens on the double click that follows a press on the same row.
+        const QPoint cell = f->DBGridEh1->visualRect(f->DBGridEh1->model()->index(0, 1)).center();
+        QTest::mouseClick(f->DBGridEh1->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(f->DBGridEh1->viewport(), Qt::LeftButton, {}, cell);
+        QVERIFY(viewed);
+        QVERIFY(!PwSaveEditForm);
     }
 
     // An entry deleted meanwhile (by another window of the same user, say).

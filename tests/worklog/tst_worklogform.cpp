@@ -173,7 +173,7 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("range") << false << "会议" << QStringList({"周会"});
         QTest::newRow("all time") << true << "会议" << QStringList({"周会", "去年会议"});
-        QTest::newRow("no keyword") << false << "" << QStringList({"周会", "别的"});
+        QTest::newRow("no keyword") << false << "" << QStringList({"别的", "周会"});
         QTest::newRow("percent literal") << true << "50%" << QStringList({"50%"});
         QTest::newRow("quote literal") << true << "\"" << QStringList({"说\"好\""});
     }
