@@ -36,6 +36,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <tuple>
@@ -202,14 +203,16 @@ void DialogTour(TMainForm& form) {
 void AddSampleRecords() {
     static bool added = false;
     if (std::exchange(added, true)) return;
+    // Days of this week, which the work log opens on.
     const QDate today = Today();
+    const QDate sunday = today.addDays(-(today.dayOfWeek() % 7));
     const std::tuple<int, int, const char*, const char*> logs[] = {
         {0, 1, "周例会：讨论第二季度计划", "会议决定下周一前提交计划书。"},
-        {-1, 2, "与客户沟通需求变更", "客户希望增加导出功能。"},
-        {-3, 3, "学习 Qt 模型视图", "读完文档第三章。"}};
+        {1, 2, "与客户沟通需求变更", "客户希望增加导出功能。"},
+        {3, 3, "学习 Qt 模型视图", "读完文档第三章。"}};
     for (const auto& [days, type, title, text] : logs) {
         WorkLogEdit e;
-        e.date = today.addDays(days);
+        e.date = std::min(today, sunday.addDays(days));
         e.type = type;
         e.title = QString::fromUtf8(title);
         e.text = QString::fromUtf8(text);

@@ -165,6 +165,9 @@ TPwSaveForm::TPwSaveForm(QWidget* owner) : TBaseForm(owner) {
     btnCopy->setToolTip(tr("把当前账号的密码复制到剪贴板，30秒后自动清除"));
     lblCopied = new QLabel(this);
     lblCopied->setObjectName(QStringLiteral("lblCopied"));
+    // Room for the whole notice: the window's width is fixed when it is first shown.
+    lblCopied->setMinimumWidth(
+        lblCopied->fontMetrics().horizontalAdvance(copiedNotice(PasswordClipboard::DefaultDelayMs)) + 4);
     Button1 = NewButton(QStringLiteral("Button1"), tr("关闭(&C)"), this);
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(4);
@@ -198,12 +201,10 @@ TPwSaveForm::~TPwSaveForm() {
     if (PwSaveForm == this) PwSaveForm = nullptr;
 }
 
-void TPwSaveForm::showRows(Result<QList<PwSaveRow>> rows, int keepId) {
+void TPwSaveForm::showRows(Result<QList<PwSaveRow>> rows) {
     if (!OkOrShowError(rows.status())) return;
     rows_->setRows(std::move(*rows));
-    if (rows_->rowCount() == 0) return;
-    const int row = std::max(0, rows_->rowOf(keepId));
-    DBGridEh1->setCurrentIndex(rows_->index(row, 0));
+    if (rows_->rowCount() > 0) DBGridEh1->setCurrentIndex(rows_->index(0, 0));
 }
 
 void TPwSaveForm::OpenByType(int typeId) {
@@ -267,6 +268,10 @@ void TPwSaveForm::btnDeleteClick() {
     if (row >= 0) rows_->removeRow(row);
 }
 
+QString TPwSaveForm::copiedNotice(int delayMs) {
+    return tr("密码已复制，%1秒后自动清除").arg(delayMs / 1000);
+}
+
 void TPwSaveForm::btnCopyClick() {
     const auto id = currentId();
     if (!id) return;
@@ -282,7 +287,7 @@ void TPwSaveForm::btnCopyClick() {
     }
     PasswordClipboard& clipboard = PasswordClipboard::instance();
     clipboard.copy(**password);
-    lblCopied->setText(tr("密码已复制，%1秒后自动清除").arg(clipboard.delay() / 1000));
+    lblCopied->setText(copiedNotice(clipboard.delay()));
 }
 
 bool TPwSaveForm::eventFilter(QObject* watched, QEvent* event) {

@@ -53,7 +53,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void showRows(Result<QList<PwSaveRow>> rows, int keepId = -1);
+    void showRows(Result<QList<PwSaveRow>> rows);
+    static QString copiedNotice(int delayMs);
 
     PwSaveListModel* rows_;
 };

@@ -196,8 +196,14 @@ TWorkLogForm::TWorkLogForm(QWidget* owner) : TBaseForm(owner) {
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titles->setStretchLastSection(true);
     const int widths[] = {90, 100, 290};
-    for (int c = 0; c < WorkLogListModel::ColumnCount; ++c) DBGridEh1->setColumnWidth(c, widths[c]);
-    DBGridEh1->setMinimumHeight(300);
+    int gridWidth = 0;
+    for (int c = 0; c < WorkLogListModel::ColumnCount; ++c) {
+        DBGridEh1->setColumnWidth(c, widths[c]);
+        gridWidth += widths[c];
+    }
+    DBGridEh1->setMinimumSize(gridWidth + 2 * DBGridEh1->frameWidth() +
+                                  DBGridEh1->verticalScrollBar()->sizeHint().width(),
+                              300);
     DBGridEh1->installEventFilter(this);
 
     btnAdd = NewButton(QStringLiteral("btnAdd"), tr("新增(&A)"), this);
