@@ -9,6 +9,8 @@
 #include "MainFrm.h"
 #include "PxaApplication.h"
 #include "Startup.h"
+#include "core/Clock.h"
+#include "gui/ExtPassWordFrm.h"
 #include "gui/PassFrm.h"
 #include "gui/SingleWindow.h"
 #include "gui/WaitFrm.h"
@@ -16,11 +18,17 @@
 #include "reminders/TodayWarnFrm.h"
 #include "reminders/WarnEditFrm.h"
 #include "reminders/WarnInfoFrm.h"
+#include "pwsafe/PwSaveEditFrm.h"
+#include "pwsafe/PwSaveFrm.h"
+#include "pwsafe/PwSaveRecords.h"
 #include "users/LoginFrm.h"
 #include "urls/AddUrlClassFrm.h"
 #include "urls/AddUrlFrm.h"
 #include "urls/UrlManagerFrm.h"
 #include "users/NewUserFrm.h"
+#include "worklog/WorkLogEditFrm.h"
+#include "worklog/WorkLogFrm.h"
+#include "worklog/WorkLogRecords.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QPushButton>
@@ -37,8 +46,11 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -272,6 +284,83 @@ void DialogTour(TMainForm& form) {
         ShootModal(QStringLiteral("message"), [&system] { system.first()->trigger(); });
 }
 
+// A few entries of the signed-in user, so that the lists show something.
+void AddSampleRecords() {
+    static bool added = false;
+    if (std::exchange(added, true)) return;
+    // Days of this week, which the work log opens on.
+    const QDate today = Today();
+    const QDate sunday = today.addDays(-(today.dayOfWeek() % 7));
+    const std::tuple<int, int, const char*, const char*> logs[] = {
+        {0, 1, "周例会：讨论第二季度计划", "会议决定下周一前提交计划书。"},
+        {1, 2, "与客户沟通需求变更", "客户希望增加导出功能。"},
+        {3, 3, "学习 Qt 模型视图", "读完文档第三章。"}};
+    for (const auto& [days, type, title, text] : logs) {
+        WorkLogEdit e;
+        e.date = std::min(today, sunday.addDays(days));
+        e.type = type;
+        e.title = QString::fromUtf8(title);
+        e.text = QString::fromUtf8(text);
+        (void)SaveWorkLog(-1, e);
+    }
+    const std::tuple<int, const char*, const char*, const char*> accounts[] = {
+        {8, "zhangsan@example.com", "Mail#2024", "工作邮箱"},
+        {7, "论坛账号 zs_2008", "pa55word", "技术论坛"},
+        {9, "招商银行 6225****1234", "889900", "工资卡，网银登录"}};
+    for (const auto& [type, title, password, info] : accounts) {
+        PwSaveEdit e;
+        e.type = type;
+        e.title = QString::fromUtf8(title);
+        e.password = QString::fromUtf8(password);
+        e.info = QString::fromUtf8(info);
+        (void)SavePwSave(-1, e);
+    }
+}
+
+// Accepts the additional-password prompt that a menu command is about to show (the demo users
+// have none, so the empty field passes).
+void PassExtPasswordSoon() {
+    QTimer::singleShot(600, [] {
+        if (auto* p = qobject_cast<TExtPassWordForm*>(QApplication::activeModalWidget()))
+            p->Button1->click();
+    });
+}
+
+// The password safe and the work log: the prompt, both lists, their editors.
+void RecordsTour(TMainForm& form) {
+    AddSampleRecords();
+    ShootModal(
+        QStringLiteral("extpassword"), [] { ExecuteExtPassword(); },
+        [](QWidget* w) { Type(w, "Edit1", QStringLiteral("fujia")); });
+
+    if (QAction* item = form.item(QStringLiteral("N2")); item && item->isEnabled()) {
+        PassExtPasswordSoon();
+        item->trigger();
+        Wait(300);
+        if (TPwSaveForm* safe = PwSaveForm) {
+            Shot(QStringLiteral("window-N2"), safe);
+            ShootModal(QStringLiteral("window-N2-edit"), [safe] { safe->btnEdit->click(); });
+            safe->btnCopy->click();
+            Shot(QStringLiteral("window-N2-copied"), safe);
+            safe->close();
+        }
+    }
+    if (QAction* item = form.item(QStringLiteral("N1")); item && item->isEnabled()) {
+        item->trigger();
+        Wait(300);
+        if (TWorkLogForm* log = WorkLogForm) {
+            Shot(QStringLiteral("window-N1"), log);
+            ShootModal(QStringLiteral("window-N1-new"), [log] { log->btnAdd->click(); },
+                       [](QWidget* w) {
+                           if (auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+                               memo->setPlainText(QObject::tr("今天完成了工作日志窗口的截图。"));
+                       });
+            ShootModal(QStringLiteral("window-N1-view"), [log] { log->btnView->click(); });
+            log->close();
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -305,11 +394,13 @@ int main(int argc, char** argv) {
             ShowMenuTour(form);
             WindowTour(form);
             DialogTour(form);
+            RecordsTour(form);
         }
         if (skins.isEmpty()) {
             ShowMenuTour(form);
             WindowTour(form);
             DialogTour(form);
+            RecordsTour(form);
         }
         return 0;
     };

@@ -1,0 +1,313 @@
+#include "PwSaveFrm.h"
+
+#include "PasswordClipboard.h"
+#include "PwSaveEditFrm.h"
+#include "core/Categories.h"
+#include "core/MessageSink.h"
+#include "gui/kmwIDComboBox.h"
+
+#include <QAbstractTableModel>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+// The entries as the grid shows them: category name, account, remark.
+class PwSaveListModel : public QAbstractTableModel {
+public:
+    enum Column { FType, FTitle, FInfo, ColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setCategories(QHash<int, QString> names) { names_ = std::move(names); }
+    void setRows(QList<PwSaveRow> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    const QList<PwSaveRow>& rows() const { return rows_; }
+    void replaceRow(int row, const PwSaveRow& value) {
+        rows_[row] = value;
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
+    void removeRow(int row) {
+        beginRemoveRows({}, row, row);
+        rows_.removeAt(row);
+        endRemoveRows();
+    }
+    int rowOf(int id) const {
+        for (int r = 0; r < rows_.size(); ++r)
+            if (rows_[r].id == id) return r;
+        return -1;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : ColumnCount;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rows_.size()) return {};
+        const PwSaveRow& r = rows_[index.row()];
+        if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() != FType)) {
+            switch (index.column()) {
+                case FType:
+                    return names_.value(r.type);  // nothing for a category not listed
+                case FTitle:
+                    return r.title;
+                case FInfo:
+                    return r.info;
+                default:
+                    return {};
+            }
+        }
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        switch (section) {
+            case FType:
+                return TPwSaveForm::tr("分类");
+            case FTitle:
+                return TPwSaveForm::tr("账号");
+            case FInfo:
+                return TPwSaveForm::tr("备注");
+            default:
+                return {};
+        }
+    }
+
+private:
+    QHash<int, QString> names_;
+    QList<PwSaveRow> rows_;
+};
+
+namespace {
+
+QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TPwSaveForm::TPwSaveForm(QWidget* owner) : TBaseForm(owner) {
+    PwSaveForm = this;
+    setObjectName(QStringLiteral("PwSaveForm"));
+    setWindowTitle(tr("密码管理"));
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    btnQuery = NewButton(QStringLiteral("btnQuery"), tr("查询(&Q)"), this);
+    ComboBox1 = new TkmwIDComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->LoadCategories(PasswordCategory);
+    QHash<int, QString> names;
+    for (int i = 0; i < ComboBox1->ids().size(); ++i)
+        names.insert(ComboBox1->ids().at(i).toInt(), ComboBox1->itemText(i));
+    ComboBox1->addItem(tr("全部"));
+    ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+    btnAll = NewButton(QStringLiteral("btnAll"), tr("显示全部"), this);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(4);
+    top->addWidget(new QLabel(tr("查询关键词"), this));
+    top->addWidget(Edit1, 1);
+    top->addWidget(btnQuery);
+    top->addSpacing(8);
+    top->addWidget(new QLabel(tr("分类过滤"), this));
+    top->addWidget(ComboBox1);
+    top->addWidget(btnAll);
+
+    rows_ = new PwSaveListModel(this);
+    rows_->setCategories(std::move(names));
+    DBGridEh1 = new QTableView(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setModel(rows_);
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->setWordWrap(false);
+    DBGridEh1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBGridEh1->verticalHeader()->hide();
+    DBGridEh1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QHeaderView* titles = DBGridEh1->horizontalHeader();
+    titles->setFixedHeight(20);
+    titles->setHighlightSections(false);
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    titles->setStretchLastSection(true);
+    const int widths[] = {100, 150, 140};
+    int gridWidth = 0;
+    for (int c = 0; c < PwSaveListModel::ColumnCount; ++c) {
+        DBGridEh1->setColumnWidth(c, widths[c]);
+        gridWidth += widths[c];
+    }
+    DBGridEh1->setMinimumSize(gridWidth + 2 * DBGridEh1->frameWidth() +
+                                  DBGridEh1->verticalScrollBar()->sizeHint().width(),
+                              280);
+    DBGridEh1->installEventFilter(this);
+
+    btnAdd = NewButton(QStringLiteral("btnAdd"), tr("新增(&A)"), this);
+    btnEdit = NewButton(QStringLiteral("btnEdit"), tr("修改(&E)"), this);
+    btnView = NewButton(QStringLiteral("btnView"), tr("查看(&V)"), this);
+    btnDelete = NewButton(QStringLiteral("btnDelete"), tr("删除(&D)"), this);
+    btnCopy = NewButton(QStringLiteral("btnCopy"), tr("复制密码"), this);
+    btnCopy->setToolTip(tr("把当前账号的密码复制到剪贴板，30秒后自动清除"));
+    lblCopied = new QLabel(this);
+    lblCopied->setObjectName(QStringLiteral("lblCopied"));
+    // Room for the whole notice: the window's width is fixed when it is first shown.
+    lblCopied->setMinimumWidth(
+        lblCopied->fontMetrics().horizontalAdvance(copiedNotice(PasswordClipboard::DefaultDelayMs)) + 4);
+    Button1 = NewButton(QStringLiteral("Button1"), tr("关闭(&C)"), this);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(4);
+    for (QPushButton* b : {btnAdd, btnEdit, btnView, btnDelete, btnCopy}) bottom->addWidget(b);
+    bottom->addWidget(lblCopied, 1);
+    bottom->addWidget(Button1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(DBGridEh1, 1);
+    layout->addLayout(bottom);
+
+    connect(ComboBox1, &QComboBox::activated, this, &TPwSaveForm::ComboBox1Click);
+    connect(btnQuery, &QPushButton::clicked, this, &TPwSaveForm::btnQueryClick);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TPwSaveForm::btnQueryClick);
+    connect(btnAll, &QPushButton::clicked, this, &TPwSaveForm::btnAllClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TPwSaveForm::btnAddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TPwSaveForm::btnEditClick);
+    connect(btnView, &QPushButton::clicked, this, &TPwSaveForm::btnViewClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TPwSaveForm::btnDeleteClick);
+    connect(btnCopy, &QPushButton::clicked, this, &TPwSaveForm::btnCopyClick);
+    connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+    connect(DBGridEh1, &QTableView::doubleClicked, this, &TPwSaveForm::btnViewClick);
+    connect(&PasswordClipboard::instance(), &PasswordClipboard::finished, lblCopied,
+            [this] { lblCopied->clear(); });
+
+    OpenByType(-1);
+}
+
+TPwSaveForm::~TPwSaveForm() {
+    if (PwSaveForm == this) PwSaveForm = nullptr;
+}
+
+void TPwSaveForm::showRows(Result<QList<PwSaveRow>> rows) {
+    if (!OkOrShowError(rows.status())) return;
+    rows_->setRows(std::move(*rows));
+    if (rows_->rowCount() > 0) DBGridEh1->setCurrentIndex(rows_->index(0, 0));
+}
+
+void TPwSaveForm::OpenByType(int typeId) {
+    showRows(::OpenByType(typeId));
+}
+
+std::optional<int> TPwSaveForm::currentId() const {
+    const int count = rows_->rowCount();
+    if (count == 0) return std::nullopt;
+    const QModelIndex current = DBGridEh1->currentIndex();
+    // No current row: the last one, as a cursor that stood after the end.
+    const int row = current.isValid() ? current.row() : count - 1;
+    return rows_->rows().at(row).id;
+}
+
+void TPwSaveForm::ComboBox1Click() {
+    OpenByType(ComboBox1->GetSelectedID());  // "全部" has no id: -1, every entry
+}
+
+void TPwSaveForm::btnQueryClick() {
+    if (Edit1->text().trimmed().isEmpty()) {
+        ShowInfo(tr("请先输入查询关键词！"));
+        Edit1->setFocus();
+        return;
+    }
+    showRows(SearchPwSave(Edit1->text()));
+}
+
+void TPwSaveForm::btnAllClick() {
+    ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+    OpenByType(-1);
+}
+
+void TPwSaveForm::btnAddClick() {
+    const auto saved = ExecutePwSaveEdit(this, -1, TPwSaveEditForm::NewMode);
+    if (!saved) return;
+    btnAllClick();
+    // The new entry becomes the current row, wherever its account name sorts it.
+    const int row = rows_->rowOf(*saved);
+    if (row >= 0) DBGridEh1->setCurrentIndex(rows_->index(row, 0));
+}
+
+void TPwSaveForm::btnEditClick() {
+    const auto id = currentId();
+    if (!id || !ExecutePwSaveEdit(this, *id, TPwSaveEditForm::ChangeMode)) return;
+    // The row changes in place: the list keeps its order and its current row.
+    const auto entry = LoadPwSave(*id);
+    const int row = rows_->rowOf(*id);
+    if (entry && *entry && row >= 0) rows_->replaceRow(row, (*entry)->row);
+}
+
+void TPwSaveForm::btnViewClick() {
+    if (const auto id = currentId()) ExecutePwSaveEdit(this, *id, TPwSaveEditForm::ViewMode);
+}
+
+void TPwSaveForm::btnDeleteClick() {
+    const auto id = currentId();
+    if (!id || !AskYesNo(tr("您确定要删除这条记录吗？"))) return;
+    if (!OkOrShowError(DeletePwSave(*id))) return;
+    const int row = rows_->rowOf(*id);
+    if (row >= 0) rows_->removeRow(row);
+}
+
+QString TPwSaveForm::copiedNotice(int delayMs) {
+    return tr("密码已复制，%1秒后自动清除").arg(delayMs / 1000);
+}
+
+void TPwSaveForm::btnCopyClick() {
+    const auto id = currentId();
+    if (!id) return;
+    const auto password = PwSavePassword(*id);
+    if (!OkOrShowError(password.status())) return;
+    if (!*password) {
+        ShowInfo(tr("未找到相关的记录！"));
+        return;
+    }
+    if ((*password)->isEmpty()) {
+        ShowInfo(tr("这个账号没有保存密码。"));
+        return;
+    }
+    PasswordClipboard& clipboard = PasswordClipboard::instance();
+    clipboard.copy(**password);
+    lblCopied->setText(copiedNotice(clipboard.delay()));
+}
+
+bool TPwSaveForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() &&
+            (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
+            btnDeleteClick();
+            return true;
+        }
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+void TPwSaveForm::changeEvent(QEvent* event) {
+    TBaseForm::changeEvent(event);
+    // Brought to the front while the editor is open: the editor goes in front of it.
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    if (PwSaveEditForm && PwSaveEditForm->isVisible()) {
+        PwSaveEditForm->raise();
+        PwSaveEditForm->activateWindow();
+    }
+}
