@@ -11,6 +11,7 @@
 #include "gui/kmwIDComboBox.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>

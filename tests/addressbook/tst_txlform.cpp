@@ -339,13 +339,19 @@ private slots:
         QCOMPARE(pageTexts.size(), pages);
         static const QRegularExpression blanks("\\s+");
         for (int i = 0; i < pages; ++i) {
-            const QString page = QString(pageTexts[i]).remove(blanks);
+            // The CJK font shares some glyphs with radicals (手 with ⼿), so the extractor may
+            // read a radical: compatibility forms are folded, and 页 (shared with ⻚, which has
+            // no folding) is matched as any character.
+            const QString page =
+                QString(pageTexts[i]).remove(blanks).normalized(QString::NormalizationForm_KC);
             QVERIFY2(page.startsWith("通讯录"), qPrintable(page.left(40)));
-            QVERIFY2(page.contains(QString("第%1页共%2页").arg(i + 1).arg(pages)), qPrintable(page.left(80)));
+            const QRegularExpression number(QString("^通讯录第%1\\S共%2\\S").arg(i + 1).arg(pages));
+            QVERIFY2(page.contains(number), qPrintable(page.left(80)));
             QVERIFY(page.contains("姓名家庭电话QQ号Email手机办公电话单位"));
         }
-        QVERIFY(pageTexts.first().contains("通  讯  录"));
-        QVERIFY(text.remove(blanks).contains("联系人149"));
+        // The title is spaced out.
+        QVERIFY(pageTexts.first().contains(QRegularExpression("通\\s+讯\\s+录")));
+        QVERIFY(QString(text).remove(blanks).contains("联系人149"));
     }
 };
 
