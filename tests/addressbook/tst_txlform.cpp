@@ -351,7 +351,7 @@ private slots:
         }
         // The title is spaced out.
         QVERIFY(pageTexts.first().contains(QRegularExpression("通\\s+讯\\s+录")));
-        QVERIFY(QString(text).remove(blanks).contains("联系人149"));
+        QVERIFY(QString(text).remove(blanks).normalized(QString::NormalizationForm_KC).contains("联系人149"));
     }
 };
 
