@@ -81,7 +81,7 @@ bool TxlTable::matches(const Contact& c) const {
             return c.type == *filter_.category;
         case Filter::Text:
             if (filter_.category && c.type != *filter_.category) return false;
-            return FieldOf(c, filter_.field).contains(filter_.text, Qt::CaseInsensitive);
+            return filter_.matcher.indexIn(FieldOf(c, filter_.field)) >= 0;
     }
     return true;
 }
@@ -98,14 +98,20 @@ void TxlTable::applyFilter() {
 
 void TxlTable::filterByText(ContactField field, const QString& text, std::optional<int> category) {
     beginResetModel();
-    filter_ = {Filter::Text, field, text, category};
+    // Digits and Chinese have no case: matched as they are, which is several times quicker.
+    const bool cased = text.toLower() != text || text.toUpper() != text;
+    // One matcher for the whole pass: its tables are made once, not for every entry.
+    filter_ = {Filter::Text, field, text, category,
+               QStringMatcher(text, cased ? Qt::CaseInsensitive : Qt::CaseSensitive)};
     applyFilter();
     endResetModel();
 }
 
 void TxlTable::filterByCategory(int category) {
     beginResetModel();
-    filter_ = {Filter::Category, ContactField::Name, QString(), category};
+    filter_ = {};
+    filter_.kind = Filter::Category;
+    filter_.category = category;
     applyFilter();
     endResetModel();
 }

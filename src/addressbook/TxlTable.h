@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QCollator>
+#include <QStringMatcher>
 
 #include <optional>
 
@@ -65,6 +66,7 @@ private:
         ContactField field = ContactField::Name;
         QString text;
         std::optional<int> category;
+        QStringMatcher matcher;
     };
     bool matches(const Contact& c) const;
     void applyFilter();  // rebuilds shown_ from order_ (no model reset)
