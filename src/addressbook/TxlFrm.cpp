@@ -106,7 +106,10 @@ TTxlForm::TTxlForm(QWidget* owner) : TBaseForm(owner) {
     for (int c = 0; c < TxlTable::ColumnCount; ++c) {
         // The sort arrow beside a title needs room too.
         const QString title = table_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int needed = fontMetrics().horizontalAdvance(title) + margin + 24;
+        int needed = fontMetrics().horizontalAdvance(title) + margin + 24;
+        // Phone numbers are read whole: a column of them is as wide as a long one.
+        if (c == TxlTable::ColHomeTel || c == TxlTable::ColMobile || c == TxlTable::ColTel)
+            needed = std::max(needed, fontMetrics().horizontalAdvance(QStringLiteral("0000-00000000")) + margin + 4);
         DBGridEh1->setColumnWidth(c, std::max(widths[c], needed));
         gridWidth += DBGridEh1->columnWidth(c);
     }
