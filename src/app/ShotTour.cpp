@@ -11,6 +11,10 @@
 #include "Startup.h"
 #include "core/Clock.h"
 #include "gui/ExtPassWordFrm.h"
+#include "addressbook/TxlFrm.h"
+#include "addressbook/TxlRecords.h"
+#include "core/Categories.h"
+#include "core/Globals.h"
 #include "gui/PassFrm.h"
 #include "gui/SingleWindow.h"
 #include "gui/WaitFrm.h"
@@ -359,6 +363,47 @@ void RecordsTour(TMainForm& form) {
             log->close();
         }
     }
+// The address book with a few entries, and its detail window over the first of them.
+void ShootAddressBook(TMainForm& form) {
+    QAction* item = form.item(QStringLiteral("N26"));
+    if (!item || !item->isEnabled()) return;
+    if (LoadContacts(CurUserID).valueOr({}).isEmpty()) {
+        const auto categories = LoadCategories(AddressBookCategory).valueOr({});
+        const auto category = [&categories](int i) {
+            return categories.isEmpty() ? -1 : categories[i % categories.size()].id.toInt();
+        };
+        const char* const rows[][6] = {
+            {"李明", "010-62345678", "10001", "liming@example.com", "13912345678", "朗禾科技"},
+            {"王芳", "", "20002", "wangfang@example.com", "13800138000", "市第一中学"},
+            {"张伟", "021-55556666", "", "zhangwei@example.com", "13698765432", "张记餐馆"},
+            {"陈静", "", "30003", "", "15012340000", "人民医院"},
+            {"O'Brien", "", "", "obrien@example.com", "", "Example Ltd"},
+        };
+        int i = 0;
+        for (const auto& r : rows) {
+            Contact c;
+            c.name = QString::fromUtf8(r[0]);
+            c.homeTel = QString::fromUtf8(r[1]);
+            c.qq = QString::fromUtf8(r[2]);
+            c.email = QString::fromUtf8(r[3]);
+            c.mobile = QString::fromUtf8(r[4]);
+            c.company = QString::fromUtf8(r[5]);
+            c.tel = QStringLiteral("0755-8888%1").arg(i);
+            c.address = QObject::tr("深圳市南山区科技园%1栋").arg(i + 1);
+            c.postCode = QStringLiteral("518057");
+            c.info = QObject::tr("大学同学\n喜欢围棋");
+            c.type = category(i++);
+            c.userId = CurUserID;
+            (void)AddContact(c);
+        }
+    }
+    item->trigger();
+    Wait(300);
+    auto* window = qobject_cast<TTxlForm*>(QApplication::activeWindow());
+    if (!window) return;
+    Shot(QStringLiteral("window-N26"), window);
+    ShootModal(QStringLiteral("window-N26-detail"), [window] { window->btnEditClick(); });
+    window->close();
 }
 
 }  // namespace
@@ -393,12 +438,14 @@ int main(int argc, char** argv) {
             QDir().mkpath(outDir);
             ShowMenuTour(form);
             WindowTour(form);
+            ShootAddressBook(form);
             DialogTour(form);
             RecordsTour(form);
         }
         if (skins.isEmpty()) {
             ShowMenuTour(form);
             WindowTour(form);
+            ShootAddressBook(form);
             DialogTour(form);
             RecordsTour(form);
         }
