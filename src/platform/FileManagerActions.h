@@ -44,7 +44,8 @@ class FileManagerActions {
 public:
     virtual ~FileManagerActions() = default;
     // Makes the file managers offer `action`, replacing the action of the same switch. When
-    // any part cannot be written, the parts already written are taken away again.
+    // any part cannot be written, the action is taken away entirely: a file manager never
+    // offers half of it, and find() says it is not there.
     virtual FileActionChange add(const FileAction& action) = 0;
     // Takes away the action of that switch; nothing to take away is no failure. Files of the
     // same name that are not ours stay.
