@@ -14,6 +14,7 @@ PACKAGES=(
   gstreamer1.0-plugins-good libfluidsynth-dev timgm6mb-soundfont
   sqlite3 trayer dunst
   python3-vobject poppler-utils
+  desktop-file-utils
 )
 
 missing=()
