@@ -363,6 +363,8 @@ void RecordsTour(TMainForm& form) {
             log->close();
         }
     }
+}
+
 // The address book with a few entries, and its detail window over the first of them.
 void ShootAddressBook(TMainForm& form) {
     QAction* item = form.item(QStringLiteral("N26"));
