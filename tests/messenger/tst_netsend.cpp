@@ -315,10 +315,16 @@ private slots:
         QTRY_COMPARE(log.drops.size(), 2);
         QVERIFY(log.drops.count(TNetSendListener::Drop::TooManyConnections) == 2);
         peers.clear();
-        // The places come back when the peers go.
-        QVERIFY(SendNetRecordAndWait(QString("127.0.0.1:%1").arg(listener.port()), 0,
-                                     Record("u", "h", "x"))
-                    .ok());
+        // The places come back once the listener has seen the peers go.
+        bool sent = false;
+        for (int attempt = 0; attempt < 50 && !sent; ++attempt) {
+            sent = SendNetRecordAndWait(QString("127.0.0.1:%1").arg(listener.port()), 0,
+                                        Record("u", "h", "x"))
+                       .ok();
+            if (!sent) QTest::qWait(20);
+        }
+        QVERIFY(sent);
+        QCOMPARE(log.messages.size(), 1);
     }
 
     // Five messages in a minute from one address: three windows, two counted; the next

@@ -33,8 +33,9 @@ void CloseMessageWindows() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A text and every ancestor's width leave room for it.
+// The control is as large as its text needs (a wrapping label: as high as its lines need).
 bool Fits(const QWidget* w) {
+    if (w->hasHeightForWidth()) return w->heightForWidth(w->width()) <= w->height();
     return w->sizeHint().width() <= w->width() && w->sizeHint().height() <= w->height();
 }
 
@@ -44,6 +45,7 @@ class TestNetSendForm : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TNetSendListener> a, b;
+    std::unique_ptr<OpenDataModule> data;  // the send window reads the user's port
 
     TNetSendForm* NewForm(const QString& to, const QString& text) {
         auto* form = new TNetSendForm;
@@ -55,6 +57,8 @@ class TestNetSendForm : public QObject {
 
 private slots:
     void init() {
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
         CurUserName = "张三";
         a = std::make_unique<TNetSendListener>();
         b = std::make_unique<TNetSendListener>();
@@ -72,6 +76,7 @@ private slots:
             if (qobject_cast<TNetSendForm*>(w)) w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CurUserName.clear();
+        data.reset();
     }
 
     void emptyFields_data() {
