@@ -161,7 +161,10 @@ TNetSendListener::TNetSendListener(QObject* parent)
     connect(server_, &QTcpServer::newConnection, this, &TNetSendListener::acceptConnections);
 }
 
-TNetSendListener::~TNetSendListener() = default;
+TNetSendListener::~TNetSendListener() {
+    // The connections go first, while the counts they keep still exist.
+    delete server_;
+}
 
 Status TNetSendListener::listen(quint16 port, const QHostAddress& address) {
     close();
