@@ -67,7 +67,7 @@ TNetMsgForm::TNetMsgForm(const NetMessage& message, QWidget* owner) : TBaseForm(
 
     lblDropped = ValueLabel(
         QStringLiteral("lblDropped"),
-        tr("此前另有 %1 条来自该地址的消息因发送过于频繁被丢弃。").arg(message.droppedBefore), this);
+        tr("另有 %1 条来自该地址的消息因过于频繁被丢弃。").arg(message.droppedBefore), this);
     lblDropped->setWordWrap(true);
     lblDropped->setVisible(message.droppedBefore > 0);
 

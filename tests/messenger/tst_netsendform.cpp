@@ -2,10 +2,14 @@
 // instances over loopback without blocking, the count with an empty recipient, a machine that
 // does not listen, and the received window's caption, claimed names, drop line and skins.
 
+#include "core/DMUnit.h"
 #include "core/Globals.h"
+#include "gui/FeatureRegistry.h"
+#include "gui/kmwTrayIconOk.h"
 #include "messenger/NetMsgFrm.h"
 #include "messenger/NetSendFrm.h"
 #include "messenger/NetSendTransport.h"
+#include "platform/dummy/DummyTray.h"
 #include "support/Skins.h"
 #include "support/TestSupport.h"
 
@@ -19,7 +23,27 @@
 
 #include <memory>
 
+void RegisterMessenger(FeatureRegistry& registry);
+
 namespace {
+
+// The tray program as the start step sees it.
+struct Host final : TrayHost {
+    QWidget main;
+    DummyTray* tray;
+    TkmwTrayIconOk* icon;
+    Host() {
+        auto backend = std::make_unique<DummyTray>();
+        tray = backend.get();
+        icon = new TkmwTrayIconOk(&main, std::move(backend));
+    }
+    QWidget* mainForm() override { return &main; }
+    TkmwTrayIconOk* trayIcon() override { return icon; }
+    TkmwThreadTimer* timer(const QString&) override { return nullptr; }
+    void SetMenuShortCut(const QString&, quint16) override {}
+    int lastChimeHour() const override { return -1; }
+    void setLastChimeHour(int) override {}
+};
 
 QList<TNetMsgForm*> MessageWindows() {
     QList<TNetMsgForm*> out;
@@ -185,9 +209,78 @@ private slots:
         QCOMPARE(w->memText->toPlainText(), QString("第一行\n第二行"));
         QVERIFY(w->memText->isReadOnly());
         QVERIFY(w->lblDropped->isVisible());
-        QCOMPARE(w->lblDropped->text(), QString("此前另有 7 条来自该地址的消息因发送过于频繁被丢弃。"));
+        QCOMPARE(w->lblDropped->text(), QString("另有 7 条来自该地址的消息因过于频繁被丢弃。"));
         w->btnClose->click();
         QTRY_VERIFY(MessageWindows().isEmpty());
+    }
+
+    // The tray program's start step listens on the user's port unless switched off; a port
+    // another program holds is said in a balloon and the program goes on.
+    void startStep_data() {
+        QTest::addColumn<QString>("listen");
+        QTest::addColumn<bool>("portTaken");
+        QTest::newRow("on") << "1" << false;
+        QTest::newRow("option missing") << "" << false;
+        QTest::newRow("switched off") << "0" << false;
+        QTest::newRow("port taken") << "1" << true;
+    }
+    void startStep() {
+        QFETCH(QString, listen);
+        QFETCH(bool, portTaken);
+        SqlExec("Insert Into tblUser(FID, FName) Values(1, '张三')");
+        SetCurUser(1);
+        auto signOut = qScopeGuard([] { SetCurUser(-1); });
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::Any, 0));
+        const quint16 port = other.serverPort();
+        if (!portTaken) other.close();
+        SetOption(kNetSendPortOption, QString::number(port));
+        if (!listen.isEmpty()) SetOption(kNetSendListenOption, listen);
+
+        FeatureRegistry registry;
+        RegisterMessenger(registry);
+        auto host = std::make_unique<Host>();
+        registry.runStartSteps(*host);
+        TNetSendListener* listener = TNetSendListener::running();
+        QVERIFY(listener);
+        if (portTaken) {
+            QVERIFY(!listener->isListening());
+            QCOMPARE(host->tray->balloons.size(), 1);
+            QCOMPARE(host->tray->balloons[0].title, QString("网络信使"));
+            QCOMPARE(host->tray->balloons[0].text,
+                     QString("网络信使无法在端口 %1 上接收消息：端口已被其他程序占用。").arg(port));
+            QCOMPARE(host->tray->balloons[0].kind, 2);
+            return;
+        }
+        QVERIFY(host->tray->balloons.isEmpty());
+        QCOMPARE(listener->isListening(), listen != "0");
+        if (listen == "0") return;
+        QCOMPARE(listener->port(), port);
+        QVERIFY(SendNetRecordAndWait(QString("127.0.0.1:%1").arg(port), 0,
+                                     *EncodeNetSendRecord({"李四", "pc-lisi", "到了吗"}))
+                    .ok());
+        QTRY_COMPARE(MessageWindows().size(), 1);
+        QCOMPARE(MessageWindows().first()->memText->toPlainText(), QString("到了吗"));
+        // Switched off in the settings while the program runs.
+        SetOption(kNetSendListenOption, "0");
+        QVERIFY(ApplyNetSendSettings().ok());
+        QVERIFY(!listener->isListening());
+        // The message windows and the listener go with the main form.
+        host.reset();
+        QVERIFY(!TNetSendListener::running());
+        QTRY_VERIFY(MessageWindows().isEmpty());
+    }
+
+    // The menu command opens one send window, sending to the user's port.
+    void menuCommand() {
+        FeatureRegistry registry;
+        RegisterMessenger(registry);
+        QVERIFY(registry.run("网络信使"));
+        QVERIFY(registry.run("网络信使"));
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            open += qobject_cast<TNetSendForm*>(w) && w->isVisible();
+        QCOMPARE(open, 1);
     }
 
     // Every text of both windows fits its control in every skin.
