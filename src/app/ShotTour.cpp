@@ -19,6 +19,8 @@
 #include "gui/SingleWindow.h"
 #include "gui/WaitFrm.h"
 #include "gui/kmwDateCtrl.h"
+#include "messenger/NetMsgFrm.h"
+#include "messenger/NetSendTransport.h"
 #include "reminders/TodayWarnFrm.h"
 #include "reminders/WarnEditFrm.h"
 #include "reminders/WarnInfoFrm.h"
@@ -249,9 +251,34 @@ void ShootReminders() {
     alert->close();
 }
 
+// The messenger: the send window filled in, and a message as it arrives, with the line that
+// counts what a flood from that address lost.
+void ShootMessenger(TMainForm& form) {
+    QAction* item = form.item(QStringLiteral("N27"));
+    if (!item || !item->isEnabled()) return;
+    item->trigger();
+    Wait(300);
+    if (QWidget* window = QApplication::activeWindow()) {
+        Type(window, "Edit1", QObject::tr("192.168.1.20；pc-lisi"));
+        if (auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+            memo->setPlainText(QObject::tr("下午三点在三楼会议室开会，请带上季度报告。"));
+        Shot(QStringLiteral("window-N27"), window);
+        window->close();
+    }
+    const NetMessage message{QStringLiteral("192.168.1.20"), QObject::tr("李四"),
+                             QStringLiteral("pc-lisi"),
+                             QObject::tr("下午三点在三楼会议室开会，请带上季度报告。"),
+                             QDateTime(QDate(2026, 12, 13), QTime(10, 30, 5)), 4};
+    TNetMsgForm* received = ShowNetMessage(message);
+    Wait(400);
+    Shot(QStringLiteral("netmsg"), received);
+    received->close();
+}
+
 void DialogTour(TMainForm& form) {
     ShootReminders();
     ShootMemDefrag(form);
+    ShootMessenger(form);
     ShootModal(QStringLiteral("wait"),
                [] { ExecuteWait(QObject::tr("关机"), QObject::tr("30秒后关闭计算机"), 30); });
     // Passwords typed in, to show their masks.

@@ -1,0 +1,35 @@
+// The messenger's place in the program: the menu command "网络信使" opens the send window,
+// and the tray program's start step listens for messages (unless the user switched that off)
+// and shows each in a window of its own.
+
+#include "NetMsgFrm.h"
+#include "NetSendFrm.h"
+#include "NetSendTransport.h"
+
+#include "gui/FeatureRegistry.h"
+#include "gui/SingleWindow.h"
+#include "gui/kmwTrayIconOk.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+void RegisterMessenger(FeatureRegistry& registry) {
+    registry.addStartStep([](TrayHost& host) {
+        QWidget* owner = host.mainForm();
+        auto* listener = new TNetSendListener(owner);
+        listener->makeRunning();
+        QPointer<QWidget> window(owner);
+        QObject::connect(listener, &TNetSendListener::messageReceived, listener,
+                         [window](const NetMessage& message) { ShowNetMessage(message, window); });
+        const Status status = listener->apply(LoadNetSendSettings());
+        // A taken port must not stop the tray program; the balloon says why no message will come.
+        if (!status)
+            host.trayIcon()->ShowBalloon(
+                QCoreApplication::translate("RegisterMessenger", "网络信使"), status.message(), 2, 10);
+    });
+    registry.addCommand(QStringLiteral("网络信使"), [](int) {
+        QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
+        FeatureWindows().show(QStringLiteral("TNetSendForm"),
+                              [owner] { return new TNetSendForm(owner); });
+    });
+}
