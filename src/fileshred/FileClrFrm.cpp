@@ -27,11 +27,6 @@ namespace {
 
 const QString SlotName = QStringLiteral("TFileClrForm");
 
-TFileClrForm::FileVerbRoutine& VerbRoutine() {
-    static TFileClrForm::FileVerbRoutine routine;
-    return routine;
-}
-
 QString VerbCaption() {
     return QCoreApplication::translate("TFileClrForm", "用文件删除助手彻底删除(&D)");
 }
@@ -49,10 +44,6 @@ QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
 }
 
 }  // namespace
-
-void TFileClrForm::setFileVerbRoutine(FileVerbRoutine routine) {
-    VerbRoutine() = std::move(routine);
-}
 
 TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
     setObjectName(QStringLiteral("FileClrForm"));
@@ -154,8 +145,8 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
     connect(Button2, &QPushButton::clicked, this, &TFileClrForm::Button2Click);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 
-    if (const auto& verbs = VerbRoutine()) {
-        cbAssoc->setChecked(verbs(true, false, VerbCaption(), QStringLiteral("/FileClr")));
+    if (ShredderVerbAvailable()) {
+        cbAssoc->setChecked(RegisterShredderVerb(true, false));
     } else {
         // This build has no file-manager actions to offer.
         cbAssoc->setEnabled(false);
@@ -240,9 +231,7 @@ void TFileClrForm::detachWorker() {
 }
 
 void TFileClrForm::Button1Click() {
-    const auto& verbs = VerbRoutine();
-    if (!verbs) return;
-    verbs(false, cbAssoc->isChecked(), VerbCaption(), QStringLiteral("/FileClr"));
+    if (ShredderVerbAvailable()) RegisterShredderVerb(false, cbAssoc->isChecked());
 }
 
 void TFileClrForm::Button2Click() {

@@ -5,8 +5,6 @@
 
 #include "gui/BaseFrm.h"
 
-#include <functional>
-
 class ClrThread;
 class QCheckBox;
 class QEventLoop;
@@ -21,13 +19,6 @@ class QToolButton;
 class TFileClrForm : public TBaseForm {
     Q_OBJECT
 public:
-    // The file-manager action routine: (query only, enable, caption, switch) → whether the
-    // action exists (for a query). While none is installed the "设置" page is disabled.
-    using FileVerbRoutine =
-        std::function<bool(bool queryOnly, bool enable, const QString& caption,
-                           const QString& switchName)>;
-    static void setFileVerbRoutine(FileVerbRoutine routine);
-
     explicit TFileClrForm(QWidget* owner = nullptr);
     ~TFileClrForm() override;
 

@@ -1,6 +1,9 @@
 #include "FileShred.h"
 
 #include <QCoreApplication>
+#ifdef PXA_HAVE_FILEVERBS
+#include "fileverbs/FileVerbs.h"
+#endif
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -83,6 +86,25 @@ Status ClearReadOnly(const QString& filePath) {
     if (::chmod(path.constData(), (info.st_mode & 07777) | S_IWUSR) != 0)
         return Failure{tr("无法去掉文件 %1 的只读属性：%2").arg(filePath, Reason(errno))};
     return Status();
+}
+
+bool ShredderVerbAvailable() {
+#ifdef PXA_HAVE_FILEVERBS
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool RegisterShredderVerb(bool queryOnly, bool enable) {
+#ifdef PXA_HAVE_FILEVERBS
+    return RegisterFileVerb(queryOnly, enable, tr("用文件删除助手彻底删除(&D)"),
+                            QStringLiteral("/FileClr"), QCoreApplication::applicationFilePath());
+#else
+    (void)queryOnly;
+    (void)enable;
+    return false;
+#endif
 }
 
 void SetShredFaultsForTests(const ShredFaults& given) {

@@ -42,6 +42,12 @@ using ShredProgress = std::function<void(qint64 done, qint64 total)>;
 // under its own name.
 ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress = {});
 
+// The file-manager action "用文件删除助手彻底删除(&D)", which starts this program with "/FileClr"
+// and the clicked file: whether this build offers such actions at all, and the action routine
+// (query only: whether it exists; else it is made or removed and the outcome shown).
+bool ShredderVerbAvailable();
+bool RegisterShredderVerb(bool queryOnly, bool enable);
+
 // Test seam for failures the real disk does not give on demand. -1 / false switch them off.
 struct ShredFaults {
     qint64 writeFailAfter = -1;  // writing fails (EIO) once this many bytes are zeroed

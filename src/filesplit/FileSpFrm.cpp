@@ -36,11 +36,6 @@ namespace {
 
 const QString SlotName = QStringLiteral("TFileSpForm");
 
-TFileSpForm::FileVerbRoutine& VerbRoutine() {
-    static TFileSpForm::FileVerbRoutine routine;
-    return routine;
-}
-
 QString VerbCaption() {
     return QCoreApplication::translate("TFileSpForm", "用文件分割助手分割(&S)");
 }
@@ -58,10 +53,6 @@ QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
 }
 
 }  // namespace
-
-void TFileSpForm::setFileVerbRoutine(FileVerbRoutine routine) {
-    VerbRoutine() = std::move(routine);
-}
 
 TFileSpForm::TFileSpForm(QWidget* owner) : TBaseForm(owner) {
     setObjectName(QStringLiteral("FileSpForm"));
@@ -180,8 +171,8 @@ TFileSpForm::TFileSpForm(QWidget* owner) : TBaseForm(owner) {
         edtOriSize->clear();
     });
 
-    if (const auto& verbs = VerbRoutine()) {
-        cbAssoc->setChecked(verbs(true, false, VerbCaption(), QStringLiteral("/FileSP")));
+    if (SplitterVerbAvailable()) {
+        cbAssoc->setChecked(RegisterSplitterVerb(true, false));
     } else {
         // This build has no file-manager actions to offer.
         cbAssoc->setEnabled(false);
@@ -318,9 +309,7 @@ void TFileSpForm::Button3Click() {
 }
 
 void TFileSpForm::Button1Click() {
-    const auto& verbs = VerbRoutine();
-    if (!verbs) return;
-    verbs(false, cbAssoc->isChecked(), VerbCaption(), QStringLiteral("/FileSP"));
+    if (SplitterVerbAvailable()) RegisterSplitterVerb(false, cbAssoc->isChecked());
 }
 
 void TFileSpForm::Button2Click() {

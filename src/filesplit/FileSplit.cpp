@@ -2,6 +2,9 @@
 
 #include "core/AtomicFile.h"
 #include "core/Utils.h"
+#ifdef PXA_HAVE_FILEVERBS
+#include "fileverbs/FileVerbs.h"
+#endif
 
 #include <QCoreApplication>
 #include <QFile>
@@ -246,6 +249,25 @@ QByteArray ShellJoinScript(const QString& baseName, qint64 pieces) {
                 "done > %1\n")
                 .arg(ShellQuoted(baseName));
     return text.toUtf8();
+}
+
+bool SplitterVerbAvailable() {
+#ifdef PXA_HAVE_FILEVERBS
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool RegisterSplitterVerb(bool queryOnly, bool enable) {
+#ifdef PXA_HAVE_FILEVERBS
+    return RegisterFileVerb(queryOnly, enable, tr("用文件分割助手分割(&S)"), QStringLiteral("/FileSP"),
+                            QCoreApplication::applicationFilePath());
+#else
+    (void)queryOnly;
+    (void)enable;
+    return false;
+#endif
 }
 
 void SetSplitWriteFaultForTests(qint64 failAfterBytes) {

@@ -64,6 +64,12 @@ using SplitProgress = std::function<void(qint64 done, qint64 total)>;
 SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop = nullptr,
                        const SplitProgress& progress = {});
 
+// The file-manager action "用文件分割助手分割(&S)", which starts this program with "/FileSP" and
+// the clicked file: whether this build offers such actions at all, and the action routine
+// (query only: whether it exists; else it is made or removed and the outcome shown).
+bool SplitterVerbAvailable();
+bool RegisterSplitterVerb(bool queryOnly, bool enable);
+
 // Test seam: when n >= 0, writing pieces fails with "no space left" once n bytes of pieces
 // have been written in the process (counted across calls). -1 switches it off.
 void SetSplitWriteFaultForTests(qint64 failAfterBytes);

@@ -179,7 +179,8 @@ private slots:
         const ShredOutcome outcome = ShredFile(job);
         QVERIFY(!outcome.status.ok());
         QVERIFY(!outcome.deleted);
-        QCOMPARE(outcome.status.message(), message.arg(file, job.renameTarget));
+        QCOMPARE(outcome.status.message(),
+                 message.replace(QStringLiteral("%1"), file).replace(QStringLiteral("%2"), job.renameTarget));
         QCOMPARE(QFileInfo::exists(file), fileLeft);
         QCOMPARE(QFileInfo::exists(job.renameTarget), targetLeft);
     }

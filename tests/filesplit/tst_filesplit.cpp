@@ -86,7 +86,7 @@ private slots:
         QTest::newRow("remainder") << 25 * MB << 10 * MB << 3LL;
         QTest::newRow("exact multiple") << 20 * MB << 10 * MB << 2LL;
         QTest::newRow("1024 pieces") << MB << 1024LL << 1024LL;
-        QTest::newRow("beyond 32 bits") << (qint64(5) << 30) + 1 << qint64(1) << 30 << 6LL;
+        QTest::newRow("beyond 32 bits") << (qint64(5) << 30) + 1 << (qint64(1) << 30) << 6LL;
     }
     void pieceCount() {
         QFETCH(qint64, size);
@@ -175,7 +175,7 @@ private slots:
                                R"("data.1024" "data.bin")"));
         QVERIFY(QFile::remove(source));
         QCOMPARE(RunShellScript(job.outputFolder + QStringLiteral("data.bin.sh")), 0);
-        QVERIFY(ReadFile(source) == content);
+        QVERIFY(ReadFile(job.outputFolder + QStringLiteral("data.bin")) == content);
     }
 
     // The batch file is what a Chinese Windows reads: GBK. A name GBK cannot hold fails
@@ -187,7 +187,7 @@ private slots:
         SplitJob job = JobFor(source, 4);
         QVERIFY(SplitFile(job).status.ok());
         const QByteArray bytes = ReadFile(job.outputFolder + QStringLiteral("报告.txt.bat"));
-        QVERIFY(!bytes.contains("\xe6"));  // no UTF-8 lead byte of 报
+        QVERIFY(!bytes.contains(QStringLiteral("报告").toUtf8()));
         QStringDecoder gbk("GBK");
         QCOMPARE(QString(gbk.decode(bytes)),
                  QStringLiteral(R"(copy /b "报告.001"+"报告.002"+"报告.003" "报告.txt")"));
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(job.outputFolder + QStringLiteral("photo😀.png.bat")));
         QVERIFY(QFile::remove(emoji));
         QCOMPARE(RunShellScript(job.outputFolder + QStringLiteral("photo😀.png.sh")), 0);
-        QCOMPARE(QFileInfo(emoji).size(), 10);
+        QCOMPARE(QFileInfo(job.outputFolder + QStringLiteral("photo😀.png")).size(), 10);
     }
 
     // A disk that fills up in the second piece: the first stays whole, the broken one goes,
