@@ -213,11 +213,20 @@ QString ShellScriptName(const QString& baseName) {
 }
 
 Result<QByteArray> BatchJoinScript(const QString& baseName, qint64 pieces) {
+    // Characters no Windows file name holds would break the quoting of the line (and could
+    // smuggle in a command); such a file cannot be re-created there anyway.
+    for (QChar c : baseName) {
+        if (c.unicode() < 32 || QStringView(u"\"<>|*?").contains(c))
+            return Failure{tr("文件名“%1”中有Windows文件名不允许的字符，无法写入批处理文件。")
+                               .arg(baseName)};
+    }
     QString names;
     for (qint64 i = 1; i <= pieces; ++i)
         names = AppendWithSep(names, u'"' + PieceName(baseName, i) + u'"', QStringLiteral("+"));
-    const QString line = QStringLiteral("copy /b ") + names + QStringLiteral(" \"") + baseName +
+    QString line = QStringLiteral("copy /b ") + names + QStringLiteral(" \"") + baseName +
                          u'"';
+    // The command interpreter expands %NAME% even inside quotes; %% is a plain %.
+    line.replace(u'%', QStringLiteral("%%"));
     QStringEncoder gbk("GBK");
     if (!gbk.isValid()) return Failure{tr("系统缺少GBK编码，无法写入批处理文件。")};
     QByteArray bytes = gbk.encode(line);
@@ -228,26 +237,31 @@ Result<QByteArray> BatchJoinScript(const QString& baseName, qint64 pieces) {
 }
 
 QByteArray ShellJoinScript(const QString& baseName, qint64 pieces) {
+    // Every piece is looked for before the target is touched; then one cat per group of
+    // pieces, so that neither a cat per piece nor one command line beyond the system's limit.
+    constexpr qint64 PerCat = 256;
     QString text = QStringLiteral(
-        "#!/bin/sh\n"
-        "# Joins the pieces in this script's folder back into %1.\n"
-        "cd \"$(dirname \"$0\")\" || exit 1\n"
-        "set --")
-                       .arg(ShellQuoted(baseName));
+                       "#!/bin/sh\n"
+                       "# Joins the pieces in this script's folder back into the file.\n"
+                       "cd \"$(dirname \"$0\")\" || exit 1\n"
+                       "for piece in");
     for (qint64 i = 1; i <= pieces; ++i) {
-        // A few names a line keeps the script readable.
         text += (i - 1) % 8 == 0 ? QStringLiteral(" \\\n  ") : QStringLiteral(" ");
         text += ShellQuoted(PieceName(baseName, i));
     }
     text += QStringLiteral(
-                "\n"
-                "for piece do\n"
-                "  [ -f \"$piece\" ] || { echo \"missing piece: $piece\" >&2; exit 1; }\n"
-                "done\n"
-                "for piece do\n"
-                "  cat -- \"$piece\" || exit 1\n"
-                "done > %1\n")
-                .arg(ShellQuoted(baseName));
+        "\n"
+        "do\n"
+        "  [ -f \"$piece\" ] || { echo \"missing piece: $piece\" >&2; exit 1; }\n"
+        "done\n"
+        "{\n");
+    for (qint64 first = 1; first <= pieces; first += PerCat) {
+        text += QStringLiteral("cat --");
+        for (qint64 i = first; i < first + PerCat && i <= pieces; ++i)
+            text += u' ' + ShellQuoted(PieceName(baseName, i));
+        text += QStringLiteral(" || exit 1\n");
+    }
+    text += QStringLiteral("} > %1\n").arg(ShellQuoted(baseName));
     return text.toUtf8();
 }
 

@@ -111,9 +111,10 @@ private slots:
         QTest::newRow("no extension")
             << "README" << 2500LL << 1000LL << QList<qint64>{1000, 1000, 500}
             << R"(copy /b "README.001"+"README.002"+"README.003" "README")";
-        QTest::newRow("quotes and blanks in the name")
-            << "it's a \"b\".txt" << 10LL << 4LL << QList<qint64>{4, 4, 2}
-            << R"(copy /b "it's a "b".001"+"it's a "b".002"+"it's a "b".003" "it's a "b".txt")";
+        // A % would start a variable of the command interpreter.
+        QTest::newRow("quote, blanks and per cent")
+            << "it's 50% done.txt" << 10LL << 4LL << QList<qint64>{4, 4, 2}
+            << R"(copy /b "it's 50%% done.001"+"it's 50%% done.002"+"it's 50%% done.003" "it's 50%% done.txt")";
     }
     void split() {
         QFETCH(QString, name);
@@ -191,6 +192,16 @@ private slots:
         QStringDecoder gbk("GBK");
         QCOMPARE(QString(gbk.decode(bytes)),
                  QStringLiteral(R"(copy /b "报告.001"+"报告.002"+"报告.003" "报告.txt")"));
+
+        // A name Windows cannot hold: no batch line that a quote in it could break.
+        const QString quoted = dir.filePath(QStringLiteral("a\"&del *&\".txt"));
+        QVERIFY(WriteFile(quoted, RandomBytes(10, 2)));
+        job = JobFor(quoted, 4);
+        QVERIFY(SplitFile(job).status.message().contains(QStringLiteral("Windows")));
+        QVERIFY(QDir(job.outputFolder).entryList({"*.bat"}, QDir::Files).isEmpty());
+        QVERIFY(QFile::remove(quoted));
+        QCOMPARE(RunShellScript(job.outputFolder + ShellScriptName(job.baseName)), 0);
+        QCOMPARE(QFileInfo(job.outputFolder + job.baseName).size(), 10);
 
         const QString emoji = dir.filePath(QStringLiteral("photo😀.png"));
         QVERIFY(WriteFile(emoji, RandomBytes(10, 2)));
