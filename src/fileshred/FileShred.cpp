@@ -142,7 +142,10 @@ ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return fail(tr("文件 %1 正被其他程序使用，没有删除。").arg(job.file));
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Straight to the disk where the file system allows it: the zeros need not pass through
+    // the page cache, and the sync at the end has little left to do.
+    bool direct = flags >= 0 && ::fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | O_DIRECT) == 0;
+    if (flags >= 0 && !direct) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     const qint64 length = info.st_size;
     iovec blocks[BlocksPerCall];
@@ -150,6 +153,11 @@ ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
     qint64 offset = 0;
     while (offset < length) {
         const qint64 left = length - offset;
+        // Direct writes take whole blocks only: the short tail goes through the cache.
+        if (direct && left < BlocksPerCall * BlockSize && left % BlockSize != 0) {
+            direct = false;
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        }
         int count = int(std::min<qint64>(BlocksPerCall, (left + BlockSize - 1) / BlockSize));
         // The last block covers only what is left of the file.
         blocks[count - 1].iov_len = size_t(std::min(BlockSize, left - (count - 1) * BlockSize));
@@ -160,6 +168,11 @@ ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
             errno = EIO;
         } else {
             written = ::pwritev(fd, blocks, count, offset);
+            if (written < 0 && errno == EINVAL && direct) {
+                direct = false;  // refused by the device after all
+                ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+                written = ::pwritev(fd, blocks, count, offset);
+            }
         }
         blocks[count - 1].iov_len = size_t(BlockSize);
         if (written < 0) {
