@@ -137,7 +137,8 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
     layout->setSpacing(0);
     layout->addLayout(body, 1);
     layout->addWidget(SB);
-    setClientSize(335, 260);
+    // The warning needs five lines in the program font; the classic 260 pixels cut it off.
+    setClientSize(335, 300);
 
     connect(btnOpenFile, &QToolButton::clicked, this, &TFileClrForm::btnOpenFileClick);
     connect(btnStart, &QPushButton::clicked, this, &TFileClrForm::btnStartClick);
