@@ -1,0 +1,291 @@
+#include "FileClrFrm.h"
+
+#include "FileShred.h"
+
+#include "core/MessageSink.h"
+#include "core/Utils.h"
+#include "gui/FileDialogs.h"
+#include "gui/SingleWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString SlotName = QStringLiteral("TFileClrForm");
+
+QString VerbCaption() {
+    return QCoreApplication::translate("TFileClrForm", "用文件删除助手彻底删除(&D)");
+}
+
+template <class T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
+    auto* button = Named(new QPushButton(text, parent), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
+    setObjectName(QStringLiteral("FileClrForm"));
+    setWindowTitle(tr("文件删除助手"));
+
+    PageControl1 = Named(new QTabWidget(this), "PageControl1");
+
+    // ---- 文件彻底删除 ----
+    auto* page1 = Named(new QWidget, "TabSheet1");
+    Panel1 = Named(new QWidget(page1), "Panel1");
+    Label1 = Named(new QLabel(tr("选择要彻底删除的文件(为慎重起见，此功能一次只能删除一个文件)："),
+                              Panel1),
+                   "Label1");
+    Label1->setWordWrap(true);
+    edtFileName = Named(new QLineEdit(Panel1), "edtFileName");
+    edtFileName->setReadOnly(true);
+    btnOpenFile = Named(new QToolButton(Panel1), "btnOpenFile");
+    btnOpenFile->setAutoRaise(true);
+    btnOpenFile->setToolTip(tr("打开文件"));
+    btnOpenFile->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    Label2 = Named(new QLabel(tr("在普通文件删除后，一般都能够使用文件恢复工具恢复文件的内容，"
+                                 "文件彻底删除的作用就是：将您不用了的含有重要信息的文件彻底删除，"
+                                 "不能通过任何文件恢复工具恢复，因此，使用此功能要慎重，"
+                                 "一旦删除将无法恢复！！！"),
+                              page1),
+                   "Label2");
+    Label2->setWordWrap(true);
+    Label2->setTextFormat(Qt::PlainText);
+    // Maroon whatever the skin says about labels.
+    Label2->setStyleSheet(QStringLiteral("color: #800000;"));
+    btnStart = NewButton("btnStart", tr("开始删除(&S)"), page1);
+
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(Label1);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(edtFileName, 1);
+    fileRow->addWidget(btnOpenFile);
+    panelLayout->addLayout(fileRow);
+    auto* startRow = new QHBoxLayout;
+    startRow->addStretch();
+    startRow->addWidget(btnStart);
+    auto* page1Layout = new QVBoxLayout(page1);
+    page1Layout->setContentsMargins(8, 8, 8, 8);
+    page1Layout->addWidget(Panel1);
+    page1Layout->addWidget(Label2, 1, Qt::AlignTop);
+    page1Layout->addLayout(startRow);
+    PageControl1->addTab(page1, tr("文件彻底删除"));
+
+    // ---- 设置 ----
+    auto* page2 = Named(new QWidget, "TabSheet2");
+    cbAssoc = Named(new QCheckBox(tr("建立文件删除助手的快捷菜单，如下图"), page2), "cbAssoc");
+    auto* Image1 = Named(new QLabel(page2), "Image1");
+    Image1->setFrameShape(QFrame::StyledPanel);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setTextFormat(Qt::PlainText);
+    Image1->setText(tr("打开(&O)\n%1\n属性(&R)").arg(VerbCaption().remove(QStringLiteral("(&D)"))));
+    Button1 = NewButton("Button1", tr("确定(&O)"), page2);
+    Button2 = NewButton("Button2", tr("关于(&A)"), page2);
+    auto* page2Buttons = new QHBoxLayout;
+    page2Buttons->addStretch();
+    page2Buttons->addWidget(Button1);
+    page2Buttons->addWidget(Button2);
+    auto* page2Layout = new QVBoxLayout(page2);
+    page2Layout->setContentsMargins(8, 8, 8, 8);
+    page2Layout->addWidget(cbAssoc);
+    page2Layout->addWidget(Image1, 1);
+    page2Layout->addLayout(page2Buttons);
+    PageControl1->addTab(page2, tr("设置"));
+    PageControl1->setCurrentIndex(0);
+
+    btnClose = NewButton("btnClose", tr("关闭(&C)"), this);
+
+    SB = Named(new QStatusBar(this), "SB");
+    SB->setSizeGripEnabled(false);
+    PB = Named(new QProgressBar(SB), "PB");
+    PB->setRange(0, 1000);
+    PB->setFixedHeight(fontMetrics().height() + 2);
+    SB->addWidget(PB, 1);
+    PB->hide();
+
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    closeRow->addWidget(btnClose);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(6, 6, 6, 4);
+    body->addWidget(PageControl1, 1);
+    body->addLayout(closeRow);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(body, 1);
+    layout->addWidget(SB);
+    // The warning needs five lines in the program font; the classic 260 pixels cut it off.
+    setClientSize(335, 300);
+
+    connect(btnOpenFile, &QToolButton::clicked, this, &TFileClrForm::btnOpenFileClick);
+    connect(btnStart, &QPushButton::clicked, this, &TFileClrForm::btnStartClick);
+    connect(Button1, &QPushButton::clicked, this, &TFileClrForm::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFileClrForm::Button2Click);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+
+    if (ShredderVerbAvailable()) {
+        cbAssoc->setChecked(RegisterShredderVerb(true, false));
+    } else {
+        // This build has no file-manager actions to offer.
+        cbAssoc->setEnabled(false);
+        Button1->setEnabled(false);
+    }
+}
+
+TFileClrForm::~TFileClrForm() {
+    detachWorker();
+}
+
+void TFileClrForm::setFileName(const QString& file) {
+    edtFileName->setText(file);
+    fileSize_ = std::max<qint64>(GetFileSize64(file), 0);
+}
+
+void TFileClrForm::btnOpenFileClick() {
+    OpenFileRequest request;
+    request.title = tr("打开文件");
+    const QString file = ChooseOpenFile(this, request);
+    if (!file.isEmpty()) setFileName(file);
+}
+
+void TFileClrForm::btnStartClick() {
+    const QString file = edtFileName->text().trimmed();
+    // A link counts as the file it names only for the question below; the job refuses it.
+    if (file.isEmpty() || (!QFileInfo(file).isFile() && !QFileInfo(file).isSymLink())) {
+        ShowInfo(tr("请先选择要彻底删除的文件！"));
+        return;
+    }
+    if (!AskYesNo(tr("文件彻底删除后将不能被恢复，是否继续？"))) return;
+    if (!OkOrShowError(ClearReadOnly(file))) return;
+    ShredJob job;
+    job.file = file;
+    job.renameTarget = ShredRenameTarget(file);
+    worker_ = new ClrThread(job, this);
+    connect(worker_, &ClrThread::Progress, this, &TFileClrForm::workerProgress);
+    connect(worker_, &ClrThread::Done, this, &TFileClrForm::workerDone);
+    setBusy(true);
+    worker_->start();
+}
+
+void TFileClrForm::setBusy(bool busy) {
+    btnStart->setEnabled(!busy);
+    Panel1->setEnabled(!busy);
+    if (busy) {
+        SB->clearMessage();
+        PB->setValue(0);
+        PB->show();
+    } else {
+        PB->hide();
+    }
+}
+
+void TFileClrForm::workerProgress(qint64 done, qint64 total) {
+    if (total > 0) PB->setValue(int(done * 1000 / total));
+}
+
+void TFileClrForm::workerDone() {
+    ClrThread* worker = worker_;
+    if (!worker) return;
+    worker_ = nullptr;
+    worker->wait();
+    const ShredOutcome outcome = worker->outcome();
+    delete worker;
+    setBusy(false);
+    if (outcome.status.ok()) {
+        edtFileName->clear();
+        fileSize_ = 0;
+        SB->showMessage(tr("文件彻底删除完毕！"));
+    } else {
+        SB->showMessage(tr("文件彻底删除失败！"));
+        ShowError(outcome.status.message());
+    }
+}
+
+void TFileClrForm::detachWorker() {
+    if (!worker_) return;
+    ClrThread* worker = worker_;
+    worker_ = nullptr;
+    worker->detach();
+}
+
+void TFileClrForm::Button1Click() {
+    if (ShredderVerbAvailable()) RegisterShredderVerb(false, cbAssoc->isChecked());
+}
+
+void TFileClrForm::Button2Click() {
+    ShowInfo(tr("deve - 文件彻底删除助手\r\n\r\n用零覆盖文件的全部内容并写入磁盘，"
+                "再把文件改名后删除。\r\n固态硬盘和写时复制文件系统上能保证什么，请看帮助。"));
+}
+
+void TFileClrForm::closeEvent(QCloseEvent* event) {
+    // The job goes on to the end of the file without the window.
+    detachWorker();
+    event->accept();
+}
+
+void TFileClrForm::hideEvent(QHideEvent* event) {
+    TBaseForm::hideEvent(event);
+    if (loop_ && !event->spontaneous()) loop_->quit();
+}
+
+bool TFileClrForm::showModal() {
+    const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    show();
+    activateWindow();
+    if (isVisible()) loop.exec(QEventLoop::DialogExec);
+    loop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+    return false;
+}
+
+bool ShowFileShredder(QWidget* owner, bool commandLine, const QString& file) {
+    if (QWidget* open = FeatureWindows().find(SlotName)) {
+        RestoreAndRaise(open);
+        return false;
+    }
+    if (!commandLine) {
+        FeatureWindows().show(SlotName, [owner] { return new TFileClrForm(owner); });
+        return false;
+    }
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        ShowInfo(QCoreApplication::translate("TFileClrForm", "文件不存在！"));
+        return false;
+    }
+    {
+        TFileClrForm form(owner);
+        form.setFileName(QFileInfo(file).absoluteFilePath());
+        form.showModal();
+    }
+    // A job whose window closed still finishes the file before the program ends.
+    WaitForDetachedShreds();
+    return false;
+}

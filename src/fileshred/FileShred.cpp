@@ -1,0 +1,252 @@
+#include "FileShred.h"
+
+#include <QCoreApplication>
+#ifdef PXA_HAVE_FILEVERBS
+#include "fileverbs/FileVerbs.h"
+#endif
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("FileShred", text);
+}
+
+QString Reason(int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+constexpr qint64 BlockSize = 4096;
+// Blocks handed to the kernel in one call: all of them point at the one zero block.
+constexpr int BlocksPerCall = 256;
+
+alignas(4096) const char zeros[BlockSize] = {};
+
+ShredFaults faults;
+std::atomic<qint64> zeroedForFault{0};
+
+// True when nothing at all has the name (also no dangling link).
+bool NameIsFree(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT;
+}
+
+int Unlink(const QByteArray& path) {
+    if (faults.deleteFails) return EACCES;
+    return ::unlink(path.constData()) == 0 ? 0 : errno;
+}
+
+// Makes the rename and the deletion durable; a failure here changes nothing the user can act
+// on, so it is not reported.
+void SyncFolder(const QString& filePath) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QMutex detachedLock;
+QSet<ClrThread*> detached;
+
+}  // namespace
+
+QString ShredRenameTarget(const QString& filePath) {
+    QString folder = QFileInfo(filePath).absolutePath();
+    if (!folder.endsWith(u'/')) folder += u'/';
+    for (const char* suffix : {".~pa", ".~p~"}) {
+        for (int digit = 0; digit <= 9; ++digit) {
+            const QString name = folder + QString::number(digit) + QLatin1String(suffix);
+            if (NameIsFree(name)) return name;
+        }
+    }
+    return {};
+}
+
+Status ClearReadOnly(const QString& filePath) {
+    const QByteArray path = QFile::encodeName(filePath);
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Status();  // the shredding itself says what is wrong with it
+    if (info.st_mode & S_IWUSR) return Status();
+    if (::chmod(path.constData(), (info.st_mode & 07777) | S_IWUSR) != 0)
+        return Failure{tr("无法去掉文件 %1 的只读属性：%2").arg(filePath, Reason(errno))};
+    return Status();
+}
+
+bool ShredderVerbAvailable() {
+#ifdef PXA_HAVE_FILEVERBS
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool RegisterShredderVerb(bool queryOnly, bool enable) {
+#ifdef PXA_HAVE_FILEVERBS
+    return RegisterFileVerb(queryOnly, enable, tr("用文件删除助手彻底删除(&D)"),
+                            QStringLiteral("/FileClr"), QCoreApplication::applicationFilePath());
+#else
+    (void)queryOnly;
+    (void)enable;
+    return false;
+#endif
+}
+
+void SetShredFaultsForTests(const ShredFaults& given) {
+    faults = given;
+    zeroedForFault = 0;
+}
+
+ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
+    ShredOutcome outcome;
+    const auto fail = [&](const QString& message) {
+        outcome.status = Failure{message};
+        return outcome;
+    };
+    const QByteArray path = QFile::encodeName(job.file);
+    // Not following a link: zeroing its target and deleting only the link would leave the
+    // zeroed target behind. O_NONBLOCK: a FIFO must not hang the worker.
+    const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return fail(tr("%1 是一个符号链接，请选择它指向的文件。").arg(job.file));
+        return fail(tr("无法打开文件 %1：%2").arg(job.file, Reason(errno)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fail(tr("无法打开文件 %1：%2").arg(job.file, Reason(errno)));
+    if (!S_ISREG(info.st_mode))
+        return fail(tr("%1 不是一个普通文件，不能彻底删除。").arg(job.file));
+    // The exclusive use the job needs: a program that holds a lock on the file keeps it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(tr("文件 %1 正被其他程序使用，没有删除。").arg(job.file));
+    const int flags = ::fcntl(fd, F_GETFL);
+    // Straight to the disk where the file system allows it: the zeros need not pass through
+    // the page cache, and the sync at the end has little left to do.
+    bool direct = flags >= 0 && ::fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | O_DIRECT) == 0;
+    if (flags >= 0 && !direct) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    const qint64 length = info.st_size;
+    iovec blocks[BlocksPerCall];
+    for (iovec& block : blocks) block = {const_cast<char*>(zeros), size_t(BlockSize)};
+    qint64 offset = 0;
+    while (offset < length) {
+        const qint64 left = length - offset;
+        // Direct writes take whole blocks only: the short tail goes through the cache.
+        if (direct && left < BlocksPerCall * BlockSize && left % BlockSize != 0) {
+            direct = false;
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        }
+        int count = int(std::min<qint64>(BlocksPerCall, (left + BlockSize - 1) / BlockSize));
+        // The last block covers only what is left of the file.
+        blocks[count - 1].iov_len = size_t(std::min(BlockSize, left - (count - 1) * BlockSize));
+        qint64 want = (count - 1) * BlockSize + qint64(blocks[count - 1].iov_len);
+        ssize_t written = 0;
+        if (faults.writeFailAfter >= 0 && zeroedForFault + want > faults.writeFailAfter) {
+            written = -1;
+            errno = EIO;
+        } else {
+            written = ::pwritev(fd, blocks, count, offset);
+            if (written < 0 && errno == EINVAL && direct) {
+                direct = false;  // refused by the device after all
+                ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+                written = ::pwritev(fd, blocks, count, offset);
+            }
+        }
+        blocks[count - 1].iov_len = size_t(BlockSize);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return fail(tr("写入文件 %1 失败，文件没有删除：%2").arg(job.file, Reason(errno)));
+        }
+        if (written == 0)
+            return fail(tr("写入文件 %1 失败，文件没有删除：%2").arg(job.file, Reason(EIO)));
+        offset += written;
+        zeroedForFault += written;
+        if (progress) progress(offset, length);
+    }
+    if (faults.syncFails || ::fdatasync(fd) != 0)
+        return fail(tr("无法把文件 %1 的数据写入磁盘，文件没有删除：%2")
+                        .arg(job.file, Reason(faults.syncFails ? EIO : errno)));
+    closer.fd = -1;
+    if (::close(fd) != 0)
+        return fail(tr("无法把文件 %1 的数据写入磁盘，文件没有删除：%2").arg(job.file, Reason(errno)));
+
+    if (!job.renameTarget.isEmpty()) {
+        const QByteArray target = QFile::encodeName(job.renameTarget);
+        // Never over a name that appeared since the target was chosen.
+        if (::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, target.constData(),
+                        RENAME_NOREPLACE) == 0) {
+            outcome.renamed = true;
+            if (const int error = Unlink(target)) {
+                SyncFolder(job.file);
+                return fail(tr("文件已清零并改名为 %1，但无法删除：%2")
+                                .arg(job.renameTarget, Reason(error)));
+            }
+            outcome.deleted = true;
+            SyncFolder(job.file);
+            return outcome;
+        }
+    }
+    if (const int error = Unlink(path))
+        return fail(tr("文件 %1 已清零，但无法删除：%2").arg(job.file, Reason(error)));
+    outcome.deleted = true;
+    SyncFolder(job.file);
+    return outcome;
+}
+
+ClrThread::ClrThread(ShredJob job, QObject* parent) : QThread(parent), job_(std::move(job)) {}
+
+ClrThread::~ClrThread() {
+    wait();
+    const QMutexLocker lock(&detachedLock);
+    detached.remove(this);
+}
+
+void ClrThread::run() {
+    outcome_ = ShredFile(job_, [this](qint64 done, qint64 total) { emit Progress(done, total); });
+    emit Done();
+}
+
+void ClrThread::detach() {
+    disconnect(this, &ClrThread::Progress, nullptr, nullptr);
+    disconnect(this, &ClrThread::Done, nullptr, nullptr);
+    setParent(nullptr);
+    {
+        const QMutexLocker lock(&detachedLock);
+        detached.insert(this);
+    }
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { wait(); });
+    if (isFinished()) deleteLater();
+}
+
+void WaitForDetachedShreds() {
+    QList<ClrThread*> workers;
+    {
+        const QMutexLocker lock(&detachedLock);
+        workers = detached.values();
+    }
+    for (ClrThread* worker : workers) worker->wait();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The file shredder's work: one file overwritten with zeros over its whole length, the data
+// forced to the disk, the file renamed to a meaningless name in its folder and deleted.
+//
+// What this can promise depends on the storage: on a disk that writes in place the old
+// contents are gone; solid-state disks and copy-on-write or journalling-data file systems may
+// write the zeros elsewhere and keep the old blocks until they reuse them (the help says so).
+
+#include "core/Result.h"
+
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+// The first free name in the file's folder among "0.~pa" … "9.~pa", then "0.~p~" … "9.~p~";
+// empty when all twenty are taken. A name taken by anything at all (a folder, a dangling
+// link) counts as taken.
+QString ShredRenameTarget(const QString& filePath);
+
+// Gives the owner write permission when the file lacks it (the read-only mark of this
+// platform); the other permission bits stay.
+Status ClearReadOnly(const QString& filePath);
+
+struct ShredJob {
+    QString file;
+    QString renameTarget;  // empty: deleted under its own name
+};
+
+struct ShredOutcome {
+    Status status;         // a failure says what was done and what was not
+    bool renamed = false;  // it was deleted under the rename target
+    bool deleted = false;  // no name of the file is left in its folder
+};
+
+// Bytes zeroed of the whole length; called from the thread doing the work.
+using ShredProgress = std::function<void(qint64 done, qint64 total)>;
+
+// Zeroes, syncs, renames and deletes. Symbolic links and anything but a regular file are
+// refused untouched. A file that another program holds locked is refused untouched. When the
+// rename fails (the name was taken meanwhile, the file system refuses), the file is deleted
+// under its own name.
+ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress = {});
+
+// The file-manager action "用文件删除助手彻底删除(&D)", which starts this program with "/FileClr"
+// and the clicked file: whether this build offers such actions at all, and the action routine
+// (query only: whether it exists; else it is made or removed and the outcome shown).
+bool ShredderVerbAvailable();
+bool RegisterShredderVerb(bool queryOnly, bool enable);
+
+// Test seam for failures the real disk does not give on demand. -1 / false switch them off.
+struct ShredFaults {
+    qint64 writeFailAfter = -1;  // writing fails (EIO) once this many bytes are zeroed
+    bool syncFails = false;      // forcing the data to the disk fails (EIO)
+    bool deleteFails = false;    // every deletion fails (EACCES)
+};
+void SetShredFaultsForTests(const ShredFaults& faults);
+
+// The shredder's worker thread; progress and the end come as signals.
+class ClrThread : public QThread {
+    Q_OBJECT
+public:
+    explicit ClrThread(ShredJob job, QObject* parent = nullptr);
+    ~ClrThread() override;
+
+    const ShredJob& job() const { return job_; }
+    // Valid once Done was sent.
+    const ShredOutcome& outcome() const { return outcome_; }
+
+    // A worker whose window closed: it finishes the file, frees itself, and the program waits
+    // for it before it quits (also in WaitForDetachedShreds).
+    void detach();
+
+signals:
+    void Progress(qint64 done, qint64 total);
+    void Done();
+
+protected:
+    void run() override;
+
+private:
+    ShredJob job_;
+    ShredOutcome outcome_;
+};
+
+// Waits until every detached worker has ended (the end of a tool-mode run).
+void WaitForDetachedShreds();

@@ -1,0 +1,369 @@
+#include "FileSpFrm.h"
+
+#include "FileSplit.h"
+
+#include "core/MessageSink.h"
+#include "core/Utils.h"
+#include "gui/FileDialogs.h"
+#include "gui/SingleWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+const QString SlotName = QStringLiteral("TFileSpForm");
+
+QString VerbCaption() {
+    return QCoreApplication::translate("TFileSpForm", "用文件分割助手分割(&S)");
+}
+
+template <class T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
+    auto* button = Named(new QPushButton(text, parent), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TFileSpForm::TFileSpForm(QWidget* owner) : TBaseForm(owner) {
+    setObjectName(QStringLiteral("FileSpForm"));
+    setWindowTitle(tr("文件分割"));
+
+    PageControl1 = Named(new QTabWidget(this), "PageControl1");
+
+    // ---- 文件分割 ----
+    auto* page1 = Named(new QWidget, "TabSheet1");
+    Panel1 = Named(new QWidget(page1), "Panel1");
+    edtFileName = Named(new QLineEdit(Panel1), "edtFileName");
+    edtFileName->setReadOnly(true);
+    btnOpenFile = Named(new QToolButton(Panel1), "btnOpenFile");
+    btnOpenFile->setAutoRaise(true);
+    btnOpenFile->setToolTip(tr("打开文件"));
+    btnOpenFile->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    edtOriSize = Named(new QLineEdit(Panel1), "edtOriSize");
+    edtOriSize->setReadOnly(true);
+    edtNewSize = Named(new QLineEdit(Panel1), "edtNewSize");
+    // Pasted text is held to digits as well as typed keys.
+    edtNewSize->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtNewSize));
+    edtNewSize->installEventFilter(this);
+    ComboBox1 = Named(new QComboBox(Panel1), "ComboBox1");
+    ComboBox1->addItems({QStringLiteral("KB"), QStringLiteral("MB")});
+    ComboBox1->setCurrentIndex(1);
+    lblPath = Named(new QLabel(Panel1), "lblPath");
+    lblPath->setWordWrap(true);
+    lblPath->setTextFormat(Qt::PlainText);
+    lblPath->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    btnStart = NewButton("btnStart", tr("开始分割(&S)"), page1);
+    Button3 = NewButton("Button3", tr("查看结果(&V)"), page1);
+
+    auto* grid = new QGridLayout(Panel1);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(new QLabel(tr("选择要分割的文件："), Panel1), 0, 0, 1, 3);
+    grid->addWidget(edtFileName, 1, 0, 1, 2);
+    grid->addWidget(btnOpenFile, 1, 2);
+    grid->addWidget(new QLabel(tr("分割前文件大小："), Panel1), 2, 0);
+    grid->addWidget(edtOriSize, 2, 1, 1, 2);
+    grid->addWidget(new QLabel(tr("分割后的文件大小："), Panel1), 3, 0);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(edtNewSize, 1);
+    sizeRow->addWidget(ComboBox1);
+    grid->addLayout(sizeRow, 3, 1, 1, 2);
+    grid->addWidget(new QLabel(tr("分割后文件保存的路径："), Panel1), 4, 0, 1, 3);
+    grid->addWidget(lblPath, 5, 0, 1, 3);
+    grid->setRowStretch(5, 1);
+    grid->setColumnStretch(1, 1);
+    auto* startRow = new QHBoxLayout;
+    startRow->addStretch();
+    startRow->addWidget(btnStart);
+    startRow->addWidget(Button3);
+    auto* page1Layout = new QVBoxLayout(page1);
+    page1Layout->setContentsMargins(8, 8, 8, 8);
+    page1Layout->addWidget(Panel1, 1);
+    page1Layout->addLayout(startRow);
+    PageControl1->addTab(page1, tr("文件分割"));
+
+    // ---- 设置 ----
+    auto* page2 = Named(new QWidget, "TabSheet2");
+    cbAssoc = Named(new QCheckBox(tr("建立文件分割助手的快捷菜单，如下图"), page2), "cbAssoc");
+    auto* Image1 = Named(new QLabel(page2), "Image1");
+    Image1->setFrameShape(QFrame::StyledPanel);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setTextFormat(Qt::PlainText);
+    Image1->setText(tr("打开(&O)\n%1\n属性(&R)").arg(VerbCaption().remove(QStringLiteral("(&S)"))));
+    Button1 = NewButton("Button1", tr("确定(&O)"), page2);
+    Button2 = NewButton("Button2", tr("关于(&A)"), page2);
+    auto* page2Buttons = new QHBoxLayout;
+    page2Buttons->addStretch();
+    page2Buttons->addWidget(Button1);
+    page2Buttons->addWidget(Button2);
+    auto* page2Layout = new QVBoxLayout(page2);
+    page2Layout->setContentsMargins(8, 8, 8, 8);
+    page2Layout->addWidget(cbAssoc);
+    page2Layout->addWidget(Image1, 1);
+    page2Layout->addLayout(page2Buttons);
+    PageControl1->addTab(page2, tr("设置"));
+    PageControl1->setCurrentIndex(0);
+
+    btnClose = NewButton("btnClose", tr("关闭(&C)"), this);
+
+    SB = Named(new QStatusBar(this), "SB");
+    SB->setSizeGripEnabled(false);
+    PB = Named(new QProgressBar(SB), "PB");
+    PB->setRange(0, 1000);
+    PB->setFixedHeight(fontMetrics().height() + 2);
+    SB->addWidget(PB, 1);
+    PB->hide();
+
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    closeRow->addWidget(btnClose);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(6, 6, 6, 4);
+    body->addWidget(PageControl1, 1);
+    body->addLayout(closeRow);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(body, 1);
+    layout->addWidget(SB);
+    setClientSize(335, 260);
+
+    connect(btnOpenFile, &QToolButton::clicked, this, &TFileSpForm::btnOpenFileClick);
+    connect(btnStart, &QPushButton::clicked, this, &TFileSpForm::btnStartClick);
+    connect(Button3, &QPushButton::clicked, this, &TFileSpForm::Button3Click);
+    connect(Button1, &QPushButton::clicked, this, &TFileSpForm::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFileSpForm::Button2Click);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(edtFileName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.trimmed().isEmpty()) return;
+        fileSize_ = 0;
+        edtOriSize->clear();
+    });
+
+    if (SplitterVerbAvailable()) {
+        cbAssoc->setChecked(RegisterSplitterVerb(true, false));
+    } else {
+        // This build has no file-manager actions to offer.
+        cbAssoc->setEnabled(false);
+        Button1->setEnabled(false);
+    }
+}
+
+TFileSpForm::~TFileSpForm() {
+    detachWorker();
+}
+
+void TFileSpForm::setFileName(const QString& file) {
+    edtFileName->setText(file);
+    fileSize_ = std::max<qint64>(GetFileSize64(file), 0);
+    edtOriSize->setText(FormatFileSize(fileSize_));
+    lblPath->setText(SplitOutputFolder(file));
+}
+
+void TFileSpForm::btnOpenFileClick() {
+    OpenFileRequest request;
+    request.title = tr("打开文件");
+    const QString file = ChooseOpenFile(this, request);
+    if (!file.isEmpty()) setFileName(file);
+}
+
+bool TFileSpForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtNewSize && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (!text.isEmpty()) {
+            const QChar c = text.front();
+            const bool allowed = (c >= u'0' && c <= u'9') || c == QChar(8) || c == QChar(9) ||
+                                 c == QChar(13) || c == QChar(127);
+            if (!allowed || text.size() > 1) {
+                QApplication::beep();
+                return true;
+            }
+        }
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+void TFileSpForm::btnStartClick() {
+    const QString file = edtFileName->text().trimmed();
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        ShowInfo(tr("请先选择要分割的文件！"));
+        return;
+    }
+    // The size as it is now: the file may have changed since it was chosen.
+    fileSize_ = std::max<qint64>(GetFileSize64(file), 0);
+    edtOriSize->setText(FormatFileSize(fileSize_));
+    bool number = false;
+    const qint64 amount = edtNewSize->text().toLongLong(&number);
+    const qint64 unit = ComboBox1->currentIndex() == 0 ? 1024 : 1048576;
+    if (!number || amount < 1) {
+        ShowInfo(tr("请指定分割后的文件大小！"));
+        edtNewSize->setFocus();
+        return;
+    }
+    // A size beyond 64 bits is larger than any file: "no need to split" below.
+    const qint64 pieceSize = amount > std::numeric_limits<qint64>::max() / unit
+                                 ? std::numeric_limits<qint64>::max()
+                                 : amount * unit;
+    if (fileSize_ / pieceSize >= 1000 &&
+        !AskYesNo(tr("按照文件大小和您指定的分割大小，文件将被\r\n分割成超过1000个，是否继续？")))
+        return;
+    if (pieceSize >= fileSize_) {
+        ShowInfo(tr("按照您选择的文件和您指定的文件大小，此文件不需要分割！"));
+        return;
+    }
+    QString folder = lblPath->text();
+    if (folder.isEmpty()) folder = SplitOutputFolder(file);
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        ShowInfo(tr("创建文件保存路径失败！"));
+        return;
+    }
+    if (!folder.endsWith(u'/')) folder += u'/';
+
+    SplitJob job;
+    job.source = file;
+    job.outputFolder = folder;
+    job.baseName = SplitBaseName(file);
+    job.pieceSize = pieceSize;
+    worker_ = new SPThread(job, this);
+    connect(worker_, &SPThread::Progress, this, &TFileSpForm::workerProgress);
+    connect(worker_, &SPThread::Done, this, &TFileSpForm::workerDone);
+    setBusy(true);
+    worker_->start();
+}
+
+void TFileSpForm::setBusy(bool busy) {
+    btnStart->setEnabled(!busy);
+    Panel1->setEnabled(!busy);
+    if (busy) {
+        SB->clearMessage();
+        PB->setValue(0);
+        PB->show();
+    } else {
+        PB->hide();
+    }
+}
+
+void TFileSpForm::workerProgress(qint64 done, qint64 total) {
+    if (total > 0) PB->setValue(int(done * 1000 / total));
+}
+
+void TFileSpForm::workerDone() {
+    SPThread* worker = worker_;
+    if (!worker) return;
+    worker_ = nullptr;
+    worker->wait();
+    const SplitOutcome outcome = worker->outcome();
+    delete worker;
+    setBusy(false);
+    if (outcome.status.ok()) {
+        SB->showMessage(tr("文件分割完毕！"));
+    } else {
+        SB->showMessage(tr("文件分割失败！"));
+        ShowError(outcome.status.message());
+    }
+}
+
+void TFileSpForm::detachWorker() {
+    if (!worker_) return;
+    SPThread* worker = worker_;
+    worker_ = nullptr;
+    worker->detach();
+}
+
+void TFileSpForm::Button3Click() {
+    const QString folder = lblPath->text();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void TFileSpForm::Button1Click() {
+    if (SplitterVerbAvailable()) RegisterSplitterVerb(false, cbAssoc->isChecked());
+}
+
+void TFileSpForm::Button2Click() {
+    ShowInfo(tr("deve - 文件分割助手\r\n\r\n把一个文件分割成指定大小的若干个文件，"
+                "并在它们旁边写下重新连接它们的脚本：\r\n"
+                "Windows 下运行 .bat 文件，Linux 等系统下运行 .sh 文件。"));
+}
+
+void TFileSpForm::closeEvent(QCloseEvent* event) {
+    // The split ends after the piece being written; what is written stays, no scripts.
+    detachWorker();
+    event->accept();
+}
+
+void TFileSpForm::hideEvent(QHideEvent* event) {
+    TBaseForm::hideEvent(event);
+    if (loop_ && !event->spontaneous()) loop_->quit();
+}
+
+bool TFileSpForm::showModal() {
+    const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    show();
+    activateWindow();
+    if (isVisible()) loop.exec(QEventLoop::DialogExec);
+    loop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+    return false;
+}
+
+bool ShowFileSplitter(QWidget* owner, bool commandLine, const QString& file) {
+    if (QWidget* open = FeatureWindows().find(SlotName)) {
+        RestoreAndRaise(open);
+        return false;
+    }
+    if (!commandLine) {
+        FeatureWindows().show(SlotName, [owner] { return new TFileSpForm(owner); });
+        return false;
+    }
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        ShowInfo(QCoreApplication::translate("TFileSpForm", "文件不存在！"));
+        return false;
+    }
+    {
+        TFileSpForm form(owner);
+        form.setFileName(QFileInfo(file).absoluteFilePath());
+        form.showModal();
+    }
+    // A split the closing stopped still finishes its piece before the program goes on.
+    WaitForDetachedSplits();
+    return false;
+}

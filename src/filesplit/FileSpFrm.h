@@ -1,0 +1,79 @@
+#pragma once
+// The file splitter "文件分割": choose a file and a piece size, and the pieces with their join
+// scripts are written on a worker thread while the bar shows the share done. Closing the
+// window during a split stops it after the piece being written (no scripts then).
+
+#include "gui/BaseFrm.h"
+
+class QCheckBox;
+class QComboBox;
+class QEventLoop;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class SPThread;
+
+class TFileSpForm : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TFileSpForm(QWidget* owner = nullptr);
+    ~TFileSpForm() override;
+
+    // Fills in the file, its size and the output folder, as the open-file dialog does.
+    void setFileName(const QString& file);
+    qint64 fileSize() const { return fileSize_; }
+    bool busy() const { return worker_ != nullptr; }
+
+    // Shows the window modally until it closes; the window is not freed on close meanwhile.
+    bool showModal();
+
+    QTabWidget* PageControl1;
+    QWidget* Panel1;
+    QLineEdit* edtFileName;
+    QToolButton* btnOpenFile;
+    QLineEdit* edtOriSize;
+    QLineEdit* edtNewSize;
+    QComboBox* ComboBox1;  // "KB", "MB"
+    QLabel* lblPath;
+    QPushButton* btnStart;
+    QPushButton* Button3;  // 查看结果
+    QCheckBox* cbAssoc;
+    QPushButton* Button1;  // 确定 on the settings page
+    QPushButton* Button2;  // 关于
+    QPushButton* btnClose;
+    QStatusBar* SB;
+    QProgressBar* PB;  // the share of the file done, over the status bar during a split
+
+public slots:
+    void btnOpenFileClick();
+    void btnStartClick();
+    void Button3Click();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void workerProgress(qint64 done, qint64 total);
+    void workerDone();
+    void setBusy(bool busy);
+    // Lets go of a running worker: it stops after its piece and frees itself.
+    void detachWorker();
+
+    qint64 fileSize_ = 0;
+    SPThread* worker_ = nullptr;
+    QEventLoop* loop_ = nullptr;
+};
+
+// Opens the splitter. Without `commandLine` it is shown as the program's one splitter window
+// (an open one comes to the front). With it, `file` must be an existing file ("文件不存在！"
+// otherwise) and the window is shown modally with it; the answer is always false, as nothing
+// in the window closes it with OK.
+bool ShowFileSplitter(QWidget* owner, bool commandLine, const QString& file = {});

@@ -1,0 +1,147 @@
+// The shredder's window: the checks before a job, the confirmation, a job through the window
+// ending in "文件彻底删除完毕！", a failing one ending in its error and never in that text, the
+// command-line opening, and the registration.
+
+#include "fileshred/FileClrFrm.h"
+#include "fileshred/FileShred.h"
+#include "gui/FeatureRegistry.h"
+#include "gui/FileDialogs.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+void RegisterFileShred(FeatureRegistry& registry);
+
+namespace {
+const QString Confirm = QStringLiteral("文件彻底删除后将不能被恢复，是否继续？");
+}
+
+class TestFileClrForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        SetShredFaultsForTests({});
+        SetOpenFileChooserForTests({});
+    }
+
+    void nothingChosen() {
+        MessageRecorder recorder;
+        TFileClrForm form;
+        form.btnStart->click();
+        form.setFileName(QStringLiteral("/nonexistent/file"));
+        form.btnStart->click();
+        QCOMPARE(recorder.texts(), (QStringList{"请先选择要彻底删除的文件！", "请先选择要彻底删除的文件！"}));
+    }
+
+    void declined() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("secret.txt"));
+        QVERIFY(WriteFile(file, "secret"));
+        SetOpenFileChooserForTests([&](const OpenFileRequest&) { return file; });
+        MessageRecorder recorder;
+        recorder.answers = {false};
+        TFileClrForm form;
+        form.btnOpenFile->click();
+        QCOMPARE(form.fileSize(), 6);
+        form.btnStart->click();
+        QCOMPARE(recorder.texts(), QStringList{Confirm});
+        QVERIFY(!form.busy());
+        QCOMPARE(ReadFile(file), "secret");
+    }
+
+    void shredThroughTheWindow() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("secret.txt"));
+        QVERIFY(WriteFile(file, QByteArray(3 * 1048576, 's')));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));  // read-only
+        MessageRecorder recorder;
+        recorder.answers = {true};
+        TFileClrForm form;
+        form.setFileName(file);
+        form.btnStart->click();
+        QVERIFY(!form.btnStart->isEnabled());
+        QVERIFY(!form.Panel1->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 30000);
+        QCOMPARE(form.SB->currentMessage(), QStringLiteral("文件彻底删除完毕！"));
+        QCOMPARE(recorder.texts(), QStringList{Confirm});
+        QVERIFY(form.PB->isHidden());
+        QVERIFY(form.btnStart->isEnabled() && form.Panel1->isEnabled());
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    void failureIsReported() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("secret.txt"));
+        QVERIFY(WriteFile(file, "secret"));
+        MessageRecorder recorder;
+        recorder.answers = {true};
+        TFileClrForm form;
+        form.setFileName(file);
+        SetShredFaultsForTests({-1, true, false});
+        form.btnStart->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 30000);
+        QCOMPARE(form.SB->currentMessage(), QStringLiteral("文件彻底删除失败！"));
+        QCOMPARE(recorder.entries.size(), 2);
+        QCOMPARE(recorder.entries[1].kind, MessageSink::Kind::Error);
+        QCOMPARE(recorder.entries[1].text,
+                 QStringLiteral("无法把文件 %1 的数据写入磁盘，文件没有删除：Input/output error")
+                     .arg(file));
+        QVERIFY(QFileInfo::exists(file));
+    }
+
+    void commandLine() {
+        QTemporaryDir dir;
+        MessageRecorder recorder;
+        QVERIFY(!ShowFileShredder(nullptr, true, dir.filePath(QStringLiteral("missing"))));
+        QCOMPARE(recorder.texts(), QStringList{"文件不存在！"});
+
+        const QString file = dir.filePath(QStringLiteral("secret.txt"));
+        QVERIFY(WriteFile(file, "secret"));
+        QString shown;
+        QTimer::singleShot(50, [&] {
+            if (auto* form = qobject_cast<TFileClrForm*>(QApplication::activeModalWidget())) {
+                shown = form->edtFileName->text();
+                form->close();
+            }
+        });
+        QVERIFY(!ShowFileShredder(nullptr, true, file));
+        QCOMPARE(shown, file);
+        QVERIFY(QFileInfo::exists(file));
+    }
+
+    // Closing the window during a job lets the job finish the file.
+    void closingFinishesTheJob() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("secret.txt"));
+        QVERIFY(WriteFile(file, QByteArray(8 * 1048576, 's')));
+        MessageRecorder recorder;
+        recorder.answers = {true};
+        auto* form = new TFileClrForm;
+        form->setFileName(file);
+        form->show();
+        form->btnStart->click();
+        form->close();  // frees the window
+        WaitForDetachedShreds();
+        QVERIFY(QDir(dir.path()).isEmpty());
+        QCOMPARE(recorder.texts(), QStringList{Confirm});
+    }
+
+    void registration() {
+        FeatureRegistry registry;
+        RegisterFileShred(registry);
+        QVERIFY(registry.hasCommand(QStringLiteral("文件彻底删除助手")));
+        QVERIFY(registry.tool(QStringLiteral("/FILECLR")));
+    }
+};
+
+QTEST_MAIN(TestFileClrForm)
+#include "tst_fileclrform.moc"
