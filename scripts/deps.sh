@@ -13,6 +13,8 @@ PACKAGES=(
   xvfb xauth x11-utils dbus-daemon dbus-x11 fonts-noto-cjk
   gstreamer1.0-plugins-good libfluidsynth-dev timgm6mb-soundfont
   sqlite3 trayer dunst
+  # the lh5 interoperability test extracts the streams we write with lhasa
+  lhasa
 )
 
 missing=()

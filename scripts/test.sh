@@ -30,11 +30,13 @@ if command -v clang++ >/dev/null &&
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DPXA_FUZZ=ON -DPXA_BUILD_GUI=OFF -DPXA_BUILD_BENCH=OFF \
     >/dev/null
-  cmake --build build-fuzz -j "$jobs" --target fuzz_recordset
+  cmake --build build-fuzz -j "$jobs" --target fuzz_recordset fuzz_lh5
   # New inputs go to a scratch folder, never into the stored corpus.
-  mkdir -p "$probe/corpus"
-  ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_recordset -max_total_time=5 \
-    -artifact_prefix=build-fuzz/ "$probe/corpus" fuzz/corpus/recordset
+  for target in recordset lh5; do
+    mkdir -p "$probe/corpus-$target"
+    ASAN_OPTIONS=detect_leaks=0 "build-fuzz/bin/fuzz_$target" -max_total_time=5 \
+      -artifact_prefix=build-fuzz/ "$probe/corpus-$target" "fuzz/corpus/$target"
+  done
 else
   echo "test: clang++ with libFuzzer not found; the fuzz target is not built (apt-get install clang libclang-rt-14-dev)"
 fi
