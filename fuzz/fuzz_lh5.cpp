@@ -1,5 +1,6 @@
 // The lh5 decoder on arbitrary bytes: the first four give the stated plain length (kept below
-// 1 MiB so that a run does not spend its time on long outputs), the rest is the stream.
+// 128 KiB, several blocks and dictionaries long, so that a run does not spend its time on long
+// outputs), the rest is the stream.
 
 #include "filelock/lh5/Lh5.h"
 
@@ -23,7 +24,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     const std::uint64_t stated = (std::uint64_t(data[0]) | std::uint64_t(data[1]) << 8 |
-                                  std::uint64_t(data[2]) << 16) & 0xFFFFF;
+                                  std::uint64_t(data[2]) << 16) & 0x1FFFF;
     Lh5SpanReader in(std::span(data + 4, size - 4));
     CountingWriter out;
     const Lh5Error e = DecodeLh5(in, out, stated);

@@ -138,7 +138,8 @@ private slots:
             QCOMPARE(UnpackStreamLH5(in, out), Lh5Error::Truncated);
         }
         // A zero length needs no stream at all.
-        Lh5SpanReader zero(Bytes(QByteArray(4, '\0')));
+        const QByteArray zeroLength(4, '\0');
+        Lh5SpanReader zero(Bytes(zeroLength));
         Lh5VectorWriter none;
         QCOMPARE(UnpackStreamLH5(zero, none), Lh5Error::None);
         QVERIFY(none.bytes.empty());
