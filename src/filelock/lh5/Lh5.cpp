@@ -195,6 +195,8 @@ private:
     static constexpr int kMaxPerPos = 12;           // matches of rising length kept per position
     static constexpr int kChainDepth = 64;
     static constexpr int kNiceLength = 160;         // a match this long is taken without a search
+    static constexpr int kGoodLength = 64;
+    static constexpr int kGoodChain = 4;
     static constexpr std::uint32_t kInfinite = std::numeric_limits<std::uint32_t>::max();
 
     struct Symbol {
@@ -280,6 +282,8 @@ private:
                             matchLen_[slot] = std::uint16_t(len);
                             matchDist_[slot] = std::uint16_t(p - cand);
                             if (len >= limit) break;
+                            // Past a good length, farther candidates rarely pay for the walk.
+                            if (len >= kGoodLength) chain = std::min(chain, kGoodChain);
                         }
                     }
                     const std::int64_t next = prev_[std::size_t(cand & (kPrevSize - 1))];
