@@ -15,6 +15,8 @@ PACKAGES=(
   sqlite3 trayer dunst
   python3-vobject poppler-utils
   desktop-file-utils
+  # the lh5 interoperability test extracts the streams we write with lhasa
+  lhasa
 )
 
 missing=()

@@ -37,6 +37,12 @@ if command -v clang++ >/dev/null &&
     mkdir -p "$probe/$target"
     ASAN_OPTIONS=detect_leaks=0 "build-fuzz/bin/fuzz_$target" -max_total_time=5 \
       -artifact_prefix=build-fuzz/ "$probe/$target" "fuzz/corpus/$target"
+  cmake --build build-fuzz -j "$jobs" --target fuzz_recordset fuzz_lh5
+  # New inputs go to a scratch folder, never into the stored corpus.
+  for target in recordset lh5; do
+    mkdir -p "$probe/corpus-$target"
+    ASAN_OPTIONS=detect_leaks=0 "build-fuzz/bin/fuzz_$target" -max_total_time=5 \
+      -artifact_prefix=build-fuzz/ "$probe/corpus-$target" "fuzz/corpus/$target"
   done
 else
   echo "test: clang++ with libFuzzer not found; the fuzz target is not built (apt-get install clang libclang-rt-14-dev)"
