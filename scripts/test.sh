@@ -30,19 +30,13 @@ if command -v clang++ >/dev/null &&
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DPXA_FUZZ=ON -DPXA_BUILD_GUI=OFF -DPXA_BUILD_BENCH=OFF \
     >/dev/null
-  targets=(recordset backup)
+  targets=(recordset backup lh5)
   cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
   for target in "${targets[@]}"; do
     # New inputs go to a scratch folder, never into the stored corpus.
     mkdir -p "$probe/$target"
     ASAN_OPTIONS=detect_leaks=0 "build-fuzz/bin/fuzz_$target" -max_total_time=5 \
       -artifact_prefix=build-fuzz/ "$probe/$target" "fuzz/corpus/$target"
-  cmake --build build-fuzz -j "$jobs" --target fuzz_recordset fuzz_lh5
-  # New inputs go to a scratch folder, never into the stored corpus.
-  for target in recordset lh5; do
-    mkdir -p "$probe/corpus-$target"
-    ASAN_OPTIONS=detect_leaks=0 "build-fuzz/bin/fuzz_$target" -max_total_time=5 \
-      -artifact_prefix=build-fuzz/ "$probe/corpus-$target" "fuzz/corpus/$target"
   done
 else
   echo "test: clang++ with libFuzzer not found; the fuzz target is not built (apt-get install clang libclang-rt-14-dev)"
