@@ -15,15 +15,10 @@
 #include "addressbook/TxlRecords.h"
 #include "core/Categories.h"
 #include "core/Globals.h"
-#include "core/MessageSink.h"
-#include "fileshred/FileClrFrm.h"
-#include "filesplit/FileSpFrm.h"
 #include "gui/PassFrm.h"
 #include "gui/SingleWindow.h"
 #include "gui/WaitFrm.h"
 #include "gui/kmwDateCtrl.h"
-#include "messenger/NetMsgFrm.h"
-#include "messenger/NetSendTransport.h"
 #include "reminders/TodayWarnFrm.h"
 #include "reminders/WarnEditFrm.h"
 #include "reminders/WarnInfoFrm.h"
@@ -48,8 +43,6 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QPushButton>
 #include <QScreen>
@@ -256,99 +249,9 @@ void ShootReminders() {
     alert->close();
 }
 
-// The messenger: the send window filled in, and a message as it arrives, with the line that
-// counts what a flood from that address lost.
-void ShootMessenger(TMainForm& form) {
-    QAction* item = form.item(QStringLiteral("N27"));
-    if (!item || !item->isEnabled()) return;
-    item->trigger();
-    Wait(300);
-    if (QWidget* window = QApplication::activeWindow()) {
-        Type(window, "Edit1", QObject::tr("192.168.1.20；pc-lisi"));
-        if (auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
-            memo->setPlainText(QObject::tr("下午三点在三楼会议室开会，请带上季度报告。"));
-        Shot(QStringLiteral("window-N27"), window);
-        window->close();
-    }
-    const NetMessage message{QStringLiteral("192.168.1.20"), QObject::tr("李四"),
-                             QStringLiteral("pc-lisi"),
-                             QObject::tr("下午三点在三楼会议室开会，请带上季度报告。"),
-                             QDateTime(QDate(2026, 12, 13), QTime(10, 30, 5)), 4};
-    TNetMsgForm* received = ShowNetMessage(message);
-    Wait(400);
-    Shot(QStringLiteral("netmsg"), received);
-    received->close();
-// Answers every question with Yes while the tour drives a window that asks.
-class YesSink final : public MessageSink {
-public:
-    YesSink() : previous_(InstallMessageSink(this)) {}
-    ~YesSink() override { InstallMessageSink(previous_); }
-    bool message(Kind, const QString&, const QString&) override { return true; }
-
-private:
-    MessageSink* previous_;
-};
-
-bool WriteRandomFile(const QString& path, int mib) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (int i = 0; i < mib; ++i) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()),
-                                              block.size() / 4);
-        if (file.write(block) != block.size()) return false;
-    }
-    return true;
-}
-
-// A window of a file tool with a file chosen, once more while its job is a third done (drawn
-// straight from the window, as the job does not wait for the screen), and when it ended.
-template <class Form>
-void ShootFileTool(TMainForm& form, const char* itemName, const QString& file,
-                   const std::function<void(Form*)>& prepare) {
-    QAction* item = form.item(QString::fromLatin1(itemName));
-    if (!item || !item->isEnabled()) return;
-    item->trigger();
-    Wait(300);
-    auto* w = qobject_cast<Form*>(QApplication::activeWindow());
-    if (!w) return;
-    const QString name = QStringLiteral("window-") + QString::fromLatin1(itemName);
-    w->setFileName(file);
-    prepare(w);
-    Shot(name, w);
-    bool shot = false;
-    QObject::connect(w->PB, &QProgressBar::valueChanged, w, [&shot, w, name](int value) {
-        if (shot || value < 300) return;
-        shot = true;
-        w->repaint();
-        const QString out = QDir(outDir).filePath(name + QStringLiteral("-busy.png"));
-        w->grab().save(out);
-        std::printf("%s\n", qPrintable(out));
-    });
-    YesSink yes;
-    w->btnStart->click();
-    QElapsedTimer waited;
-    waited.start();
-    while (w->busy() && waited.elapsed() < 60000) Wait(50);
-    Shot(name + QStringLiteral("-done"), w);
-    w->close();
-}
-
-void ShootFileTools(TMainForm& form) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("旅行录像.avi"));
-    if (!WriteRandomFile(file, 256)) return;
-    ShootFileTool<TFileSpForm>(form, "N25", file, [](TFileSpForm* w) {
-        w->edtNewSize->setText(QStringLiteral("10"));
-    });
-    ShootFileTool<TFileClrForm>(form, "N30", file, [](TFileClrForm*) {});
-}
-
 void DialogTour(TMainForm& form) {
-    ShootFileTools(form);
     ShootReminders();
     ShootMemDefrag(form);
-    ShootMessenger(form);
     ShootModal(QStringLiteral("wait"),
                [] { ExecuteWait(QObject::tr("关机"), QObject::tr("30秒后关闭计算机"), 30); });
     // Passwords typed in, to show their masks.
