@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -98,7 +99,7 @@ void WindowTour(TMainForm& form) {
     // Every menu item that opens a window of its own, with a sample query where it has one.
     const std::pair<const char*, const char*> items[] = {
         {"N9", ""},            {"N19", ""},    {"N22", ""},    {"N5", "11010119491231202X"},
-        {"N8", "13800138000"}, {"N6", "北京"}, {"N7", "0755"}};
+        {"N8", "13800138000"}, {"N6", "北京"}, {"N7", "0755"}, {"N18", ""}};
     for (const auto& [name, sample] : items) {
         QAction* item = form.item(QString::fromLatin1(name));
         if (!item || !item->isEnabled()) continue;
@@ -116,6 +117,22 @@ void WindowTour(TMainForm& form) {
         }
         window->close();
     }
+}
+
+// The browser restore, once per page.
+void ShootBrowserRestore(TMainForm& form) {
+    QAction* item = form.item(QStringLiteral("IE1"));
+    if (!item || !item->isEnabled()) return;
+    item->trigger();
+    Wait(300);
+    QWidget* window = QApplication::activeWindow();
+    if (!window) return;
+    auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    for (int page = 0; pages && page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        Shot(QStringLiteral("window-IE1-%1").arg(page + 1), window);
+    }
+    window->close();
 }
 
 // Runs `open`, which shows a modal dialog; `fill` types into it, then it is shot as `name` and
@@ -184,6 +201,7 @@ void ShootReminders() {
 }
 
 void DialogTour(TMainForm& form) {
+    ShootBrowserRestore(form);
     ShootReminders();
     ShootMemDefrag(form);
     ShootModal(QStringLiteral("wait"),
