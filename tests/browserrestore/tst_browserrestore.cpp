@@ -217,7 +217,7 @@ private slots:
         DummyDesktopEntries desktop;
         Service<ApplicationMenu>::Override useMenu(menu);
         Service<DesktopEntries>::Override useDesktop(desktop);
-        const BrowserRestore r({});
+        const BrowserRestore r{QStringList()};
         const QString program = QStringLiteral("/opt/pxa/pxa");
 
         // 否 when there never was an entry: nothing to do, no failure.
@@ -245,14 +245,14 @@ private slots:
         ApplicationMenu& menu = ApplicationMenu::system();
         const QString file = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
                              QStringLiteral("/pxa-ierestore.desktop");
-        QVERIFY(BrowserRestore({}).setMenuEntry(true, QStringLiteral("/opt/my pxa/pxa")).ok());
+        QVERIFY(BrowserRestore(QStringList()).setMenuEntry(true, QStringLiteral("/opt/my pxa/pxa")).ok());
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
         QVERIFY2(text.contains(QStringLiteral("Name=IE恢复助手\n")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Exec=\"/opt/my pxa/pxa\" \"/IERestore\"\n")), qPrintable(text));
         f.close();
-        QVERIFY(BrowserRestore({}).setMenuEntry(false, QString()).ok());
+        QVERIFY(BrowserRestore(QStringList()).setMenuEntry(false, QString()).ok());
         QVERIFY(!QFileInfo::exists(file));
         QVERIFY(!menu.addEntry(QStringLiteral("../escape"), QStringLiteral("x"), QStringLiteral("/bin/true"), {}));
     }

@@ -12,11 +12,14 @@
 #include "support/TestSupport.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -181,7 +184,9 @@ private slots:
     void doubleClickNamesTheTool() {
         TIERestoreForm* f = open();
         MessageRecorder messages;
-        QTest::mouseDClick(f, Qt::LeftButton, {}, QPoint(2, 2));
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), f->mapToGlobal(QPointF(2, 2)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f, &dbl);
         QCOMPARE(messages.entries.size(), 1);
         QVERIFY(messages.texts()[0].startsWith(QStringLiteral("deve - IE恢复助手")));
     }

@@ -197,7 +197,7 @@ public:
         if (ok && khz > 0) return khz / 1000;
         const QString cpuinfo =
             QString::fromUtf8(readBytes(proc("cpuinfo"), CpuinfoLimit).value_or(""));
-        const double mhz = cpuinfoValue(cpuinfo, {"cpu MHz", "clock"}).remove(u"MHz").toDouble(&ok);
+        const double mhz = cpuinfoValue(cpuinfo, {"cpu MHz", "clock"}).remove(QStringLiteral("MHz")).toDouble(&ok);
         if (ok && mhz > 0) return mhz;
         return std::nullopt;
     }
