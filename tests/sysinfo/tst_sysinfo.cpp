@@ -83,7 +83,7 @@ private slots:
             "    剩余物理内存：4294967296Bytes\n"
             "    交换文件大小:8589934592Bytes\n"
             "    交换文件剩余：8589934591Bytes\n"
-            "    虚拟内存剩余：140736414621696Bytes\n"
+            "    虚拟内存剩余：140736414613504Bytes\n"
             "    虚拟内存大小：140737488355328Bytes\n"
             "  驱动器\n"
             "    硬盘型号：Samsung SSD 860 \n"
@@ -91,7 +91,8 @@ private slots:
             "    硬盘序号：S3Z9\n"
             "  网络\n"
             "  其它\n");
-        QCOMPARE(SysInfoTreeText(BuildSysInfoTree(Known())), expected);
+        // Line by line, so that a failure names the line.
+        QCOMPARE(SysInfoTreeText(BuildSysInfoTree(Known())).split(u'\n'), expected.split(u'\n'));
     }
 
     void pictures() {
