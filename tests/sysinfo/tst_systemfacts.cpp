@@ -103,7 +103,11 @@ private slots:
     // runs at the nominal clock, the kernel's figure may be a momentary one).
     void thisMachineSpeed() {
         const std::optional<double> mhz = SystemFacts::system().processorMHz();
-        QVERIFY(mhz.has_value());
+#if defined(__x86_64__) || defined(__i386__)
+        QVERIFY(mhz.has_value());  // the time-stamp counter is always there
+#else
+        if (!mhz) QSKIP("the kernel gives no clock figure");
+#endif
         double kernel = 0;
         QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
         QVERIFY(cpuinfo.open(QIODevice::ReadOnly));
