@@ -47,13 +47,13 @@ QString DefaultStartPage() {
     return QStringLiteral("about:home");
 }
 
-TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {
+TRadioGroup::TRadioGroup(QWidget* parent) : QWidget(parent) {
     yes_ = new QRadioButton(tr("是"), this);
     yes_->setObjectName(QStringLiteral("yes"));
     no_ = new QRadioButton(tr("否"), this);
     no_->setObjectName(QStringLiteral("no"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 2, 8, 2);
+    row->setContentsMargins(12, 0, 0, 0);
     row->addWidget(yes_);
     row->addWidget(no_);
     row->addStretch();
@@ -88,15 +88,20 @@ TIERestoreForm::TIERestoreForm(QWidget* owner, BrowserRestore restore)
     label3->setBuddy(Edit1);
     btnUse = NewButton(QStringLiteral("btnUse"), tr("应用(&O)"), page1);
     auto* p1 = new QVBoxLayout(page1);
+    p1->setContentsMargins(8, 4, 8, 4);
     p1->setSpacing(4);
     p1->addWidget(NewLabel(QStringLiteral("Label1"), tr("此功能用来恢复以下相关设置："), page1));
     p1->addWidget(NewLabel(QStringLiteral("Label2"), tr("1 允许编辑注册表"), page1));
     p1->addWidget(label3);
     p1->addWidget(Edit1);
     p1->addWidget(NewLabel(QStringLiteral("Label4"), tr("3 恢复IE标题"), page1));
-    p1->addWidget(NewLabel(QStringLiteral("Label5"), tr("4 恢复IE设置按钮"), page1));
+    // The button beside the last line: the page has no room for a row of its own.
+    auto* last = new QHBoxLayout;
+    last->addWidget(NewLabel(QStringLiteral("Label5"), tr("4 恢复IE设置按钮"), page1));
+    last->addStretch();
+    last->addWidget(btnUse);
+    p1->addLayout(last);
     p1->addStretch();
-    p1->addLayout(RightAligned(btnUse));
     PageControl1->addTab(page1, tr("IE恢复"));
 
     // "历史网址管理"
@@ -110,6 +115,7 @@ TIERestoreForm::TIERestoreForm(QWidget* owner, BrowserRestore restore)
     lblState->hide();
     btnDel = NewButton(QStringLiteral("btnDel"), tr("删除(&D)"), page2);
     auto* p2 = new QVBoxLayout(page2);
+    p2->setContentsMargins(8, 4, 8, 4);
     p2->setSpacing(4);
     p2->addWidget(NewLabel(QStringLiteral("Label6"), tr("地址栏内容"), page2));
     p2->addWidget(ListBox2, 1);
@@ -126,6 +132,7 @@ TIERestoreForm::TIERestoreForm(QWidget* owner, BrowserRestore restore)
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     btnOk = NewButton(QStringLiteral("btnOk"), tr("确定(&O)"), page3);
     auto* p3 = new QVBoxLayout(page3);
+    p3->setContentsMargins(8, 4, 8, 4);
     p3->setSpacing(4);
     p3->addWidget(NewLabel(QStringLiteral("Label7"), tr("在IE浏览器的工具栏添加IE恢复助手的图标"), page3));
     p3->addWidget(RadioGroup1);

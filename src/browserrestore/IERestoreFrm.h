@@ -7,7 +7,7 @@
 
 #include "gui/BaseFrm.h"
 
-#include <QGroupBox>
+#include <QWidget>
 #include <QList>
 
 class QLabel;
@@ -17,8 +17,8 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
-// Two choices "是" and "否" in a frame; itemIndex 0 is "是".
-class TRadioGroup : public QGroupBox {
+// Two choices "是" and "否" side by side, under the label that asks; itemIndex 0 is "是".
+class TRadioGroup : public QWidget {
     Q_OBJECT
 public:
     explicit TRadioGroup(QWidget* parent = nullptr);
