@@ -1,0 +1,8 @@
+// The system-information window's place in the program: the menu command "系统信息".
+
+#include "SysInfoFrm.h"
+#include "gui/FeatureRegistry.h"
+
+void RegisterSysInfo(FeatureRegistry& registry) {
+    registry.addCommand(QStringLiteral("系统信息"), [](int) { ShowSysInfo(); });
+}
