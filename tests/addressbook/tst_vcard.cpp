@@ -258,10 +258,13 @@ private slots:
             20000);
         QVERIFY2(answer, "the reader hung or crashed");
         QVERIFY2(answer->startsWith("大头照|139||||big@example.com|"), qPrintable(*answer));
+        // Under AddressSanitizer freed memory is held back on purpose: the figure says nothing.
+#if !defined(__SANITIZE_ADDRESS__)
         if (answer->contains(" +")) {
             const long grown = answer->section(" +", 1).chopped(2).toLong();
             QVERIFY2(grown < 4 * 1024, qPrintable(*answer));
         }
+#endif
     }
 
     void notARegularFile() {
