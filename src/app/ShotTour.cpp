@@ -10,6 +10,11 @@
 #include "PxaApplication.h"
 #include "Startup.h"
 #include "core/Clock.h"
+#include "core/MessageSink.h"
+#include "fileshred/FileClrFrm.h"
+#include "filesplit/FileSpFrm.h"
+#include "messenger/NetMsgFrm.h"
+#include "messenger/NetSendTransport.h"
 #include "gui/ExtPassWordFrm.h"
 #include "addressbook/TxlFrm.h"
 #include "addressbook/TxlRecords.h"
@@ -44,6 +49,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -157,7 +164,7 @@ void WindowTour(TMainForm& form) {
     // Every menu item that opens a window of its own, with a sample query where it has one.
     const std::pair<const char*, const char*> items[] = {
         {"N9", ""},            {"N33", ""},    {"N19", ""},    {"N22", ""},    {"N5", "11010119491231202X"},
-        {"N8", "13800138000"}, {"N6", "北京"}, {"N7", "0755"}};
+        {"N8", "13800138000"}, {"N6", "北京"}, {"N7", "0755"}, {"N18", ""}};
     for (const auto& [name, sample] : items) {
         QAction* item = form.item(QString::fromLatin1(name));
         if (!item || !item->isEnabled()) continue;
@@ -249,9 +256,118 @@ void ShootReminders() {
     alert->close();
 }
 
+// The browser restore, once per page.
+void ShootBrowserRestore(TMainForm& form) {
+    QAction* item = form.item(QStringLiteral("IE1"));
+    if (!item || !item->isEnabled()) return;
+    item->trigger();
+    Wait(300);
+    QWidget* window = QApplication::activeWindow();
+    if (!window) return;
+    auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    for (int page = 0; pages && page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        Shot(QStringLiteral("window-IE1-%1").arg(page + 1), window);
+    }
+    window->close();
+}
+
+// Answers every question with Yes while the tour drives a window that asks.
+class YesSink final : public MessageSink {
+public:
+    YesSink() : previous_(InstallMessageSink(this)) {}
+    ~YesSink() override { InstallMessageSink(previous_); }
+    bool message(Kind, const QString&, const QString&) override { return true; }
+
+private:
+    MessageSink* previous_;
+};
+
+bool WriteRandomFile(const QString& path, int mib) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < mib; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()),
+                                              block.size() / 4);
+        if (file.write(block) != block.size()) return false;
+    }
+    return true;
+}
+
+// A window of a file tool with a file chosen, once more while its job is a third done (drawn
+// straight from the window, as the job does not wait for the screen), and when it ended.
+template <class Form>
+void ShootFileTool(TMainForm& form, const char* itemName, const QString& file,
+                   const std::function<void(Form*)>& prepare) {
+    QAction* item = form.item(QString::fromLatin1(itemName));
+    if (!item || !item->isEnabled()) return;
+    item->trigger();
+    Wait(300);
+    auto* w = qobject_cast<Form*>(QApplication::activeWindow());
+    if (!w) return;
+    const QString name = QStringLiteral("window-") + QString::fromLatin1(itemName);
+    w->setFileName(file);
+    prepare(w);
+    Shot(name, w);
+    bool shot = false;
+    QObject::connect(w->PB, &QProgressBar::valueChanged, w, [&shot, w, name](int value) {
+        if (shot || value < 300) return;
+        shot = true;
+        w->repaint();
+        const QString out = QDir(outDir).filePath(name + QStringLiteral("-busy.png"));
+        w->grab().save(out);
+        std::printf("%s\n", qPrintable(out));
+    });
+    YesSink yes;
+    w->btnStart->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (w->busy() && waited.elapsed() < 60000) Wait(50);
+    Shot(name + QStringLiteral("-done"), w);
+    w->close();
+}
+
+void ShootFileTools(TMainForm& form) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("旅行录像.avi"));
+    if (!WriteRandomFile(file, 256)) return;
+    ShootFileTool<TFileSpForm>(form, "N25", file, [](TFileSpForm* w) {
+        w->edtNewSize->setText(QStringLiteral("10"));
+    });
+    ShootFileTool<TFileClrForm>(form, "N30", file, [](TFileClrForm*) {});
+}
+
+// The messenger: the send window filled in, and a message as it arrives, with the line that
+// counts what a flood from that address lost.
+void ShootMessenger(TMainForm& form) {
+    QAction* item = form.item(QStringLiteral("N27"));
+    if (!item || !item->isEnabled()) return;
+    item->trigger();
+    Wait(300);
+    if (QWidget* window = QApplication::activeWindow()) {
+        Type(window, "Edit1", QObject::tr("192.168.1.20；pc-lisi"));
+        if (auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+            memo->setPlainText(QObject::tr("下午三点在三楼会议室开会，请带上季度报告。"));
+        Shot(QStringLiteral("window-N27"), window);
+        window->close();
+    }
+    const NetMessage message{QStringLiteral("192.168.1.20"), QObject::tr("李四"),
+                             QStringLiteral("pc-lisi"),
+                             QObject::tr("下午三点在三楼会议室开会，请带上季度报告。"),
+                             QDateTime(QDate(2026, 12, 13), QTime(10, 30, 5)), 4};
+    TNetMsgForm* received = ShowNetMessage(message);
+    Wait(400);
+    Shot(QStringLiteral("netmsg"), received);
+    received->close();
+}
+
 void DialogTour(TMainForm& form) {
+    ShootBrowserRestore(form);
+    ShootFileTools(form);
     ShootReminders();
     ShootMemDefrag(form);
+    ShootMessenger(form);
     ShootModal(QStringLiteral("wait"),
                [] { ExecuteWait(QObject::tr("关机"), QObject::tr("30秒后关闭计算机"), 30); });
     // Passwords typed in, to show their masks.
