@@ -17,6 +17,8 @@ PACKAGES=(
   desktop-file-utils
   # the lh5 interoperability test extracts the streams we write with lhasa
   lhasa
+  # test.sh compiles through it, so that a run after a small change rebuilds little
+  ccache
 )
 
 missing=()

@@ -7,12 +7,20 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Compiled objects are kept by ccache between runs (and between clones: paths are taken
+# relative to this folder).
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$PWD"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPXA_BUILD_GUI=OFF \
-  -DPXA_BUILD_BENCH=OFF \
+  -DPXA_BUILD_BENCH=OFF "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
   >/dev/null
 cmake --build build-asan -j "$jobs"
@@ -29,6 +37,7 @@ if command -v clang++ >/dev/null &&
   clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o "$probe/probe" 2>/dev/null; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DPXA_FUZZ=ON -DPXA_BUILD_GUI=OFF -DPXA_BUILD_BENCH=OFF \
+    "${launcher[@]}" \
     >/dev/null
   targets=(recordset backup lh5)
   cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
