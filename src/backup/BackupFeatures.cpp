@@ -9,7 +9,10 @@
 #include "gui/FeatureRegistry.h"
 #include "gui/kmwTrayIconOk.h"
 
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -23,19 +26,36 @@ public:
         check();
     }
 
+    ~DailyCopier() override {
+        // The program is ending: let a copy under way finish rather than leave it half made.
+        if (running_) running_->wait();
+        delete running_;
+    }
+
 private:
     void check() {
         const QDate today = Now().date();
-        if (today == lastDay_) return;
+        if (today == lastDay_ || running_) return;
         lastDay_ = today;
         if (!DailyCopyEnabled()) return;
-        if (const Status made = MakeDailyCopy(DataPath, today); !made)
-            if (TkmwTrayIconOk* tray = host_.trayIcon())
-                tray->ShowBalloon(QObject::tr("每日自动备份"), made.message(), 2, 10);
+        // Copying a large database takes a while: never on the thread that draws the windows.
+        auto made = std::make_shared<Status>();
+        running_ = QThread::create([made, path = DataPath, today] {
+            *made = MakeDailyCopy(path, today);
+        });
+        connect(running_, &QThread::finished, this, [this, made] {
+            running_->deleteLater();
+            running_ = nullptr;
+            if (!*made)
+                if (TkmwTrayIconOk* tray = host_.trayIcon())
+                    tray->ShowBalloon(QObject::tr("每日自动备份"), made->message(), 2, 10);
+        });
+        running_->start(QThread::LowPriority);
     }
 
     TrayHost& host_;
     QDate lastDay_;
+    QThread* running_ = nullptr;
 };
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "DailyCopy.h"
 
 #include "core/DMUnit.h"
-#include "core/Sql.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 
 namespace {
 
@@ -25,6 +28,36 @@ QStringList DayFolders(const QDir& backups) {
     for (const QString& name : backups.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         if (day.match(name).hasMatch() && QDate::fromString(name, DayFormat).isValid()) days << name;
     return days;
+}
+
+// Writes a snapshot of `database` to `target` in one read transaction: rows other connections
+// are writing are either wholly in it or not at all. A connection of its own, so that the copy
+// can be made on any thread while the program goes on writing (the database is in WAL mode, so
+// neither waits for the other).
+Status Snapshot(const QString& database, const QString& target) {
+    const QString name = QStringLiteral("dailycopy-%1")
+                             .arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+    Status made;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(database);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            made = Failure{db.lastError().text()};
+        } else {
+            QSqlQuery vacuum(db);
+            if (!vacuum.prepare(QStringLiteral("VACUUM INTO ?"))) {
+                made = Failure{vacuum.lastError().text()};
+            } else {
+                vacuum.addBindValue(target);
+                if (!vacuum.exec()) made = Failure{vacuum.lastError().text()};
+            }
+            vacuum.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return made;
 }
 
 }  // namespace
@@ -48,11 +81,9 @@ Status MakeDailyCopy(const QString& dataPath, QDate day) {
             target.removeRecursively();
             return CopyFailure(why);
         };
-        // A snapshot in one read transaction: rows other connections are writing are either
-        // wholly in it or not at all.
-        const auto vacuum = Exec(QStringLiteral("VACUUM INTO ?"),
-                                 {target.filePath(QStringLiteral("data.db"))});
-        if (!vacuum) return abandon(vacuum.message());
+        const Status snapshot = Snapshot(data.filePath(QStringLiteral("data.db")),
+                                         target.filePath(QStringLiteral("data.db")));
+        if (!snapshot) return abandon(snapshot.message());
         for (const char* file : {"Citys.dat", "keys.ini"}) {
             const QString from = data.filePath(QLatin1String(file));
             if (QFile::exists(from) && !QFile::copy(from, target.filePath(QLatin1String(file))))

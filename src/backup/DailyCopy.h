@@ -17,6 +17,6 @@ inline constexpr char DailyCopyOption[] = "DailyBackup";
 bool DailyCopyEnabled();
 
 // Makes the copy of `day` in `dataPath` unless it exists, then drops all but the newest
-// DailyCopiesKept days. Needs the data module's connection. A failure leaves no half-made
-// day folder behind.
+// DailyCopiesKept days. Opens a connection of its own, so it may run on a worker thread while
+// the program writes. A failure leaves no half-made day folder behind.
 Status MakeDailyCopy(const QString& dataPath, QDate day);

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QSqlDatabase>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -73,6 +74,23 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         QCOMPARE(Inspect(Folder(day) + "/data.db"), std::make_pair(1, QStringLiteral("ok")));
+    }
+
+    // The tray program makes the copy on a worker thread while its own connection goes on
+    // writing.
+    void onAWorkerThread() {
+        Status made = Failure{QStringLiteral("not run")};
+        std::unique_ptr<QThread> worker(QThread::create([&made, this] { made = MakeDailyCopy(DataPath, day); }));
+        worker->start();
+        int written = 0;
+        while (!worker->isFinished() || written < 50) {
+            SqlExec(QStringLiteral("Insert Into tblWorkLog(FUserID, FTitle) Values (1, 'y')"));
+            ++written;
+            QCoreApplication::processEvents();
+        }
+        worker->wait();
+        QVERIFY2(made, qPrintable(made.message()));
+        QCOMPARE(Inspect(Folder(day) + "/data.db").second, QStringLiteral("ok"));
     }
 
     // The newest seven days stay; what is not a day folder is left alone.
