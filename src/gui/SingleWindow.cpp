@@ -1,7 +1,15 @@
 #include "SingleWindow.h"
 
 QWidget* WindowSlots::show(const QString& slot, const std::function<QWidget*()>& create) {
-    if (QWidget* open = slots_.value(slot)) {
+    QWidget* open = slots_.value(slot);
+    // A feature window is hidden only once it has been closed, and then it is waiting to be
+    // deleted (Qt clears WA_DeleteOnClose as it schedules that): it must not come back with
+    // what was typed into it; a fresh one is made.
+    if (open && open->isHidden()) {
+        open->deleteLater();
+        open = nullptr;
+    }
+    if (open) {
         RestoreAndRaise(open);
         return open;
     }

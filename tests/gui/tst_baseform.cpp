@@ -1,4 +1,5 @@
 #include "gui/BaseFrm.h"
+#include "gui/SingleWindow.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -38,6 +39,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form));
         form->close();
         QTRY_VERIFY(form.isNull());
+    }
+
+    // Choosing the menu item again raises the open window; once it is closed, even before its
+    // deletion has run, a fresh one is made.
+    void oneWindowPerSlot() {
+        WindowSlots windows;
+        int made = 0;
+        const auto create = [&made] { ++made; return new TFeatureForm; };
+        QPointer<QWidget> first = windows.show(QStringLiteral("N22"), create);
+        QCOMPARE(windows.show(QStringLiteral("N22"), create), first.data());
+        QCOMPARE(made, 1);
+        first->close();
+        QWidget* second = windows.show(QStringLiteral("N22"), create);
+        QCOMPARE(made, 2);
+        QVERIFY(second != first);
+        QVERIFY(second->isVisible());
+        QTRY_VERIFY(first.isNull());
+        delete second;
     }
 
     void topLevelEvenWithAnOwner() {
