@@ -3,6 +3,7 @@
 #include "core/Categories.h"
 #include "core/MessageSink.h"
 #include "gui/kmwIDComboBox.h"
+#include "gui/Controls.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -24,13 +25,6 @@ QLineEdit* NewEdit(const char* name, int maxLength, QWidget* parent) {
     edit->setMaxLength(maxLength);
     edit->setProperty("designedLength", maxLength);
     return edit;
-}
-
-QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/MessageSink.h"
 #include "gui/FileDialogs.h"
 #include "gui/kmwIDComboBox.h"
+#include "gui/Controls.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -33,13 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 std::function<QString(const QString&)>& SaveChooser() {
     static std::function<QString(const QString&)> chooser;

@@ -2,6 +2,7 @@
 
 #include "core/MessageSink.h"
 #include "gui/SingleWindow.h"
+#include "gui/Controls.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -23,13 +24,6 @@ QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
-}
-
-QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 QHBoxLayout* RightAligned(QWidget* button) {

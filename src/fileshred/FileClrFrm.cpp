@@ -6,6 +6,7 @@
 #include "core/Utils.h"
 #include "gui/FileDialogs.h"
 #include "gui/SingleWindow.h"
+#include "gui/Controls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,12 +36,6 @@ template <class T>
 T* Named(T* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
-    auto* button = Named(new QPushButton(text, parent), name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace

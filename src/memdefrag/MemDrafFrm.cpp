@@ -3,6 +3,7 @@
 #include "MaxMem.h"
 
 #include "gui/SingleWindow.h"
+#include "gui/Controls.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -26,13 +27,6 @@ QLabel* NewLabel(const QString& name, QWidget* parent, const QString& text = {})
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 // The window that is open, so that the menu, a hotkey and a reminder share it.

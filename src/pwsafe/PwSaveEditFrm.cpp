@@ -4,6 +4,7 @@
 #include "core/MessageSink.h"
 #include "gui/kmwIDComboBox.h"
 #include "pwsafe/PwSaveRecords.h"
+#include "gui/Controls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,13 +22,6 @@ QLineEdit* NewEdit(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
-}
-
-QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace

@@ -4,100 +4,32 @@
 #include "PwSaveEditFrm.h"
 #include "core/Categories.h"
 #include "core/MessageSink.h"
+#include "gui/Controls.h"
+#include "gui/RecordListModel.h"
 #include "gui/kmwIDComboBox.h"
 
-#include <QAbstractTableModel>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
-// The entries as the grid shows them: category name, account, remark.
-class PwSaveListModel : public QAbstractTableModel {
-public:
-    enum Column { FType, FTitle, FInfo, ColumnCount };
-
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setCategories(QHash<int, QString> names) { names_ = std::move(names); }
-    void setRows(QList<PwSaveRow> rows) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
-    }
-    const QList<PwSaveRow>& rows() const { return rows_; }
-    void replaceRow(int row, const PwSaveRow& value) {
-        rows_[row] = value;
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-    }
-    void removeRow(int row) {
-        beginRemoveRows({}, row, row);
-        rows_.removeAt(row);
-        endRemoveRows();
-    }
-    int rowOf(int id) const {
-        for (int r = 0; r < rows_.size(); ++r)
-            if (rows_[r].id == id) return r;
-        return -1;
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : ColumnCount;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rows_.size()) return {};
-        const PwSaveRow& r = rows_[index.row()];
-        if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() != FType)) {
-            switch (index.column()) {
-                case FType:
-                    return names_.value(r.type);  // nothing for a category not listed
-                case FTitle:
-                    return r.title;
-                case FInfo:
-                    return r.info;
-                default:
-                    return {};
-            }
-        }
-        if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        switch (section) {
-            case FType:
-                return TPwSaveForm::tr("分类");
-            case FTitle:
-                return TPwSaveForm::tr("账号");
-            case FInfo:
-                return TPwSaveForm::tr("备注");
-            default:
-                return {};
-        }
-    }
-
-private:
-    QHash<int, QString> names_;
-    QList<PwSaveRow> rows_;
-};
+using PwSaveListModel = RecordListModel<PwSaveRow>;
 
 namespace {
 
-QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
+// The entries as the grid shows them: category name (nothing for a category not listed),
+// account, remark.
+PwSaveListModel* NewListModel(QHash<int, QString> names, QObject* parent) {
+    return new PwSaveListModel(
+        {{TPwSaveForm::tr("分类"), [names](const PwSaveRow& r) { return names.value(r.type); }},
+         {TPwSaveForm::tr("账号"), [](const PwSaveRow& r) { return r.title; }, true},
+         {TPwSaveForm::tr("备注"), [](const PwSaveRow& r) { return r.info; }, true}},
+        parent);
 }
 
 }  // namespace
@@ -129,32 +61,9 @@ TPwSaveForm::TPwSaveForm(QWidget* owner) : TBaseForm(owner) {
     top->addWidget(ComboBox1);
     top->addWidget(btnAll);
 
-    rows_ = new PwSaveListModel(this);
-    rows_->setCategories(std::move(names));
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(rows_);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setWordWrap(false);
-    DBGridEh1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DBGridEh1->verticalHeader()->hide();
-    DBGridEh1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    QHeaderView* titles = DBGridEh1->horizontalHeader();
-    titles->setFixedHeight(20);
-    titles->setHighlightSections(false);
-    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    titles->setStretchLastSection(true);
-    const int widths[] = {100, 150, 140};
-    int gridWidth = 0;
-    for (int c = 0; c < PwSaveListModel::ColumnCount; ++c) {
-        DBGridEh1->setColumnWidth(c, widths[c]);
-        gridWidth += widths[c];
-    }
-    DBGridEh1->setMinimumSize(gridWidth + 2 * DBGridEh1->frameWidth() +
-                                  DBGridEh1->verticalScrollBar()->sizeHint().width(),
-                              280);
+    rows_ = NewListModel(std::move(names), this);
+    DBGridEh1 = NewRecordGrid(QStringLiteral("DBGridEh1"), rows_, this);
+    SetColumnWidths(DBGridEh1, {100, 150, 140}, 280);
     DBGridEh1->installEventFilter(this);
 
     btnAdd = NewButton(QStringLiteral("btnAdd"), tr("新增(&A)"), this);
@@ -265,7 +174,7 @@ void TPwSaveForm::btnDeleteClick() {
     if (!id || !AskYesNo(tr("您确定要删除这条记录吗？"))) return;
     if (!OkOrShowError(DeletePwSave(*id))) return;
     const int row = rows_->rowOf(*id);
-    if (row >= 0) rows_->removeRow(row);
+    if (row >= 0) rows_->dropRow(row);
 }
 
 QString TPwSaveForm::copiedNotice(int delayMs) {

@@ -12,7 +12,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class PwSaveListModel;
+template <class Row>
+class RecordListModel;
 class TkmwIDComboBox;
 
 class TPwSaveForm : public TBaseForm {
@@ -56,7 +57,7 @@ private:
     void showRows(Result<QList<PwSaveRow>> rows);
     static QString copiedNotice(int delayMs);
 
-    PwSaveListModel* rows_;
+    RecordListModel<PwSaveRow>* rows_;
 };
 
 // The open window, while there is one.

@@ -5,8 +5,9 @@
 #include "WarnSchedule.h"
 #include "core/Globals.h"
 #include "core/MessageSink.h"
+#include "gui/Controls.h"
+#include "gui/RecordListModel.h"
 
-#include <QAbstractTableModel>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,97 +18,28 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-// The reminders as the grid shows them.
-class WarnListModel : public QAbstractTableModel {
-public:
-    enum Column { FTime, FDate, FStartDate, FEndDate, FOnceWarnName, FText, ColumnCount };
-
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setWarns(QList<WarnRecord> warns) {
-        beginResetModel();
-        warns_ = std::move(warns);
-        endResetModel();
-    }
-    const QList<WarnRecord>& warns() const { return warns_; }
-    void removeWarn(int row) {
-        beginRemoveRows({}, row, row);
-        warns_.removeAt(row);
-        endRemoveRows();
-    }
-    int rowOf(int warnId) const {
-        for (int r = 0; r < warns_.size(); ++r)
-            if (warns_[r].id == warnId) return r;
-        return -1;
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(warns_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : ColumnCount;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= warns_.size()) return {};
-        const WarnRecord& w = warns_[index.row()];
-        const auto date = [](QDate d) {
-            return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-        };
-        if (role == Qt::DisplayRole) {
-            switch (index.column()) {
-                case FTime:
-                    return w.time.toString(QStringLiteral("HH:mm:ss"));
-                case FDate:
-                    return date(w.date);
-                case FStartDate:
-                    return date(w.startDate);
-                case FEndDate:
-                    return date(w.endDate);
-                case FOnceWarnName:
-                    return w.isSingle() ? TWarnForm::tr("单一提醒") : TWarnForm::tr("循环提醒");
-                case FText:
-                    return w.text;
-                default:
-                    return {};
-            }
-        }
-        // The message column is narrow: the tip shows a long message whole.
-        if (role == Qt::ToolTipRole && index.column() == FText && !w.text.isEmpty()) return w.text;
-        return {};
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        switch (section) {
-            case FTime:
-                return TWarnForm::tr("提醒时间");
-            case FDate:
-                return TWarnForm::tr("提醒日期");
-            case FStartDate:
-                return TWarnForm::tr("开始日期");
-            case FEndDate:
-                return TWarnForm::tr("结束日期");
-            case FOnceWarnName:
-                return TWarnForm::tr("提醒次数");
-            case FText:
-                return TWarnForm::tr("提醒信息");
-            default:
-                return {};
-        }
-    }
-
-private:
-    QList<WarnRecord> warns_;
-};
+using WarnListModel = RecordListModel<WarnRecord>;
 
 namespace {
 
-QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
+QString DayText(QDate day) {
+    return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+// The reminders as the grid shows them.
+WarnListModel* NewListModel(QObject* parent) {
+    return new WarnListModel(
+        {{TWarnForm::tr("提醒时间"),
+          [](const WarnRecord& w) { return w.time.toString(QStringLiteral("HH:mm:ss")); }},
+         {TWarnForm::tr("提醒日期"), [](const WarnRecord& w) { return DayText(w.date); }},
+         {TWarnForm::tr("开始日期"), [](const WarnRecord& w) { return DayText(w.startDate); }},
+         {TWarnForm::tr("结束日期"), [](const WarnRecord& w) { return DayText(w.endDate); }},
+         {TWarnForm::tr("提醒次数"),
+          [](const WarnRecord& w) {
+              return w.isSingle() ? TWarnForm::tr("单一提醒") : TWarnForm::tr("循环提醒");
+          }},
+         {TWarnForm::tr("提醒信息"), [](const WarnRecord& w) { return w.text; }, true}},
+        parent);
 }
 
 }  // namespace
@@ -117,7 +49,7 @@ TWarnForm::TWarnForm(QWidget* owner) : TBaseForm(owner) {
     setObjectName(QStringLiteral("WarnForm"));
     setWindowTitle(tr("定时提醒"));
 
-    warns_ = new WarnListModel(this);
+    warns_ = NewListModel(this);
     grdWarn = new QTableView(this);
     grdWarn->setObjectName(QStringLiteral("grdWarn"));
     grdWarn->setModel(warns_);
@@ -140,7 +72,7 @@ TWarnForm::TWarnForm(QWidget* owner) : TBaseForm(owner) {
                                                   {62, "0000-00-00"}, {62, "0000-00-00"},
                                                   {60, "循环提醒"},   {140, ""}};
     int gridWidth = 0;
-    for (int c = 0; c < WarnListModel::ColumnCount; ++c) {
+    for (int c = 0; c < warns_->columnCount(); ++c) {
         const int needed =
             fontMetrics().horizontalAdvance(QString::fromUtf8(widths[c].second)) + margin + 4;
         grdWarn->setColumnWidth(c, std::max(widths[c].first, needed));
@@ -185,7 +117,7 @@ TWarnForm::~TWarnForm() {
 void TWarnForm::Reload(int keepId) {
     auto warns = LoadWarnList(CurUserID);
     if (!OkOrShowError(warns.status())) return;
-    warns_->setWarns(std::move(*warns));
+    warns_->setRows(std::move(*warns));
     if (warns_->rowCount() == 0) return;
     const int row = std::max(0, warns_->rowOf(keepId));
     grdWarn->setCurrentIndex(warns_->index(row, 0));
@@ -197,16 +129,16 @@ std::optional<int> TWarnForm::currentWarnId() const {
     const QModelIndex current = grdWarn->currentIndex();
     // No current row: the last one, as a cursor that stood after the end.
     const int row = current.isValid() ? current.row() : count - 1;
-    return warns_->warns().at(row).id;
+    return warns_->rows().at(row).id;
 }
 
 void TWarnForm::btnAddClick() {
     QList<int> listed;
-    for (const WarnRecord& w : warns_->warns()) listed << w.id;
+    for (const WarnRecord& w : warns_->rows()) listed << w.id;
     if (!ExecuteWarnEdit(this, -1, TWarnEditForm::NewMode)) return;
     Reload();
     // The new reminder becomes the current row, wherever its day puts it.
-    for (const WarnRecord& w : warns_->warns())
+    for (const WarnRecord& w : warns_->rows())
         if (!listed.contains(w.id)) {
             grdWarn->setCurrentIndex(warns_->index(warns_->rowOf(w.id), 0));
             break;
@@ -231,7 +163,7 @@ void TWarnForm::btnDeleteClick() {
     // A failed delete leaves the list as it was.
     if (!OkOrShowError(DeleteWarn(*id))) return;
     const int row = warns_->rowOf(*id);
-    if (row >= 0) warns_->removeWarn(row);
+    if (row >= 0) warns_->dropRow(row);
     PostWarnRebuild();
 }
 

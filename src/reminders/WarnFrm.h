@@ -10,7 +10,8 @@
 
 class QPushButton;
 class QTableView;
-class WarnListModel;
+template <class Row>
+class RecordListModel;
 
 class TWarnForm : public TBaseForm {
     Q_OBJECT
@@ -43,7 +44,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    WarnListModel* warns_;
+    RecordListModel<WarnRecord>* warns_;
 };
 
 // The open list window, while there is one.

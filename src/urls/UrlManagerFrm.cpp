@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/MessageSink.h"
 #include "urls/UrlDocking.h"
+#include "gui/Controls.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -100,27 +101,10 @@ constexpr int ClientWidth = 404;
 constexpr int ClientHeight = 264;
 constexpr int StripHeight = 2;
 
-QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+QPushButton* NewTabButton(const QString& name, const QString& text, QWidget* parent) {
+    QPushButton* button = NewButton(name, text, parent);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
-}
-
-QTableView* NewGrid(const QString& name, QAbstractItemModel* model, QWidget* parent) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setModel(model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setWordWrap(false);
-    grid->setShowGrid(true);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->horizontalHeader()->setHighlightSections(false);
-    return grid;
 }
 
 QString NoClassText() { return TUrlManagerForm::tr("请先选择一个分类！"); }
@@ -170,13 +154,13 @@ TUrlManagerForm::TUrlManagerForm(QWidget* owner) : TBaseForm(owner) {
     Panel4->setCursor(Qt::SizeAllCursor);
 
     classes_ = new UrlClassModel(this);
-    DBGridEh2 = NewGrid(QStringLiteral("DBGridEh2"), classes_, Panel1);
+    DBGridEh2 = NewRecordGrid(QStringLiteral("DBGridEh2"), classes_, Panel1);
     DBGridEh2->horizontalHeader()->hide();
     DBGridEh2->horizontalHeader()->setStretchLastSection(true);
     DBGridEh2->setFixedWidth(97);
 
     urls_ = new UrlEntryModel(this);
-    DBGridEh1 = NewGrid(QStringLiteral("DBGridEh1"), urls_, Panel1);
+    DBGridEh1 = NewRecordGrid(QStringLiteral("DBGridEh1"), urls_, Panel1);
     QHeaderView* titles = DBGridEh1->horizontalHeader();
     titles->setFixedHeight(20);
     titles->setSectionResizeMode(QHeaderView::Interactive);
@@ -186,12 +170,12 @@ TUrlManagerForm::TUrlManagerForm(QWidget* owner) : TBaseForm(owner) {
 
     Panel3 = new QWidget(Panel1);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    Button1 = NewButton(QStringLiteral("Button1"), tr("添加分类"), Panel3);
-    Button2 = NewButton(QStringLiteral("Button2"), tr("删除分类"), Panel3);
-    Button3 = NewButton(QStringLiteral("Button3"), tr("添加网址"), Panel3);
-    Button4 = NewButton(QStringLiteral("Button4"), tr("修改网址"), Panel3);
-    Button5 = NewButton(QStringLiteral("Button5"), tr("删除网址"), Panel3);
-    Button7 = NewButton(QStringLiteral("Button7"), tr("退出"), Panel3);
+    Button1 = NewTabButton(QStringLiteral("Button1"), tr("添加分类"), Panel3);
+    Button2 = NewTabButton(QStringLiteral("Button2"), tr("删除分类"), Panel3);
+    Button3 = NewTabButton(QStringLiteral("Button3"), tr("添加网址"), Panel3);
+    Button4 = NewTabButton(QStringLiteral("Button4"), tr("修改网址"), Panel3);
+    Button5 = NewTabButton(QStringLiteral("Button5"), tr("删除网址"), Panel3);
+    Button7 = NewTabButton(QStringLiteral("Button7"), tr("退出"), Panel3);
     auto* buttons = new QHBoxLayout(Panel3);
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(3);

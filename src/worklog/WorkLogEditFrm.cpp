@@ -6,6 +6,7 @@
 #include "gui/FeatureRegistry.h"
 #include "gui/kmwIDComboBox.h"
 #include "worklog/WorkLogRecords.h"
+#include "gui/Controls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,13 +23,6 @@
 namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
-QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 }  // namespace
 

@@ -4,20 +4,19 @@
 #include "core/Categories.h"
 #include "core/Clock.h"
 #include "core/MessageSink.h"
+#include "gui/Controls.h"
 #include "gui/FeatureRegistry.h"
+#include "gui/RecordListModel.h"
 
-#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,13 +24,6 @@
 namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
-QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLineEdit* NewDateEdit(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -51,75 +43,21 @@ QToolButton* NewPickButton(const QString& name, const QString& hint, QWidget* pa
 
 }  // namespace
 
-// The entries as the grid shows them: day, category name, title.
-class WorkLogListModel : public QAbstractTableModel {
-public:
-    enum Column { FDate, FType, FTitle, ColumnCount };
+using WorkLogListModel = RecordListModel<WorkLogRow>;
 
-    using QAbstractTableModel::QAbstractTableModel;
+namespace {
 
-    void setCategories(QHash<int, QString> names) { names_ = std::move(names); }
-    void setRows(QList<WorkLogRow> rows) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
-    }
-    const QList<WorkLogRow>& rows() const { return rows_; }
-    void removeRow(int row) {
-        beginRemoveRows({}, row, row);
-        rows_.removeAt(row);
-        endRemoveRows();
-    }
-    int rowOf(int id) const {
-        for (int r = 0; r < rows_.size(); ++r)
-            if (rows_[r].id == id) return r;
-        return -1;
-    }
+// The entries as the grid shows them: day, category name (nothing for a category not
+// listed), title.
+WorkLogListModel* NewListModel(QHash<int, QString> names, QObject* parent) {
+    return new WorkLogListModel(
+        {{TWorkLogForm::tr("日期"), [](const WorkLogRow& r) { return r.date.toString(DateFormat); }},
+         {TWorkLogForm::tr("分类"), [names](const WorkLogRow& r) { return names.value(r.type); }},
+         {TWorkLogForm::tr("标题"), [](const WorkLogRow& r) { return r.title; }, true}},
+        parent);
+}
 
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : ColumnCount;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rows_.size()) return {};
-        const WorkLogRow& r = rows_[index.row()];
-        if (role == Qt::DisplayRole) {
-            switch (index.column()) {
-                case FDate:
-                    return r.date.toString(DateFormat);
-                case FType:
-                    return names_.value(r.type);  // nothing for a category not listed
-                case FTitle:
-                    return r.title;
-                default:
-                    return {};
-            }
-        }
-        if (role == Qt::ToolTipRole && index.column() == FTitle && !r.title.isEmpty())
-            return r.title;
-        if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        switch (section) {
-            case FDate:
-                return TWorkLogForm::tr("日期");
-            case FType:
-                return TWorkLogForm::tr("分类");
-            case FTitle:
-                return TWorkLogForm::tr("标题");
-            default:
-                return {};
-        }
-    }
-
-private:
-    QHash<int, QString> names_;
-    QList<WorkLogRow> rows_;
-};
+}  // namespace
 
 TWorkLogForm::TWorkLogForm(QWidget* owner) : TBaseForm(owner) {
     WorkLogForm = this;
@@ -175,35 +113,12 @@ TWorkLogForm::TWorkLogForm(QWidget* owner) : TBaseForm(owner) {
     keyword->addWidget(edtEvent, 1);
     keyword->addWidget(Button16);
 
-    rows_ = new WorkLogListModel(this);
     QHash<int, QString> names;
     if (const auto categories = LoadCategories(WorkLogCategory))
         for (const Category& c : *categories) names.insert(c.id.toInt(), c.name);
-    rows_->setCategories(std::move(names));
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(rows_);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setWordWrap(false);
-    DBGridEh1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DBGridEh1->verticalHeader()->hide();
-    DBGridEh1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    QHeaderView* titles = DBGridEh1->horizontalHeader();
-    titles->setFixedHeight(20);
-    titles->setHighlightSections(false);
-    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    titles->setStretchLastSection(true);
-    const int widths[] = {90, 100, 290};
-    int gridWidth = 0;
-    for (int c = 0; c < WorkLogListModel::ColumnCount; ++c) {
-        DBGridEh1->setColumnWidth(c, widths[c]);
-        gridWidth += widths[c];
-    }
-    DBGridEh1->setMinimumSize(gridWidth + 2 * DBGridEh1->frameWidth() +
-                                  DBGridEh1->verticalScrollBar()->sizeHint().width(),
-                              300);
+    rows_ = NewListModel(std::move(names), this);
+    DBGridEh1 = NewRecordGrid(QStringLiteral("DBGridEh1"), rows_, this);
+    SetColumnWidths(DBGridEh1, {90, 100, 290}, 300);
     DBGridEh1->installEventFilter(this);
 
     btnAdd = NewButton(QStringLiteral("btnAdd"), tr("新增(&A)"), this);
@@ -325,7 +240,7 @@ void TWorkLogForm::btnDeleteClick() {
     if (!id || !AskYesNo(tr("您确定要删除这条记录吗？"))) return;
     if (!OkOrShowError(DeleteWorkLog(*id))) return;
     const int row = rows_->rowOf(*id);
-    if (row >= 0) rows_->removeRow(row);
+    if (row >= 0) rows_->dropRow(row);
 }
 
 bool TWorkLogForm::eventFilter(QObject* watched, QEvent* event) {

@@ -13,7 +13,8 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QToolButton;
-class WorkLogListModel;
+template <class Row>
+class RecordListModel;
 
 class TWorkLogForm : public TBaseForm {
     Q_OBJECT
@@ -63,7 +64,7 @@ private:
     void rerun(int keepId);
 
     QList<QPushButton*> rangeButtons_;
-    WorkLogListModel* rows_;
+    RecordListModel<WorkLogRow>* rows_;
     std::optional<DateRange> range_;
     QString keyword_;
 };
