@@ -9,6 +9,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite
   qt6-multimedia-dev libqt6svg6 qt6-svg-dev qt6-translations-l10n
   libsodium-dev zlib1g-dev libx11-dev libxkbcommon-dev libxcb1-dev
+  # global hotkeys: key codes of X key symbols; the hotkey test presses keys with xdotool
+  libxcb-keysyms1-dev xdotool
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils dbus-daemon dbus-x11 fonts-noto-cjk
   gstreamer1.0-plugins-good libfluidsynth-dev timgm6mb-soundfont

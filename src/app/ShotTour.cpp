@@ -24,6 +24,9 @@
 #include "gui/SingleWindow.h"
 #include "gui/WaitFrm.h"
 #include "gui/kmwDateCtrl.h"
+#include "core/ShortCut.h"
+#include "hotkeys/HotKeyFrm.h"
+#include "hotkeys/HotKeyTable.h"
 #include "reminders/TodayWarnFrm.h"
 #include "reminders/WarnEditFrm.h"
 #include "reminders/WarnInfoFrm.h"
@@ -524,6 +527,36 @@ void ShootAddressBook(TMainForm& form) {
     window->close();
 }
 
+
+// The hotkeys: the list with a key on a built-in function and an entry of the user's own,
+// and the edit dialog of that entry.
+void HotkeysTour(TMainForm& form) {
+    static bool added = false;
+    if (!std::exchange(added, true)) {
+        if (const auto rows = HotKeyRows(); rows && !rows->isEmpty()) {
+            HotKeyRow calendar = rows->first();
+            calendar.keyValue = scCtrl | scAlt | 'C';
+            (void)UpdateHotKey(calendar);
+        }
+        (void)AddHotKey(QObject::tr("文本编辑器"), scCtrl | scAlt | 'E',
+                        QStringLiteral("/usr/bin/gedit"), 0);
+    }
+    QAction* item = form.item(QStringLiteral("N32"));
+    if (!item || !item->isEnabled()) return;
+    item->trigger();
+    Wait(300);
+    QPointer<QWidget> window = FeatureWindows().find(QStringLiteral("THotkeyManagerForm"));
+    if (!window) return;
+    Shot(QStringLiteral("window-N32"), window);
+    ShootModal(QStringLiteral("hotkeyedit"), [&window] {
+        ExecuteHotKeyEdit(window, {QObject::tr("文本编辑器"), quint16(scCtrl | scAlt | 'E'),
+                                   QStringLiteral("/usr/bin/gedit")},
+                          false, -1);
+    });
+    window->close();
+    delete window.data();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -559,6 +592,7 @@ int main(int argc, char** argv) {
             ShootAddressBook(form);
             DialogTour(form);
             RecordsTour(form);
+            HotkeysTour(form);
         }
         if (skins.isEmpty()) {
             ShowMenuTour(form);
@@ -566,6 +600,7 @@ int main(int argc, char** argv) {
             ShootAddressBook(form);
             DialogTour(form);
             RecordsTour(form);
+            HotkeysTour(form);
         }
         return 0;
     };

@@ -1,0 +1,198 @@
+// Global hotkeys on a real X server: an Xvfb of the test's own, keys pressed with xdotool.
+// Skipped where Xvfb or xdotool is missing.
+
+#include "core/Globals.h"
+#include "core/ShortCut.h"
+#include "gui/FeatureRegistry.h"
+#include "hotkeys/HotKeyFrm.h"
+#include "hotkeys/HotKeyManager.h"
+#include "hotkeys/HotKeyTable.h"
+#include "hotkeys/HotkeyManagerFrm.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QtTest>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <memory>
+
+namespace {
+
+constexpr quint16 CtrlAltK = scCtrl | scAlt | 'K';
+constexpr quint16 CtrlAltL = scCtrl | scAlt | 'L';
+constexpr quint16 CtrlAltJ = scCtrl | scAlt | 'J';
+constexpr quint16 AltF7 = scAlt | 0x76;
+
+QProcess* xvfb = nullptr;
+bool haveX = false;
+
+// Starts an X server on the first free display from :71; true when it accepts clients.
+bool StartXvfb() {
+    const QString server = QStandardPaths::findExecutable("Xvfb");
+    if (server.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) return false;
+    for (int display = 71; display < 99; ++display) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
+            QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+            continue;
+        xvfb = new QProcess;
+        xvfb->start(server, {QStringLiteral(":%1").arg(display), "-screen", "0", "640x480x24",
+                             "-nolisten", "tcp"});
+        if (!xvfb->waitForStarted()) return false;
+        const QByteArray name = ":" + QByteArray::number(display);
+        for (int i = 0; i < 100; ++i) {
+            if (xcb_connection_t* c = xcb_connect(name.constData(), nullptr)) {
+                const bool ok = !xcb_connection_has_error(c);
+                xcb_disconnect(c);
+                if (ok) {
+                    qputenv("DISPLAY", name);
+                    return true;
+                }
+            }
+            if (xvfb->waitForFinished(50)) break;  // the display was taken after all
+        }
+        xvfb->kill();
+        xvfb->waitForFinished();
+        delete xvfb;
+        xvfb = nullptr;
+    }
+    return false;
+}
+
+void Press(const char* keys) {
+    QProcess::execute("xdotool", {"key", QString::fromLatin1(keys)});
+}
+
+}  // namespace
+
+class TestHotKeysX11 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<OpenDataModule> data;
+    QStringList ran;
+
+    // Presses `keys`, then the sentinel Ctrl+Alt+L (registered to "工作日志") and waits for
+    // the sentinel: X delivers in order, so whatever `keys` did has happened by then.
+    QStringList PressAndSettle(const char* keys) {
+        const qsizetype before = ran.size();
+        Press(keys);
+        Press("ctrl+alt+l");
+        if (!QTest::qWaitFor([&] { return ran.contains("工作日志") && ran.last() == "工作日志"; }, 10000))
+            return {"<no sentinel>"};
+        QStringList got = ran.mid(before);
+        got.removeLast();
+        ran.clear();
+        return got;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!haveX) QSKIP("no Xvfb or xdotool here");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        Features().clear();
+        for (const char* caption : {"万年历", "工作日志", "内存整理"})
+            Features().addCommand(QString::fromUtf8(caption),
+                                  [this, caption](int) { ran << QString::fromUtf8(caption); });
+    }
+    void init() {
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
+        SetCurUser(1);
+        ran.clear();
+        SqlExec("Update tblHotKey Set FKeyValue=? Where FFileName='万年历'", {int(CtrlAltK)});
+        SqlExec("Update tblHotKey Set FKeyValue=? Where FFileName='工作日志'", {int(CtrlAltL)});
+        QVERIFY(hkmMain().available());
+        QVERIFY(LoadHotKeys(hkmMain()));
+    }
+    void cleanup() {
+        ResetHotKeyManager();
+        data.reset();
+    }
+
+    void pressRunsTheFunction() {
+        QCOMPARE(PressAndSettle("ctrl+alt+k"), QStringList{"万年历"});
+        // Not the same key without its modifiers.
+        QCOMPARE(PressAndSettle("ctrl+k"), QStringList{});
+    }
+
+    void capsLockOn() {
+        Press("Caps_Lock");
+        const QStringList got = PressAndSettle("ctrl+alt+k");
+        Press("Caps_Lock");
+        QCOMPARE(got, QStringList{"万年历"});
+    }
+
+    void changedAndRemovedKeys() {
+        // The window frees itself when closed.
+        auto* form = new THotkeyManagerForm;
+        int row = -1;
+        for (int r = 0; r < form->rows().size(); ++r)
+            if (form->rows()[r].fileName == "万年历") row = r;
+        QVERIFY(row >= 0);
+        form->grdHotkey->selectRow(row);
+        OnModal<THotKeyForm>([](THotKeyForm* dialog) {
+            dialog->hkHotkey->setHotKey(AltF7);
+            dialog->Button1Click();
+        });
+        form->btnEditClick();
+        QCOMPARE(PressAndSettle("ctrl+alt+k"), QStringList{});
+        QCOMPARE(PressAndSettle("alt+F7"), QStringList{"万年历"});
+
+        OnModal<THotKeyForm>([](THotKeyForm* dialog) {
+            dialog->hkHotkey->setHotKey(0);
+            dialog->Button1Click();
+        });
+        form->btnEditClick();
+        QCOMPARE(PressAndSettle("alt+F7"), QStringList{});
+        form->close();
+        // After the window closed the keys are taken anew: still as stored.
+        QCOMPARE(PressAndSettle("alt+F7"), QStringList{});
+    }
+
+    // Another X client holds the key first: registering it answers 0.
+    void keyHeldByAnotherClient() {
+        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(other));
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_j);
+        QVERIFY(codes && codes[0] != XCB_NO_SYMBOL);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+        QVERIFY(!xcb_request_check(other, xcb_grab_key_checked(
+                                              other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                                              codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        free(codes);
+        xcb_key_symbols_free(symbols);
+
+        QCOMPARE(hkmMain().AddHotKey(CtrlAltJ), quint16(0));
+        QCOMPARE(hkmMain().lastRefusal(), THotKeyManager::Refusal::Taken);
+        // Nothing of the refused key is left held: once the other client goes, it can be had.
+        xcb_disconnect(other);
+        QVERIFY(hkmMain().AddHotKey(CtrlAltJ) > 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    haveX = StartXvfb();
+    qputenv("QT_QPA_PLATFORM", haveX ? "xcb" : "offscreen");
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        TestHotKeysX11 test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    if (xvfb) {
+        xvfb->terminate();
+        xvfb->waitForFinished();
+        delete xvfb;
+    }
+    return status;
+}
+
+#include "tst_hotkeys_x11.moc"
