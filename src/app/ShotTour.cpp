@@ -408,6 +408,25 @@ void ShootAddressBook(TMainForm& form) {
     window->close();
 }
 
+// The settings dialog, one shot per page, with a password typed in to show its mask.
+void SettingsTour(TMainForm& form) {
+    QAction* item = form.item(QStringLiteral("N29"));
+    if (!item || !item->isEnabled()) return;
+    QTimer::singleShot(900, [] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) return;
+        Type(w, "edtOriPass", QStringLiteral("mima123"));
+        if (auto* pages = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
+            for (int i = 0; i < pages->count(); ++i) {
+                pages->setCurrentIndex(i);
+                Shot(QStringLiteral("window-N29-%1").arg(i + 1), w);
+            }
+        }
+        w->close();
+    });
+    item->trigger();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,6 +462,7 @@ int main(int argc, char** argv) {
             ShootAddressBook(form);
             DialogTour(form);
             RecordsTour(form);
+            SettingsTour(form);
         }
         if (skins.isEmpty()) {
             ShowMenuTour(form);
@@ -450,6 +470,7 @@ int main(int argc, char** argv) {
             ShootAddressBook(form);
             DialogTour(form);
             RecordsTour(form);
+            SettingsTour(form);
         }
         return 0;
     };
