@@ -109,7 +109,7 @@ private slots:
         for (const bool ext : {false, true}) {
             const QString now = ext ? "xo" : "old";
             const char* kind = ext ? "additional: " : "login: ";
-            const auto row = [kind](const char* name) {
+            const auto row = [kind](const char* name) -> QTestData& {
                 return QTest::newRow(qPrintable(QString::fromLatin1(kind) + name));
             };
             row("all empty") << ext << "" << "" << "" << PasswordChange::Unchanged << now;
