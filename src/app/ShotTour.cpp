@@ -527,7 +527,6 @@ void ShootAddressBook(TMainForm& form) {
     window->close();
 }
 
-
 // The hotkeys: the list with a key on a built-in function and an entry of the user's own,
 // and the edit dialog of that entry.
 void HotkeysTour(TMainForm& form) {
@@ -555,6 +554,25 @@ void HotkeysTour(TMainForm& form) {
     });
     window->close();
     delete window.data();
+}
+
+// The settings dialog, one shot per page, with a password typed in to show its mask.
+void SettingsTour(TMainForm& form) {
+    QAction* item = form.item(QStringLiteral("N29"));
+    if (!item || !item->isEnabled()) return;
+    QTimer::singleShot(900, [] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) return;
+        Type(w, "edtOriPass", QStringLiteral("mima123"));
+        if (auto* pages = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
+            for (int i = 0; i < pages->count(); ++i) {
+                pages->setCurrentIndex(i);
+                Shot(QStringLiteral("window-N29-%1").arg(i + 1), w);
+            }
+        }
+        w->close();
+    });
+    item->trigger();
 }
 
 }  // namespace
@@ -593,6 +611,7 @@ int main(int argc, char** argv) {
             DialogTour(form);
             RecordsTour(form);
             HotkeysTour(form);
+            SettingsTour(form);
         }
         if (skins.isEmpty()) {
             ShowMenuTour(form);
@@ -601,6 +620,7 @@ int main(int argc, char** argv) {
             DialogTour(form);
             RecordsTour(form);
             HotkeysTour(form);
+            SettingsTour(form);
         }
         return 0;
     };
