@@ -408,6 +408,20 @@ void ShootAddressBook(TMainForm& form) {
     window->close();
 }
 
+// The executable lock, idle, and its settings page.
+void ShootExeLock() {
+    if (!Features().run(QStringLiteral("文件加密助手"))) return;
+    Wait(300);
+    QWidget* window = QApplication::activeWindow();
+    if (!window || window->objectName() != QStringLiteral("ExeLockForm")) return;
+    Shot(QStringLiteral("window-exelock"), window);
+    if (auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
+        pages->setCurrentIndex(1);
+        Shot(QStringLiteral("window-exelock-2"), window);
+    }
+    window->close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,6 +457,7 @@ int main(int argc, char** argv) {
             ShootAddressBook(form);
             DialogTour(form);
             RecordsTour(form);
+            ShootExeLock();
         }
         if (skins.isEmpty()) {
             ShowMenuTour(form);
@@ -450,6 +465,7 @@ int main(int argc, char** argv) {
             ShootAddressBook(form);
             DialogTour(form);
             RecordsTour(form);
+            ShootExeLock();
         }
         return 0;
     };
