@@ -217,7 +217,7 @@ bool TExeLockForm::InspectFile(const QString& fileName) {
             edtFileName->clear();
             return false;
         }
-        if (!OkOrShowError(ClearReadOnly(inspection->file))) {
+        if (!OkOrShowError(MakeOwnerWritable(inspection->file))) {
             edtFileName->clear();
             return false;
         }

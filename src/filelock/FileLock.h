@@ -43,7 +43,7 @@ Result<LockInspection> InspectLockFile(const QString& file);
 Result<bool> IsLocked(const QString& file);
 
 // Gives the owner write permission; the other permission bits stay.
-Status ClearReadOnly(const QString& file);
+Status MakeOwnerWritable(const QString& file);
 
 // The checks of a password before locking: not empty, at most 13 bytes in UTF-8.
 Status CheckLockPassword(const QString& password);
