@@ -115,7 +115,8 @@ TExeLockForm::TExeLockForm(QWidget* owner) : TBaseForm(owner) {
     Image1->setFrameShape(QFrame::StyledPanel);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setTextFormat(Qt::PlainText);
-    Image1->setText(tr("打开(&O)\n%1\n属性(&R)").arg(ExeVerbCaption().remove(QStringLiteral("(&E)"))));
+    const QString verb = ExeVerbCaption().replace(QStringLiteral("(&E)"), QStringLiteral("(E)"));
+    Image1->setText(tr("打开(O)\n%1\n属性(R)").arg(verb));
     btnOk = NewButton("btnOk", tr("确定(&O)"), page2);
     Button1 = NewButton("Button1", tr("关于(&A)"), page2);
     auto* page2Buttons = new QHBoxLayout;
@@ -146,7 +147,8 @@ TExeLockForm::TExeLockForm(QWidget* owner) : TBaseForm(owner) {
     layout->setSpacing(0);
     layout->addLayout(body, 1);
     layout->addWidget(SB);
-    setClientSize(354, 300);
+    // The classic 258 pixels are too low for this layout in the program font.
+    setClientSize(354, 340);
 
     connect(edtFileName, &QLineEdit::textChanged, edtFileName, &QWidget::setToolTip);
     connect(btnOpenFile, &QToolButton::clicked, this, &TExeLockForm::btnOpenFileClick);
