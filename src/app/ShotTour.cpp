@@ -575,6 +575,20 @@ void SettingsTour(TMainForm& form) {
     item->trigger();
 }
 
+// The executable lock, idle, and its settings page.
+void ShootExeLock() {
+    if (!Features().run(QStringLiteral("文件加密助手"))) return;
+    Wait(300);
+    QWidget* window = QApplication::activeWindow();
+    if (!window || window->objectName() != QStringLiteral("ExeLockForm")) return;
+    Shot(QStringLiteral("window-exelock"), window);
+    if (auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
+        pages->setCurrentIndex(1);
+        Shot(QStringLiteral("window-exelock-2"), window);
+    }
+    window->close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -612,6 +626,7 @@ int main(int argc, char** argv) {
             RecordsTour(form);
             HotkeysTour(form);
             SettingsTour(form);
+            ShootExeLock();
         }
         if (skins.isEmpty()) {
             ShowMenuTour(form);
@@ -621,6 +636,7 @@ int main(int argc, char** argv) {
             RecordsTour(form);
             HotkeysTour(form);
             SettingsTour(form);
+            ShootExeLock();
         }
         return 0;
     };

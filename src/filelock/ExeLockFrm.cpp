@@ -1,0 +1,398 @@
+#include "ExeLockFrm.h"
+
+#include "FileLock.h"
+
+#include "core/Keys.h"
+#include "core/MessageSink.h"
+#include "fileverbs/FileVerbs.h"
+#include "gui/FileDialogs.h"
+#include "gui/SingleWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString SlotName = QStringLiteral("TExeLockForm");
+
+template <class T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
+    auto* button = Named(new QPushButton(text, parent), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* NewPasswordEdit(const char* name, QWidget* parent) {
+    auto* edit = Named(new QLineEdit(parent), name);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(18);
+    return edit;
+}
+
+}  // namespace
+
+TExeLockForm::TExeLockForm(QWidget* owner) : TBaseForm(owner) {
+    setObjectName(QStringLiteral("ExeLockForm"));
+    setWindowTitle(tr("文件加密助手"));
+    setAcceptDrops(true);
+
+    PageControl1 = Named(new QTabWidget(this), "PageControl1");
+
+    // ---- 文件加密解密 ----
+    auto* page1 = Named(new QWidget, "TabSheet1");
+    auto* Label1 = Named(new QLabel(tr("选择要加密的EXE文件："), page1), "Label1");
+    edtFileName = Named(new QLineEdit(page1), "edtFileName");
+    btnOpenFile = Named(new QToolButton(page1), "btnOpenFile");
+    btnOpenFile->setAutoRaise(true);
+    btnOpenFile->setToolTip(tr("打开文件"));
+    btnOpenFile->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    cbBackUp = Named(new QCheckBox(tr("加密前备份原文件"), page1), "cbBackUp");
+    cbBackUp->setChecked(true);
+    auto* Label2 = Named(new QLabel(tr("加密文件打开时的提示信息："), page1), "Label2");
+    edtInfo = Named(new QLineEdit(page1), "edtInfo");
+    edtInfo->setMaxLength(52);
+    // The prompt keeps 52 bytes of UTF-8, which is 17 Chinese characters.
+    edtInfo->setToolTip(tr("<17个汉字"));
+    auto* Label3 = Named(new QLabel(tr("输入密码："), page1), "Label3");
+    edtPass = NewPasswordEdit("edtPass", page1);
+    edtPass->setToolTip(tr("<14字节"));
+    auto* Label4 = Named(new QLabel(tr("重复输入密码："), page1), "Label4");
+    edtEnsurePass = NewPasswordEdit("edtEnsurePass", page1);
+    btnEnCode = NewButton("btnEnCode", tr("加密(&E)"), page1);
+    btnDecode = NewButton("btnDecode", tr("解密(&D)"), page1);
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(edtFileName, 1);
+    fileRow->addWidget(btnOpenFile);
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label3, 0, 0);
+    grid->addWidget(edtPass, 0, 1);
+    grid->addWidget(Label4, 1, 0);
+    grid->addWidget(edtEnsurePass, 1, 1);
+    grid->setColumnStretch(1, 1);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(btnEnCode);
+    actions->addWidget(btnDecode);
+    auto* page1Layout = new QVBoxLayout(page1);
+    page1Layout->setContentsMargins(8, 8, 8, 8);
+    page1Layout->addWidget(Label1);
+    page1Layout->addLayout(fileRow);
+    page1Layout->addWidget(cbBackUp);
+    page1Layout->addWidget(Label2);
+    page1Layout->addWidget(edtInfo);
+    page1Layout->addLayout(grid);
+    page1Layout->addStretch();
+    page1Layout->addLayout(actions);
+    PageControl1->addTab(page1, tr("文件加密解密"));
+
+    // ---- 设置 ----
+    auto* page2 = Named(new QWidget, "TabSheet2");
+    cbAssoc = Named(new QCheckBox(tr("建立文件加密助手的快捷菜单，如下图(可执行文件有效)"), page2),
+                    "cbAssoc");
+    Image1 = Named(new QLabel(page2), "Image1");
+    Image1->setFrameShape(QFrame::StyledPanel);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setTextFormat(Qt::PlainText);
+    const QString verb = ExeVerbCaption().replace(QStringLiteral("(&E)"), QStringLiteral("(E)"));
+    Image1->setText(tr("打开(O)\n%1\n属性(R)").arg(verb));
+    btnOk = NewButton("btnOk", tr("确定(&O)"), page2);
+    Button1 = NewButton("Button1", tr("关于(&A)"), page2);
+    auto* page2Buttons = new QHBoxLayout;
+    page2Buttons->addStretch();
+    page2Buttons->addWidget(btnOk);
+    page2Buttons->addWidget(Button1);
+    auto* page2Layout = new QVBoxLayout(page2);
+    page2Layout->setContentsMargins(8, 8, 8, 8);
+    page2Layout->addWidget(cbAssoc);
+    page2Layout->addWidget(Image1, 1);
+    page2Layout->addLayout(page2Buttons);
+    PageControl1->addTab(page2, tr("设置"));
+    PageControl1->setCurrentIndex(0);
+
+    btnClose = NewButton("btnClose", tr("关闭(&C)"), this);
+    SB = Named(new QStatusBar(this), "SB");
+    SB->setSizeGripEnabled(false);
+
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    closeRow->addWidget(btnClose);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(6, 6, 6, 4);
+    body->addWidget(PageControl1, 1);
+    body->addLayout(closeRow);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(body, 1);
+    layout->addWidget(SB);
+    // The classic 258 pixels are too low for this layout in the program font.
+    setClientSize(354, 340);
+
+    connect(edtFileName, &QLineEdit::textChanged, edtFileName, &QWidget::setToolTip);
+    connect(btnOpenFile, &QToolButton::clicked, this, &TExeLockForm::btnOpenFileClick);
+    connect(btnEnCode, &QPushButton::clicked, this, &TExeLockForm::btnEnCodeClick);
+    connect(btnDecode, &QPushButton::clicked, this, &TExeLockForm::btnDecodeClick);
+    connect(btnOk, &QPushButton::clicked, this, &TExeLockForm::btnOkClick);
+    connect(Button1, &QPushButton::clicked, this, &TExeLockForm::Button1Click);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+
+    if (LockVerbAvailable()) {
+        cbAssoc->setChecked(RegisterLockVerb(true, false));
+    } else {
+        cbAssoc->setEnabled(false);
+        btnOk->setEnabled(false);
+    }
+    edtInfo->setText(tr("请输入密码"));
+    ResetState();
+}
+
+TExeLockForm::~TExeLockForm() {
+    detachWorker();
+}
+
+void TExeLockForm::SetStatus(const QString& text) {
+    SB->showMessage(text);
+}
+
+void TExeLockForm::ResetState() {
+    for (QWidget* w : std::initializer_list<QWidget*>{edtFileName, btnOpenFile, cbBackUp, edtInfo,
+                                                      edtPass, edtEnsurePass, btnEnCode, btnDecode})
+        w->setEnabled(true);
+    edtPass->clear();
+    edtEnsurePass->clear();
+    btnEnCode->setDefault(false);
+    btnDecode->setDefault(false);
+    SetStatus(tr("请选择要加密的文件！"));
+}
+
+void TExeLockForm::SetBusy() {
+    for (QWidget* w : std::initializer_list<QWidget*>{edtFileName, btnOpenFile, cbBackUp, edtInfo,
+                                                      edtPass, edtEnsurePass, btnEnCode, btnDecode})
+        w->setEnabled(false);
+}
+
+void TExeLockForm::ShowNotLocked() {
+    btnDecode->setEnabled(false);
+    btnEnCode->setDefault(true);
+    SetStatus(tr("文件没有加密，可以加密。"));
+}
+
+void TExeLockForm::ShowLocked() {
+    for (QWidget* w : std::initializer_list<QWidget*>{btnEnCode, edtEnsurePass, edtInfo, cbBackUp})
+        w->setEnabled(false);
+    btnDecode->setDefault(true);
+    SetStatus(tr("文件已经加密，可以解密。"));
+}
+
+bool TExeLockForm::InspectFile(const QString& fileName) {
+    ResetState();
+    const Result<LockInspection> inspection = InspectLockFile(fileName);
+    if (!inspection) {
+        ShowWarning(inspection.message());
+        edtFileName->clear();
+        return false;
+    }
+    if (inspection->readOnly) {
+        if (!AskYesNo(tr("文件属性只读，是否去掉只读属性后继续？"))) {
+            edtFileName->clear();
+            return false;
+        }
+        if (!OkOrShowError(MakeOwnerWritable(inspection->file))) {
+            edtFileName->clear();
+            return false;
+        }
+    }
+    edtFileName->setText(inspection->file);
+    if (inspection->locked)
+        ShowLocked();
+    else
+        ShowNotLocked();
+    return true;
+}
+
+void TExeLockForm::btnOpenFileClick() {
+    OpenFileRequest request;
+    request.title = tr("打开文件");
+    request.filter = tr("可执行文件(*)");
+    const QString file = ChooseOpenFile(this, request);
+    if (file.isEmpty()) return;
+    edtFileName->setText(file);
+    InspectFile(file);
+}
+
+bool TExeLockForm::checkFileAndPassword() {
+    if (!QFileInfo(edtFileName->text()).isFile()) {
+        ShowInfo(tr("指定的文件不存在！"));
+        return false;
+    }
+    if (edtPass->text().isEmpty()) {
+        ShowInfo(tr("密码不能空！"));
+        return false;
+    }
+    return true;
+}
+
+void TExeLockForm::btnEnCodeClick() {
+    if (!checkFileAndPassword()) return;
+    if (edtPass->text() != edtEnsurePass->text()) {
+        ShowInfo(tr("两次输入的密码不一致，请检查并重新输入！"));
+        return;
+    }
+    if (const Status password = CheckLockPassword(edtPass->text()); !password) {
+        ShowInfo(password.message());
+        return;
+    }
+    if (edtInfo->text().isEmpty()) edtInfo->setText(tr("请输入密码"));
+    LockJob job;
+    job.file = edtFileName->text();
+    job.password = edtPass->text();
+    job.prompt = edtInfo->text();
+    job.backup = cbBackUp->isChecked();
+    job.key = Keys().lock;
+    startJob(new LockThread(job, this), tr("开始加密文件..."));
+}
+
+void TExeLockForm::btnDecodeClick() {
+    if (!checkFileAndPassword()) return;
+    UnlockJob job;
+    job.file = edtFileName->text();
+    job.password = edtPass->text();
+    job.key = Keys().lock;
+    startJob(new LockThread(job, this), tr("开始解密文件..."));
+}
+
+void TExeLockForm::startJob(LockThread* worker, const QString& firstStatus) {
+    worker_ = worker;
+    connect(worker_, &LockThread::Status, this, &TExeLockForm::SetStatus);
+    connect(worker_, &LockThread::Done, this, &TExeLockForm::workerDone);
+    SetBusy();
+    SetStatus(firstStatus);
+    worker_->start();
+}
+
+void TExeLockForm::workerDone() {
+    LockThread* worker = worker_;
+    if (!worker) return;
+    worker_ = nullptr;
+    worker->wait();
+    const LockOutcome outcome = worker->outcome();
+    const bool locking = worker->locking();
+    const QString file = worker->file();
+    delete worker;
+    switch (outcome.kind) {
+    case LockOutcome::Done: {
+        const QString done = locking ? tr("文件加密完成！") : tr("文件解密完成！");
+        ShowInfo(done);
+        SetStatus(done);
+        break;
+    }
+    case LockOutcome::Refused:
+    case LockOutcome::WrongPassword:
+        ShowWarning(outcome.message);
+        break;
+    case LockOutcome::ReplaceRefused:
+    case LockOutcome::Failed:
+        ShowError(outcome.message);
+        break;
+    }
+    InspectFile(file);
+}
+
+void TExeLockForm::detachWorker() {
+    if (!worker_) return;
+    LockThread* worker = worker_;
+    worker_ = nullptr;
+    worker->detach();
+}
+
+void TExeLockForm::btnOkClick() {
+    if (!RegisterLockVerb(false, cbAssoc->isChecked())) return;  // the failure has been shown
+    ShowInfo(tr("设置成功！"));
+    btnOk->setEnabled(false);
+}
+
+void TExeLockForm::Button1Click() {
+    ShowInfo(tr("deve - 文件加密助手\r\n\r\n给程序文件加上启动密码：加密后的程序启动时先要求输入密码。"
+                "\r\n密码只是藏在文件里，并不是真正的加密，请不要把它当作保密手段。"));
+}
+
+void TExeLockForm::closeEvent(QCloseEvent* event) {
+    // The job goes on to the end of its file without the window.
+    detachWorker();
+    event->accept();
+}
+
+void TExeLockForm::hideEvent(QHideEvent* event) {
+    TBaseForm::hideEvent(event);
+    if (loop_ && !event->spontaneous()) loop_->quit();
+}
+
+void TExeLockForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && !busy()) event->acceptProposedAction();
+}
+
+void TExeLockForm::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile() || busy()) return;
+    event->acceptProposedAction();
+    const QString file = urls.first().toLocalFile();
+    edtFileName->setText(file);
+    InspectFile(file);
+}
+
+void TExeLockForm::showModal() {
+    const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    show();
+    activateWindow();
+    if (isVisible()) loop.exec(QEventLoop::DialogExec);
+    loop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+}
+
+void ShowExeLock(int mode, QWidget* owner, const QString& file) {
+    if (QWidget* open = FeatureWindows().find(SlotName)) {
+        RestoreAndRaise(open);
+        return;
+    }
+    if (mode != 2) {
+        FeatureWindows().show(SlotName, [owner] { return new TExeLockForm(owner); });
+        return;
+    }
+    {
+        TExeLockForm form(owner);
+        if (!file.isEmpty()) {
+            form.edtFileName->setText(file);
+            form.InspectFile(QFileInfo(file).absoluteFilePath());
+        }
+        form.showModal();
+    }
+    WaitForDetachedLocks();
+}
