@@ -4,7 +4,6 @@
 #include "gui/kmwDateCtrl.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -133,32 +132,15 @@ void TDateForm::Panel2DblClick() {
 
 void TDateForm::Button1Click() {
     // Only the picker has something to confirm.
-    if (!loop_) return;
+    if (!inModalRun()) return;
     confirmed_ = true;
     close();
 }
 
 bool TDateForm::showModal() {
-    const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowModality(Qt::ApplicationModal);
     confirmed_ = false;
-    QEventLoop loop;
-    loop_ = &loop;
-    show();
-    activateWindow();
-    loop.exec(QEventLoop::DialogExec);
-    loop_ = nullptr;
-    setWindowModality(Qt::NonModal);
-    setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+    execModal();
     return confirmed_;
-}
-
-void TDateForm::hideEvent(QHideEvent* event) {
-    TBaseForm::hideEvent(event);
-    // However the window goes away (a button, Escape, the title bar's close box), a modal run
-    // ends with it.
-    if (loop_ && !event->spontaneous()) loop_->quit();
 }
 
 void TDateForm::keyPressEvent(QKeyEvent* event) {

@@ -8,7 +8,6 @@
 
 #include <QDate>
 
-class QEventLoop;
 class QLabel;
 class QPushButton;
 class TkmwDateCtrl;
@@ -42,7 +41,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void kmwMonthCtrl1DateCtrlClick(TkmwDateCtrl* DateCtrl);
@@ -52,7 +50,6 @@ private:
     void Button1Click();
     void fillLabels();
 
-    QEventLoop* loop_ = nullptr;
     bool confirmed_ = false;
 };
 

@@ -7,13 +7,13 @@
 #include "fileverbs/FileVerbs.h"
 #include "gui/FileDialogs.h"
 #include "gui/SingleWindow.h"
+#include "gui/Controls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,18 +30,6 @@
 namespace {
 
 const QString SlotName = QStringLiteral("TExeLockForm");
-
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
-    auto* button = Named(new QPushButton(text, parent), name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLineEdit* NewPasswordEdit(const char* name, QWidget* parent) {
     auto* edit = Named(new QLineEdit(parent), name);
@@ -132,21 +120,9 @@ TExeLockForm::TExeLockForm(QWidget* owner) : TBaseForm(owner) {
     PageControl1->setCurrentIndex(0);
 
     btnClose = NewButton("btnClose", tr("关闭(&C)"), this);
-    SB = Named(new QStatusBar(this), "SB");
-    SB->setSizeGripEnabled(false);
+    SB = NewStatusBar(this);
 
-    auto* closeRow = new QHBoxLayout;
-    closeRow->addStretch();
-    closeRow->addWidget(btnClose);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 6, 6, 4);
-    body->addWidget(PageControl1, 1);
-    body->addLayout(closeRow);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(body, 1);
-    layout->addWidget(SB);
+    LayOutPagesWindow(this, PageControl1, btnClose, SB);
     // The classic 258 pixels are too low for this layout in the program font.
     setClientSize(354, 340);
 
@@ -344,11 +320,6 @@ void TExeLockForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TExeLockForm::hideEvent(QHideEvent* event) {
-    TBaseForm::hideEvent(event);
-    if (loop_ && !event->spontaneous()) loop_->quit();
-}
-
 void TExeLockForm::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls() && !busy()) event->acceptProposedAction();
 }
@@ -363,18 +334,7 @@ void TExeLockForm::dropEvent(QDropEvent* event) {
 }
 
 void TExeLockForm::showModal() {
-    const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    loop_ = &loop;
-    show();
-    activateWindow();
-    if (isVisible()) loop.exec(QEventLoop::DialogExec);
-    loop_ = nullptr;
-    hide();
-    setWindowModality(Qt::NonModal);
-    setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+    execModal();
 }
 
 void ShowExeLock(int mode, QWidget* owner, const QString& file) {

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,12 +29,6 @@ const QString SlotName = QStringLiteral("TFileClrForm");
 
 QString VerbCaption() {
     return QCoreApplication::translate("TFileClrForm", "用文件删除助手彻底删除(&D)");
-}
-
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 
 }  // namespace
@@ -112,26 +105,10 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
 
     btnClose = NewButton("btnClose", tr("关闭(&C)"), this);
 
-    SB = Named(new QStatusBar(this), "SB");
-    SB->setSizeGripEnabled(false);
-    PB = Named(new QProgressBar(SB), "PB");
-    PB->setRange(0, 1000);
-    PB->setFixedHeight(fontMetrics().height() + 2);
-    SB->addWidget(PB, 1);
-    PB->hide();
+    SB = NewStatusBar(this);
+    PB = NewJobProgressBar(SB);
 
-    auto* closeRow = new QHBoxLayout;
-    closeRow->addStretch();
-    closeRow->addWidget(btnClose);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 6, 6, 4);
-    body->addWidget(PageControl1, 1);
-    body->addLayout(closeRow);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(body, 1);
-    layout->addWidget(SB);
+    LayOutPagesWindow(this, PageControl1, btnClose, SB);
     // The warning needs five lines in the program font; the classic 260 pixels cut it off.
     setClientSize(335, 300);
 
@@ -241,24 +218,8 @@ void TFileClrForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TFileClrForm::hideEvent(QHideEvent* event) {
-    TBaseForm::hideEvent(event);
-    if (loop_ && !event->spontaneous()) loop_->quit();
-}
-
 bool TFileClrForm::showModal() {
-    const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    loop_ = &loop;
-    show();
-    activateWindow();
-    if (isVisible()) loop.exec(QEventLoop::DialogExec);
-    loop_ = nullptr;
-    hide();
-    setWindowModality(Qt::NonModal);
-    setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+    execModal();
     return false;
 }
 

@@ -7,7 +7,6 @@
 
 class ClrThread;
 class QCheckBox;
-class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -51,7 +50,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void workerProgress(qint64 done, qint64 total);
@@ -61,7 +59,6 @@ private:
 
     qint64 fileSize_ = 0;
     ClrThread* worker_ = nullptr;
-    QEventLoop* loop_ = nullptr;
 };
 
 // Opens the shredder, as ShowFileSplitter opens the splitter.

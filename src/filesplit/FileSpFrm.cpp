@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,12 +38,6 @@ const QString SlotName = QStringLiteral("TFileSpForm");
 
 QString VerbCaption() {
     return QCoreApplication::translate("TFileSpForm", "用文件分割助手分割(&S)");
-}
-
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 
 }  // namespace
@@ -132,26 +125,10 @@ TFileSpForm::TFileSpForm(QWidget* owner) : TBaseForm(owner) {
 
     btnClose = NewButton("btnClose", tr("关闭(&C)"), this);
 
-    SB = Named(new QStatusBar(this), "SB");
-    SB->setSizeGripEnabled(false);
-    PB = Named(new QProgressBar(SB), "PB");
-    PB->setRange(0, 1000);
-    PB->setFixedHeight(fontMetrics().height() + 2);
-    SB->addWidget(PB, 1);
-    PB->hide();
+    SB = NewStatusBar(this);
+    PB = NewJobProgressBar(SB);
 
-    auto* closeRow = new QHBoxLayout;
-    closeRow->addStretch();
-    closeRow->addWidget(btnClose);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 6, 6, 4);
-    body->addWidget(PageControl1, 1);
-    body->addLayout(closeRow);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(body, 1);
-    layout->addWidget(SB);
+    LayOutPagesWindow(this, PageControl1, btnClose, SB);
     setClientSize(335, 260);
 
     connect(btnOpenFile, &QToolButton::clicked, this, &TFileSpForm::btnOpenFileClick);
@@ -319,24 +296,8 @@ void TFileSpForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TFileSpForm::hideEvent(QHideEvent* event) {
-    TBaseForm::hideEvent(event);
-    if (loop_ && !event->spontaneous()) loop_->quit();
-}
-
 bool TFileSpForm::showModal() {
-    const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    loop_ = &loop;
-    show();
-    activateWindow();
-    if (isVisible()) loop.exec(QEventLoop::DialogExec);
-    loop_ = nullptr;
-    hide();
-    setWindowModality(Qt::NonModal);
-    setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+    execModal();
     return false;
 }
 

@@ -7,7 +7,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -58,7 +57,6 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void workerProgress(qint64 done, qint64 total);
@@ -69,7 +67,6 @@ private:
 
     qint64 fileSize_ = 0;
     SPThread* worker_ = nullptr;
-    QEventLoop* loop_ = nullptr;
 };
 
 // Opens the splitter. Without `commandLine` it is shown as the program's one splitter window

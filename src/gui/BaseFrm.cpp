@@ -1,7 +1,9 @@
 #include "BaseFrm.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QStyle>
 
@@ -35,6 +37,27 @@ TBaseForm::TBaseForm(QWidget* owner) : QWidget(nullptr, Qt::Window) {
 }
 
 void TBaseForm::setClientSize(int w, int h) { setFixedSize(w, h); }
+
+void TBaseForm::execModal() {
+    const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    show();
+    activateWindow();
+    if (isVisible()) loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+}
+
+void TBaseForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A hide the window system reports (minimising) is no end of the modal run.
+    if (modalLoop_ && !event->spontaneous()) modalLoop_->quit();
+}
 
 void TBaseForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

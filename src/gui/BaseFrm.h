@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QWidget>
 
+class QEventLoop;
+
 // The program's font: a Song (serif) face, 12 pixels, taken from the CJK fonts installed.
 QFont ProgramFont();
 // A Hei (sans) face of the given pixel size, for large Chinese figures such as the calendar's.
@@ -22,9 +24,17 @@ public:
     // show is fixed then.
     void setClientSize(int w, int h);
 
+    // Shows the window application-modal and returns once it is hidden, however that happens
+    // (a button, Escape, the close box, the program ending). The close does not free the
+    // window meanwhile, so the caller can still read it.
+    void execModal();
+    bool inModalRun() const { return modalLoop_ != nullptr; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool placed_ = false;
+    QEventLoop* modalLoop_ = nullptr;
 };

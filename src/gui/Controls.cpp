@@ -1,8 +1,12 @@
 #include "Controls.h"
 
+#include <QBoxLayout>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 
 QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
@@ -10,6 +14,37 @@ QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+QStatusBar* NewStatusBar(QWidget* window) {
+    auto* bar = Named(new QStatusBar(window), "SB");
+    bar->setSizeGripEnabled(false);
+    return bar;
+}
+
+QProgressBar* NewJobProgressBar(QStatusBar* statusBar) {
+    auto* bar = Named(new QProgressBar(statusBar), "PB");
+    bar->setRange(0, 1000);
+    bar->setFixedHeight(statusBar->fontMetrics().height() + 2);
+    statusBar->addWidget(bar, 1);
+    bar->hide();
+    return bar;
+}
+
+void LayOutPagesWindow(QWidget* window, QTabWidget* pages, QPushButton* close,
+                       QStatusBar* statusBar) {
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    closeRow->addWidget(close);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(6, 6, 6, 4);
+    body->addWidget(pages, 1);
+    body->addLayout(closeRow);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(body, 1);
+    layout->addWidget(statusBar);
 }
 
 QTableView* NewRecordGrid(const QString& name, QAbstractItemModel* model, QWidget* parent) {

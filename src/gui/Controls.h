@@ -5,13 +5,34 @@
 #include <QString>
 
 class QAbstractItemModel;
+class QProgressBar;
 class QPushButton;
+class QStatusBar;
+class QTabWidget;
 class QTableView;
 class QWidget;
+
+// Gives `widget` its name for the tests and the screenshots, and hands it back.
+template <class T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
 
 // A button named `name` for the tests and the screenshots; it never makes itself the default
 // button, so Enter in an edit box does not press it.
 QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent);
+
+// The status line "SB" at the foot of a tool window, without a size grip (the windows have a
+// fixed size).
+QStatusBar* NewStatusBar(QWidget* window);
+// The bar "PB" inside that line that shows the share of a job done, in tenths of a percent
+// (0–1000); hidden until a job runs.
+QProgressBar* NewJobProgressBar(QStatusBar* statusBar);
+// Lays a window of pages out: the pages, a row with the close button at the right, and the
+// status line along the bottom edge.
+void LayOutPagesWindow(QWidget* window, QTabWidget* pages, QPushButton* close,
+                       QStatusBar* statusBar);
 
 // A read-only list of records: whole rows selected one at a time, no row numbers, no wrapping,
 // rows one line of the window's font high.

@@ -7,7 +7,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -211,11 +210,6 @@ void TMemDrafForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TMemDrafForm::hideEvent(QHideEvent* event) {
-    TBaseForm::hideEvent(event);
-    if (loop_ && !event->spontaneous()) loop_->quit();
-}
-
 void TMemDrafForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         btnClose->click();
@@ -225,21 +219,9 @@ void TMemDrafForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TMemDrafForm::showModal() {
-    const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowModality(Qt::ApplicationModal);
     closing_ = false;
     ok_ = false;
-    QEventLoop loop;
-    loop_ = &loop;
-    show();
-    activateWindow();
-    if (isVisible()) loop.exec(QEventLoop::DialogExec);
-    loop_ = nullptr;
-    // The loop also ends when the program quits with the window open.
-    hide();
-    setWindowModality(Qt::NonModal);
-    setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+    execModal();
     return ok_;
 }
 

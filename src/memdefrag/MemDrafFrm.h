@@ -6,7 +6,6 @@
 
 #include "gui/BaseFrm.h"
 
-class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -49,7 +48,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -68,7 +66,6 @@ private:
     bool userStopped_ = false;  // the user cancelled this run
     bool closing_ = false;
     bool ok_ = false;
-    QEventLoop* loop_ = nullptr;
 };
 
 // Opens the memory defragmenter modally, in automatic mode when `automatic`, and frees it when
