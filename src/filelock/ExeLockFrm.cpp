@@ -95,28 +95,13 @@ TExeLockForm::TExeLockForm(QWidget* owner) : TBaseForm(owner) {
     page1Layout->addLayout(actions);
     PageControl1->addTab(page1, tr("文件加密解密"));
 
-    // ---- 设置 ----
-    auto* page2 = Named(new QWidget, "TabSheet2");
-    cbAssoc = Named(new QCheckBox(tr("建立文件加密助手的快捷菜单，如下图(可执行文件有效)"), page2),
-                    "cbAssoc");
-    Image1 = Named(new QLabel(page2), "Image1");
-    Image1->setFrameShape(QFrame::StyledPanel);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setTextFormat(Qt::PlainText);
-    const QString verb = ExeVerbCaption().replace(QStringLiteral("(&E)"), QStringLiteral("(E)"));
-    Image1->setText(tr("打开(O)\n%1\n属性(R)").arg(verb));
-    btnOk = NewButton("btnOk", tr("确定(&O)"), page2);
-    Button1 = NewButton("Button1", tr("关于(&A)"), page2);
-    auto* page2Buttons = new QHBoxLayout;
-    page2Buttons->addStretch();
-    page2Buttons->addWidget(btnOk);
-    page2Buttons->addWidget(Button1);
-    auto* page2Layout = new QVBoxLayout(page2);
-    page2Layout->setContentsMargins(8, 8, 8, 8);
-    page2Layout->addWidget(cbAssoc);
-    page2Layout->addWidget(Image1, 1);
-    page2Layout->addLayout(page2Buttons);
-    PageControl1->addTab(page2, tr("设置"));
+    const VerbSettingsPage settings =
+        AddVerbSettingsPage(PageControl1, tr("建立文件加密助手的快捷菜单，如下图(可执行文件有效)"),
+                            ExeVerbCaption(), "btnOk", "Button1");
+    cbAssoc = settings.tick;
+    Image1 = settings.picture;
+    btnOk = settings.ok;
+    Button1 = settings.about;
     PageControl1->setCurrentIndex(0);
 
     btnClose = NewButton("btnClose", tr("关闭(&C)"), this);

@@ -101,26 +101,11 @@ TFileSpForm::TFileSpForm(QWidget* owner) : TBaseForm(owner) {
     page1Layout->addLayout(startRow);
     PageControl1->addTab(page1, tr("文件分割"));
 
-    // ---- 设置 ----
-    auto* page2 = Named(new QWidget, "TabSheet2");
-    cbAssoc = Named(new QCheckBox(tr("建立文件分割助手的快捷菜单，如下图"), page2), "cbAssoc");
-    auto* Image1 = Named(new QLabel(page2), "Image1");
-    Image1->setFrameShape(QFrame::StyledPanel);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setTextFormat(Qt::PlainText);
-    Image1->setText(tr("打开(&O)\n%1\n属性(&R)").arg(VerbCaption().remove(QStringLiteral("(&S)"))));
-    Button1 = NewButton("Button1", tr("确定(&O)"), page2);
-    Button2 = NewButton("Button2", tr("关于(&A)"), page2);
-    auto* page2Buttons = new QHBoxLayout;
-    page2Buttons->addStretch();
-    page2Buttons->addWidget(Button1);
-    page2Buttons->addWidget(Button2);
-    auto* page2Layout = new QVBoxLayout(page2);
-    page2Layout->setContentsMargins(8, 8, 8, 8);
-    page2Layout->addWidget(cbAssoc);
-    page2Layout->addWidget(Image1, 1);
-    page2Layout->addLayout(page2Buttons);
-    PageControl1->addTab(page2, tr("设置"));
+    const VerbSettingsPage settings = AddVerbSettingsPage(
+        PageControl1, tr("建立文件分割助手的快捷菜单，如下图"), VerbCaption(), "Button1", "Button2");
+    cbAssoc = settings.tick;
+    Button1 = settings.ok;
+    Button2 = settings.about;
     PageControl1->setCurrentIndex(0);
 
     btnClose = NewButton("btnClose", tr("关闭(&C)"), this);

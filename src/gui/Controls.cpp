@@ -1,6 +1,9 @@
 #include "Controls.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,6 +48,37 @@ void LayOutPagesWindow(QWidget* window, QTabWidget* pages, QPushButton* close,
     layout->setSpacing(0);
     layout->addLayout(body, 1);
     layout->addWidget(statusBar);
+}
+
+VerbSettingsPage AddVerbSettingsPage(QTabWidget* pages, const QString& tickText,
+                                     const QString& verbCaption, const char* okName,
+                                     const char* aboutName) {
+    const auto tr = [](const char* text) {
+        return QCoreApplication::translate("VerbSettingsPage", text);
+    };
+    auto* page = Named(new QWidget, "TabSheet2");
+    VerbSettingsPage made;
+    made.tick = Named(new QCheckBox(tickText, page), "cbAssoc");
+    made.picture = Named(new QLabel(page), "Image1");
+    made.picture->setFrameShape(QFrame::StyledPanel);
+    made.picture->setAlignment(Qt::AlignCenter);
+    // Plain text shows no mnemonics: the letters stand in brackets as the menu shows them.
+    made.picture->setTextFormat(Qt::PlainText);
+    QString verb = verbCaption;
+    made.picture->setText(tr("打开(O)\n%1\n属性(R)").arg(verb.remove(QLatin1Char('&'))));
+    made.ok = NewButton(QString::fromLatin1(okName), tr("确定(&O)"), page);
+    made.about = NewButton(QString::fromLatin1(aboutName), tr("关于(&A)"), page);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(made.ok);
+    buttons->addWidget(made.about);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(made.tick);
+    layout->addWidget(made.picture, 1);
+    layout->addLayout(buttons);
+    pages->addTab(page, tr("设置"));
+    return made;
 }
 
 QTableView* NewRecordGrid(const QString& name, QAbstractItemModel* model, QWidget* parent) {

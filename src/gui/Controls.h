@@ -5,6 +5,8 @@
 #include <QString>
 
 class QAbstractItemModel;
+class QCheckBox;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -33,6 +35,19 @@ QProgressBar* NewJobProgressBar(QStatusBar* statusBar);
 // status line along the bottom edge.
 void LayOutPagesWindow(QWidget* window, QTabWidget* pages, QPushButton* close,
                        QStatusBar* statusBar);
+
+// The "设置" page of a file tool, added to `pages`: the tick that puts the tool's command into
+// the file manager's menu (cbAssoc), a picture of that menu with the command between "打开"
+// and "属性" (Image1), and the OK and About buttons, named as the window names them.
+struct VerbSettingsPage {
+    QCheckBox* tick;
+    QLabel* picture;
+    QPushButton* ok;
+    QPushButton* about;
+};
+VerbSettingsPage AddVerbSettingsPage(QTabWidget* pages, const QString& tickText,
+                                     const QString& verbCaption, const char* okName,
+                                     const char* aboutName);
 
 // A read-only list of records: whole rows selected one at a time, no row numbers, no wrapping,
 // rows one line of the window's font high.
