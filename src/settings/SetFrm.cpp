@@ -106,6 +106,8 @@ QWidget* TSetForm::makeGeneralPage() {
     cbNetSendListen = Named(new QCheckBox(tr("允许接收局域网消息"), page), "cbNetSendListen");
     edtNetSendPort = Named(new QSpinBox(page), "edtNetSendPort");
     edtNetSendPort->setRange(1, 65535);
+    // A port is typed, not stepped through; the skins' frame leaves the arrows no room.
+    edtNetSendPort->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edtNetSendPort->setValue(kDefaultNetSendPort);
     cbDailyBackup = Named(new QCheckBox(tr("每日自动备份"), page), "cbDailyBackup");
 
