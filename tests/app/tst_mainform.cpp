@@ -9,6 +9,7 @@
 #include "gui/SingleWindow.h"
 #include "gui/kmwTrayIconOk.h"
 #include "platform/dummy/DummyDocumentViewer.h"
+#include "platform/dummy/DummyGlobalHotKeys.h"
 #include "platform/dummy/DummySystemPanels.h"
 #include "reminders/WarnSchedule.h"
 #include "support/TestSupport.h"
@@ -84,6 +85,10 @@ class TestMainForm : public QObject {
     QTemporaryDir appDir;
     std::shared_ptr<FakeTray::Log> tray;
     QStringList appliedSkins;
+    // A desktop with global hotkeys, as the tray program expects: on the offscreen platform
+    // the hotkeys would add a balloon of their own after the start balloon.
+    DummyGlobalHotKeys hotKeys;
+    Service<GlobalHotKeys>::Override useHotKeys{hotKeys};
 
     std::unique_ptr<TMainForm> MakeForm() {
         auto backend = std::make_unique<FakeTray>();
@@ -117,6 +122,9 @@ private slots:
         SetSkins({});
         appliedSkins.clear();
         SetClockForTests([] { return QDateTime(QDate(2026, 12, 13), QTime(10, 30)); });
+        // The messenger's listener stays off: another test may hold its port meanwhile, and
+        // its balloon would follow the start balloon.
+        SetOption("NetSendListen", "0");
     }
     void cleanup() {
         SetClockForTests({});
