@@ -8,6 +8,7 @@
 #include "core/kmwThreadTimer.h"
 #include "gui/SingleWindow.h"
 #include "gui/kmwTrayIconOk.h"
+#include "hotkeys/HotkeyManagerFrm.h"
 #include "platform/dummy/DummyDocumentViewer.h"
 #include "platform/dummy/DummyGlobalHotKeys.h"
 #include "platform/dummy/DummySystemPanels.h"
@@ -127,6 +128,8 @@ private slots:
         SetOption("NetSendListen", "0");
     }
     void cleanup() {
+        // The hotkey manager holds the desktop it was made with: not beyond this test's.
+        ResetHotKeyManager();
         SetClockForTests({});
         data.reset();
     }
