@@ -75,8 +75,12 @@ private slots:
             QVERIFY(QRegularExpression("^([0-9A-F]{2})+$").match(stored).hasMatch());
             QVERIFY(!stored.contains(password));
             QCOMPARE(HexCrypt(stored, QStringLiteral("mubtak"), 'x'), password);
-            // Same password, other random seed: the stored texts differ.
-            QVERIFY(StoredPw(second) != stored);
+            // Same password, a random seed each time: the stored texts differ. The seed is one
+            // byte (and two seeds encipher alike), so two saves may match by chance; eight never
+            // all do.
+            QSet<QString> texts{stored, StoredPw(second)};
+            for (int i = 0; i < 6; ++i) texts << StoredPw(Add("acc", password));
+            QVERIFY(texts.size() > 1);
         }
         const auto entry = LoadPwSave(first);
         QVERIFY(entry && *entry);
