@@ -318,15 +318,7 @@ void TExeLockForm::dropEvent(QDropEvent* event) {
     InspectFile(file);
 }
 
-void TExeLockForm::showModal() {
-    execModal();
-}
-
 void ShowExeLock(int mode, QWidget* owner, const QString& file) {
-    if (QWidget* open = FeatureWindows().find(SlotName)) {
-        RestoreAndRaise(open);
-        return;
-    }
     if (mode != 2) {
         FeatureWindows().show(SlotName, [owner] { return new TExeLockForm(owner); });
         return;
@@ -337,7 +329,7 @@ void ShowExeLock(int mode, QWidget* owner, const QString& file) {
             form.edtFileName->setText(file);
             form.InspectFile(QFileInfo(file).absoluteFilePath());
         }
-        form.showModal();
+        form.execModal();
     }
     WaitForDetachedLocks();
 }

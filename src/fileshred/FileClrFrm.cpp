@@ -203,16 +203,7 @@ void TFileClrForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool TFileClrForm::showModal() {
-    execModal();
-    return false;
-}
-
 bool ShowFileShredder(QWidget* owner, bool commandLine, const QString& file) {
-    if (QWidget* open = FeatureWindows().find(SlotName)) {
-        RestoreAndRaise(open);
-        return false;
-    }
     if (!commandLine) {
         FeatureWindows().show(SlotName, [owner] { return new TFileClrForm(owner); });
         return false;
@@ -224,7 +215,7 @@ bool ShowFileShredder(QWidget* owner, bool commandLine, const QString& file) {
     {
         TFileClrForm form(owner);
         form.setFileName(QFileInfo(file).absoluteFilePath());
-        form.showModal();
+        form.execModal();
     }
     // A job whose window closed still finishes the file before the program ends.
     WaitForDetachedShreds();

@@ -25,8 +25,6 @@ public:
     qint64 fileSize() const { return fileSize_; }
     bool busy() const { return worker_ != nullptr; }
 
-    // Shows the window modally until it closes; the window is not freed on close meanwhile.
-    bool showModal();
 
     QTabWidget* PageControl1;
     QWidget* Panel1;

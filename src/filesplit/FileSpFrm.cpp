@@ -281,16 +281,7 @@ void TFileSpForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool TFileSpForm::showModal() {
-    execModal();
-    return false;
-}
-
 bool ShowFileSplitter(QWidget* owner, bool commandLine, const QString& file) {
-    if (QWidget* open = FeatureWindows().find(SlotName)) {
-        RestoreAndRaise(open);
-        return false;
-    }
     if (!commandLine) {
         FeatureWindows().show(SlotName, [owner] { return new TFileSpForm(owner); });
         return false;
@@ -302,7 +293,7 @@ bool ShowFileSplitter(QWidget* owner, bool commandLine, const QString& file) {
     {
         TFileSpForm form(owner);
         form.setFileName(QFileInfo(file).absoluteFilePath());
-        form.showModal();
+        form.execModal();
     }
     // A split the closing stopped still finishes its piece before the program goes on.
     WaitForDetachedSplits();
