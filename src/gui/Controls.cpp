@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -93,6 +94,35 @@ QTableView* NewRecordGrid(const QString& name, QAbstractItemModel* model, QWidge
     grid->verticalHeader()->setDefaultSectionSize(parent->fontMetrics().height() + 6);
     grid->horizontalHeader()->setHighlightSections(false);
     return grid;
+}
+
+namespace {
+
+class DeleteKeyFilter final : public QObject {
+public:
+    DeleteKeyFilter(QObject* parent, std::function<void()> remove)
+        : QObject(parent), remove_(std::move(remove)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat() &&
+                (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
+                remove_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> remove_;
+};
+
+}  // namespace
+
+void OnDeleteKey(QTableView* grid, std::function<void()> remove) {
+    grid->installEventFilter(new DeleteKeyFilter(grid, std::move(remove)));
 }
 
 void SetColumnWidths(QTableView* grid, const QList<int>& widths, int minimumHeight) {

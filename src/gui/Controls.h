@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QCheckBox;
 class QLabel;
@@ -52,6 +54,10 @@ VerbSettingsPage AddVerbSettingsPage(QTabWidget* pages, const QString& tickText,
 // A read-only list of records: whole rows selected one at a time, no row numbers, no wrapping,
 // rows one line of the window's font high.
 QTableView* NewRecordGrid(const QString& name, QAbstractItemModel* model, QWidget* parent);
+
+// Backspace or Delete let go in `grid` (not a held key's repeats) runs `remove`, as the
+// window's delete button does.
+void OnDeleteKey(QTableView* grid, std::function<void()> remove);
 
 // Gives the grid's columns these widths (the last one stretches) and makes the grid at least
 // wide enough for all of them beside its vertical scroll bar, which is always shown so that

@@ -64,7 +64,7 @@ TPwSaveForm::TPwSaveForm(QWidget* owner) : TBaseForm(owner) {
     rows_ = NewListModel(std::move(names), this);
     DBGridEh1 = NewRecordGrid(QStringLiteral("DBGridEh1"), rows_, this);
     SetColumnWidths(DBGridEh1, {100, 150, 140}, 280);
-    DBGridEh1->installEventFilter(this);
+    OnDeleteKey(DBGridEh1, [this] { btnDeleteClick(); });
 
     btnAdd = NewButton(QStringLiteral("btnAdd"), tr("新增(&A)"), this);
     btnEdit = NewButton(QStringLiteral("btnEdit"), tr("修改(&E)"), this);
@@ -197,18 +197,6 @@ void TPwSaveForm::btnCopyClick() {
     PasswordClipboard& clipboard = PasswordClipboard::instance();
     clipboard.copy(**password);
     lblCopied->setText(copiedNotice(clipboard.delay()));
-}
-
-bool TPwSaveForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() &&
-            (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
-            btnDeleteClick();
-            return true;
-        }
-    }
-    return TBaseForm::eventFilter(watched, event);
 }
 
 void TPwSaveForm::changeEvent(QEvent* event) {

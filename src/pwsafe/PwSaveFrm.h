@@ -50,7 +50,6 @@ public:
     QPushButton* Button1;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

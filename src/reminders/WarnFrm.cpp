@@ -81,7 +81,7 @@ TWarnForm::TWarnForm(QWidget* owner) : TBaseForm(owner) {
     grdWarn->setMinimumSize(gridWidth + 2 * grdWarn->frameWidth() +
                                 grdWarn->verticalScrollBar()->sizeHint().width(),
                             260);
-    grdWarn->installEventFilter(this);
+    OnDeleteKey(grdWarn, [this] { btnDeleteClick(); });
 
     btnAdd = NewButton(QStringLiteral("btnAdd"), tr("新增(&A)"), this);
     btnEdit = NewButton(QStringLiteral("btnEdit"), tr("修改(&E)"), this);
@@ -169,18 +169,6 @@ void TWarnForm::btnDeleteClick() {
 
 void TWarnForm::Button1Click() {
     if (ExecuteTodayWarn(this) && TodayWarns().isEmpty()) PostWarnStop();
-}
-
-bool TWarnForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grdWarn && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() &&
-            (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
-            btnDeleteClick();
-            return true;
-        }
-    }
-    return TBaseForm::eventFilter(watched, event);
 }
 
 void TWarnForm::changeEvent(QEvent* event) {

@@ -40,7 +40,6 @@ public:
     QPushButton* btnClose;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

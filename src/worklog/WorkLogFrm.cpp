@@ -119,7 +119,7 @@ TWorkLogForm::TWorkLogForm(QWidget* owner) : TBaseForm(owner) {
     rows_ = NewListModel(std::move(names), this);
     DBGridEh1 = NewRecordGrid(QStringLiteral("DBGridEh1"), rows_, this);
     SetColumnWidths(DBGridEh1, {90, 100, 290}, 300);
-    DBGridEh1->installEventFilter(this);
+    OnDeleteKey(DBGridEh1, [this] { btnDeleteClick(); });
 
     btnAdd = NewButton(QStringLiteral("btnAdd"), tr("新增(&A)"), this);
     btnEdit = NewButton(QStringLiteral("btnEdit"), tr("修改(&E)"), this);
@@ -241,18 +241,6 @@ void TWorkLogForm::btnDeleteClick() {
     if (!OkOrShowError(DeleteWorkLog(*id))) return;
     const int row = rows_->rowOf(*id);
     if (row >= 0) rows_->dropRow(row);
-}
-
-bool TWorkLogForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() &&
-            (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
-            btnDeleteClick();
-            return true;
-        }
-    }
-    return TBaseForm::eventFilter(watched, event);
 }
 
 void TWorkLogForm::changeEvent(QEvent* event) {
