@@ -35,6 +35,16 @@ QHBoxLayout* RightAligned(QWidget* button) {
 
 const QString Slot = QStringLiteral("TIERestoreForm");
 
+// A step of the Windows original that has nothing to act on here: shown, so that the list
+// reads as the user knows it, but disabled, with the reason at hand.
+QLabel* StepWithoutCounterpart(const QString& name, const QString& text, QWidget* parent) {
+    QLabel* label = NewLabel(name, text, parent);
+    label->setEnabled(false);
+    label->setToolTip(QCoreApplication::translate(
+        "TIERestoreForm", "这一步只针对Windows上的IE浏览器，此系统中没有对应的设置，无需恢复。"));
+    return label;
+}
+
 }  // namespace
 
 QString DefaultStartPage() {
@@ -85,13 +95,13 @@ TIERestoreForm::TIERestoreForm(QWidget* owner, BrowserRestore restore)
     p1->setContentsMargins(8, 4, 8, 4);
     p1->setSpacing(4);
     p1->addWidget(NewLabel(QStringLiteral("Label1"), tr("此功能用来恢复以下相关设置："), page1));
-    p1->addWidget(NewLabel(QStringLiteral("Label2"), tr("1 允许编辑注册表"), page1));
+    p1->addWidget(StepWithoutCounterpart(QStringLiteral("Label2"), tr("1 允许编辑注册表"), page1));
     p1->addWidget(label3);
     p1->addWidget(Edit1);
-    p1->addWidget(NewLabel(QStringLiteral("Label4"), tr("3 恢复IE标题"), page1));
+    p1->addWidget(StepWithoutCounterpart(QStringLiteral("Label4"), tr("3 恢复IE标题"), page1));
     // The button beside the last line: the page has no room for a row of its own.
     auto* last = new QHBoxLayout;
-    last->addWidget(NewLabel(QStringLiteral("Label5"), tr("4 恢复IE设置按钮"), page1));
+    last->addWidget(StepWithoutCounterpart(QStringLiteral("Label5"), tr("4 恢复IE设置按钮"), page1));
     last->addStretch();
     last->addWidget(btnUse);
     p1->addLayout(last);
@@ -159,9 +169,17 @@ TIERestoreForm::TIERestoreForm(QWidget* owner, BrowserRestore restore)
 void TIERestoreForm::LoadTypedUrls() {
     ListBox2->clear();
     urls_.clear();
+    // Why the list is empty, when it is not simply an empty history.
+    const auto showState = [this](const QString& text) {
+        lblState->setText(text);
+        lblState->setVisible(!text.isEmpty());
+    };
+    if (restore_.profiles().isEmpty()) {
+        showState(BrowserRestore::noProfileText());
+        return;
+    }
     const Result<QList<TypedUrl>> urls = restore_.typedUrls();
-    lblState->setVisible(!urls.ok());
-    lblState->setText(urls.ok() ? QString() : urls.message());
+    showState(urls.ok() ? QString() : urls.message());
     if (!urls.ok()) return;
     urls_ = *urls;
     for (const TypedUrl& u : std::as_const(urls_)) ListBox2->addItem(u.url);
@@ -169,9 +187,13 @@ void TIERestoreForm::LoadTypedUrls() {
 
 void TIERestoreForm::btnUseClick() {
     const BrowserRestore::ApplyReport report = restore_.applyStartPage(Edit1->text());
-    QString text;
-    if (report.written > 0) text += tr("恢复IE首页成功") + u'\n';
-    if (report.failures.isEmpty() || report.written > 0) ShowInfo(text);
+    // Where nothing could be done the user hears why, rather than an empty box.
+    if (report.profiles == 0) {
+        ShowWarning(BrowserRestore::noProfileText());
+        return;
+    }
+    if (report.written > 0) ShowInfo(tr("恢复IE首页成功") + u'\n');
+    if (report.busy > 0) ShowWarning(BrowserRestore::startPageBusyText());
     if (!report.failures.isEmpty()) ShowError(report.failures.join(u'\n'));
 }
 

@@ -46,7 +46,7 @@ public:
     QLineEdit* Edit1;
     QPushButton* btnUse;
     QListWidget* ListBox2;
-    QLabel* lblState;  // why the list is empty when the history could not be read
+    QLabel* lblState;  // why the list is empty: no browser profile, or a history not readable
     QPushButton* btnDel;
     TRadioGroup* RadioGroup1;
     TRadioGroup* RadioGroup2;

@@ -1,6 +1,7 @@
 #include "AddUrlFrm.h"
 
 #include "UrlDialogPlacement.h"
+#include "UrlLinks.h"
 #include "core/MessageSink.h"
 #include "gui/BaseFrm.h"
 
@@ -66,8 +67,10 @@ void TUrlForm::setFields(const QString& url, const QString& text) {
 }
 
 void TUrlForm::Button1Click() {
-    if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfo(tr("请输入网址！"));
+    // "请输入网址！" for an empty address; a local file or a script address is refused here, so
+    // that the user can mend it while the dialog is open.
+    if (const Status storable = StorableAddress(Edit1->text()); !storable) {
+        ShowInfo(storable.message());
         Edit1->setFocus();
         return;
     }
