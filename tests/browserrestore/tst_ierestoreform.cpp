@@ -9,6 +9,8 @@
 #include "gui/SingleWindow.h"
 #include "platform/dummy/DummyApplicationMenu.h"
 #include "platform/dummy/DummyDesktopEntries.h"
+#include "gui/ProgramStyle.h"
+#include "support/Skins.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -76,6 +78,25 @@ private slots:
             QVERIFY2(step->toolTip().contains(QStringLiteral("无需恢复")), name);
         }
         QVERIFY(f->findChild<QLabel*>(QStringLiteral("Label3"))->isEnabled());
+    }
+
+    // The skins colour every text alike: the unavailable steps must still read as such, in
+    // each skin and after a change of skin.
+    void unavailableStepsLookDimmed_data() { AddSkinRows(); }
+    void unavailableStepsLookDimmed() {
+        QFETCH(QString, styleSheet);
+        TIERestoreForm* f = open();
+        AppliedSkin skin(styleSheet);
+        const auto ink = [f](const char* name) {
+            return f->findChild<QLabel*>(QLatin1String(name))->palette().color(QPalette::WindowText);
+        };
+        const QColor text = ink("Label1");
+        const QColor behind = f->palette().color(QPalette::Window);
+        for (const char* name : {"Label2", "Label4", "Label5"}) {
+            QVERIFY2(ink(name) != text, name);
+            // Still there to read.
+            QVERIFY2(ContrastRatio(ink(name), behind) >= 1.8, name);
+        }
     }
 
     void emptiedStartPage() {
