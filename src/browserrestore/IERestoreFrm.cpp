@@ -35,7 +35,6 @@ QHBoxLayout* RightAligned(QWidget* button) {
 
 const QString Slot = QStringLiteral("TIERestoreForm");
 
-
 }  // namespace
 
 QString DefaultStartPage() {

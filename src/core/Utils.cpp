@@ -154,8 +154,8 @@ QString ProgramIcon(const QString& exePath) {
 LaunchEntry ProgramLaunchEntry(const QString& name, const QString& comment, const QString& exePath,
                                const QStringList& arguments) {
     LaunchEntry entry{name, exePath, {}, comment, ProgramIcon(exePath), {QStringLiteral("Utility")}};
-    // Without it the entry would start on the data folder a plain start finds, and another
-    // user's records or an empty new folder would greet the user.
+    // Without it the entry would start the program on the folder a plain start finds: other
+    // records than the user's of this run, or a new empty folder.
     if (!DataPath.isEmpty()) {
         const QString inUse = WithTrailingSlash(QDir::cleanPath(DataPath));
         const QString plain = ResolveDataPath(QFileInfo(exePath).absolutePath(), QString());

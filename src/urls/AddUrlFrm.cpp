@@ -67,8 +67,8 @@ void TUrlForm::setFields(const QString& url, const QString& text) {
 }
 
 void TUrlForm::Button1Click() {
-    // "请输入网址！" for an empty address; a local file or a script address is refused here, so
-    // that the user can mend it while the dialog is open.
+    // Checked here as well as where it is saved, so that the user can mend the address while
+    // the dialog is still open.
     if (const Status storable = StorableAddress(Edit1->text()); !storable) {
         ShowInfo(storable.message());
         Edit1->setFocus();

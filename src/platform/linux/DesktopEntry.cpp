@@ -153,15 +153,10 @@ QString desktopEntryExec(const QString& file) {
     return desktopEntryValue(file, QStringLiteral("Exec"));
 }
 
-QString launchExec(const LaunchEntry& entry) {
-    QString exec = DesktopExecQuote(entry.program);
-    for (const QString& argument : entry.arguments) exec += u' ' + DesktopExecQuote(argument);
-    return exec;
-}
-
 bool writeDesktopEntry(const QString& file, const LaunchEntry& entry,
                        const QString& workingFolder, const QString& extra) {
-    const QString exec = launchExec(entry);
+    QString exec = DesktopExecQuote(entry.program);
+    for (const QString& argument : entry.arguments) exec += u' ' + DesktopExecQuote(argument);
     for (const QString& value : {entry.name, exec, entry.comment, entry.icon, workingFolder})
         if (!isWritable(value)) return false;
     for (const QString& category : entry.categories)

@@ -32,9 +32,6 @@ QString desktopEntryValue(const QString& file, const QString& key);
 // The Exec command line of `file`.
 QString desktopEntryExec(const QString& file);
 
-// The Exec command line that starts the entry's program with its arguments.
-QString launchExec(const LaunchEntry& entry);
-
 // Writes an application entry (making its folder), replacing `file` only once the whole new
 // entry is written. `workingFolder` may be empty and `extra` holds further "Key=value\n" lines
 // of the caller's own. False when the file could not be written, a value holds a control
