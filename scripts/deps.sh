@@ -17,6 +17,8 @@ PACKAGES=(
   sqlite3 trayer dunst
   python3-vobject poppler-utils
   desktop-file-utils
+  # the file-manager test asks xdg-mime which program opens a file type by default
+  xdg-utils
   # the lh5 interoperability test extracts the streams we write with lhasa
   lhasa
   # test.sh compiles through it, so that a run after a small change rebuilds little

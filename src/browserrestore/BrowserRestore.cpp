@@ -1,12 +1,14 @@
 #include "BrowserRestore.h"
 
 #include "core/Sql.h"
+#include "core/Utils.h"
 #include "platform/ApplicationMenu.h"
 #include "platform/DesktopEntries.h"
 #include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -14,10 +16,18 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <atomic>
+#include <optional>
 #include <utility>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,7 +36,7 @@ QString tr(const char* text) {
 }
 
 constexpr qint64 ProfilesIniLimit = 1024 * 1024;
-constexpr qint64 UserJsLimit = 16 * 1024 * 1024;
+constexpr qint64 PrefsLimit = 16 * 1024 * 1024;
 
 struct IniSection {
     QString name;
@@ -63,12 +73,30 @@ FolderProfiles ReadProfilesIni(const QString& folder) {
     const auto resolve = [&base](const QString& path, bool relative) {
         return QDir::cleanPath(relative ? base.filePath(path) : path);
     };
-    for (const IniSection& s : ParseIni(file.data)) {
-        if (s.name.startsWith(u"Install", Qt::CaseInsensitive)) {
+    // The installation's choice: an [Install…] section of profiles.ini, or of installs.ini,
+    // where the browser keeps them too (in some versions only there).
+    const auto takeInstallDefault = [&](const QList<IniSection>& sections) {
+        for (const IniSection& s : sections) {
             const QString path = s.values.value(QStringLiteral("Default"));
-            if (out.installDefault.isEmpty() && !path.isEmpty())
+            if (out.installDefault.isEmpty() && !path.isEmpty() &&
+                s.name.startsWith(u"Install", Qt::CaseInsensitive))
                 out.installDefault = resolve(path, !QDir::isAbsolutePath(path));
-        } else if (s.name.startsWith(u"Profile", Qt::CaseInsensitive)) {
+        }
+    };
+    const QList<IniSection> sections = ParseIni(file.data);
+    takeInstallDefault(sections);
+    if (out.installDefault.isEmpty()) {
+        const FileContents installs =
+            readRegularFile(folder + QStringLiteral("/installs.ini"), ProfilesIniLimit);
+        if (installs.ok()) {
+            // installs.ini names its sections by the installation's hash alone.
+            QList<IniSection> named = ParseIni(installs.data);
+            for (IniSection& s : named) s.name.prepend(QStringLiteral("Install"));
+            takeInstallDefault(named);
+        }
+    }
+    for (const IniSection& s : sections) {
+        if (s.name.startsWith(u"Profile", Qt::CaseInsensitive)) {
             const QString path = s.values.value(QStringLiteral("Path"));
             if (path.isEmpty()) continue;
             const bool relative = s.values.value(QStringLiteral("IsRelative"), QStringLiteral("1")) != u"0";
@@ -96,6 +124,43 @@ QString JsString(const QString& text) {
         }
     }
     return out + u'"';
+}
+
+// The file's lines with every start-page line taken out; where the first one stood, `line`
+// when one is given (else it goes at the end). Line ends are kept as they were.
+QByteArray ReplaceStartPageLines(const QByteArray& prefs, const std::optional<QByteArray>& line) {
+    static const QRegularExpression homepageLine(
+        QStringLiteral(R"(^\s*user_pref\s*\(\s*(["'])browser\.startup\.homepage\1\s*,)"));
+    QList<QByteArray> lines = prefs.split('\n');
+    // split() leaves one empty piece after a final line end; it stands for no line.
+    const bool endsWithBreak = prefs.isEmpty() || prefs.endsWith('\n');
+    if (endsWithBreak) lines.removeLast();
+    bool placed = false;
+    QList<QByteArray> out;
+    for (const QByteArray& l : std::as_const(lines)) {
+        if (!homepageLine.match(QString::fromUtf8(l)).hasMatch()) {
+            out.append(l);
+            continue;
+        }
+        // Only one line may set it: a later one would win when the browser reads the file.
+        if (placed || !line) continue;
+        placed = true;
+        out.append(l.endsWith('\r') ? *line + '\r' : *line);
+    }
+    if (line && !placed) out.append(*line);
+    QByteArray text = out.join('\n');
+    if (!out.isEmpty() && (endsWithBreak || (line && !placed))) text += '\n';
+    return text;
+}
+
+// Replaces `path` whole with `bytes` (the browser finds the old file or the new one, never a
+// part); the message when that failed.
+std::optional<QString> SaveWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+        return std::nullopt;
+    return QCoreApplication::translate("BrowserRestore", "无法写入文件 %1：%2")
+        .arg(path, out.errorString());
 }
 
 // ---- places.sqlite -----------------------------------------------------------------------
@@ -156,13 +221,27 @@ BrowserRestore::BrowserRestore(QStringList firefoxFolders) : folders_(std::move(
 
 QStringList BrowserRestore::defaultFirefoxFolders() {
     const QString home = QDir::homePath();
+    const QString flatpak = home + QStringLiteral("/.var/app/org.mozilla.firefox");
+    // The classic folder first: the browser keeps using it while it exists, and moves to the
+    // XDG configuration folder only on a home without one.
     return {home + QStringLiteral("/.mozilla/firefox"),
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                QStringLiteral("/mozilla/firefox"),
             home + QStringLiteral("/snap/firefox/common/.mozilla/firefox"),
-            home + QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox")};
+            flatpak + QStringLiteral("/.mozilla/firefox"),
+            flatpak + QStringLiteral("/config/mozilla/firefox")};
 }
 
 QString BrowserRestore::placesLockedText() {
     return tr("请先关闭浏览器，再删除历史网址。");
+}
+
+QString BrowserRestore::startPageBusyText() {
+    return tr("请先关闭浏览器，再恢复起始页。");
+}
+
+QString BrowserRestore::noProfileText() {
+    return tr("没有找到火狐浏览器的配置文件。");
 }
 
 QString BrowserRestore::toolName() {
@@ -202,32 +281,40 @@ FirefoxProfile BrowserRestore::defaultProfile() const {
     return {};
 }
 
-QByteArray BrowserRestore::withStartPage(const QByteArray& userJs, const QString& url) {
-    static const QRegularExpression homepageLine(
-        QStringLiteral(R"(^\s*user_pref\s*\(\s*(["'])browser\.startup\.homepage\1\s*,)"));
-    const QByteArray line = QStringLiteral("user_pref(\"browser.startup.homepage\", %1);")
-                                .arg(JsString(url))
-                                .toUtf8();
-    QList<QByteArray> lines = userJs.split('\n');
-    // split() leaves one empty piece after a final line end; it stands for no line.
-    const bool endsWithBreak = userJs.isEmpty() || userJs.endsWith('\n');
-    if (endsWithBreak) lines.removeLast();
-    bool placed = false;
-    QList<QByteArray> out;
-    for (const QByteArray& l : std::as_const(lines)) {
-        if (!homepageLine.match(QString::fromUtf8(l)).hasMatch()) {
-            out.append(l);
-            continue;
-        }
-        // Only one line may set it: a later one would win when the browser reads the file.
-        if (placed) continue;
-        placed = true;
-        out.append(l.endsWith('\r') ? line + '\r' : line);
+bool BrowserRestore::inUse(const QString& profileFolder) {
+    // The link "lock" points to "address:+pid" (older versions wrote "address:pid").
+    const QByteArray link = QFile::encodeName(profileFolder + QStringLiteral("/lock"));
+    char target[256];
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+    if (n > 0 && size_t(n) < sizeof target) {
+        const QByteArray text(target, n);
+        QByteArray pidText = text.mid(text.lastIndexOf(':') + 1);
+        if (pidText.startsWith('+')) pidText.remove(0, 1);
+        bool ok = false;
+        const long pid = pidText.toLong(&ok);
+        if (ok && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) return true;
     }
-    if (!placed) out.append(line);
-    QByteArray text = out.join('\n');
-    if (endsWithBreak || !placed) text += '\n';
-    return text;
+    // The browser holds a write lock on the whole of ".parentlock" while it runs; a lock left by
+    // a crash goes with its process, unlike the link.
+    const QByteArray parent = QFile::encodeName(profileFolder + QStringLiteral("/.parentlock"));
+    const int fd = ::open(parent.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+QByteArray BrowserRestore::withStartPage(const QByteArray& prefs, const QString& url) {
+    return ReplaceStartPageLines(prefs, QStringLiteral("user_pref(\"browser.startup.homepage\", %1);")
+                                            .arg(JsString(url))
+                                            .toUtf8());
+}
+
+QByteArray BrowserRestore::withoutStartPage(const QByteArray& prefs) {
+    return ReplaceStartPageLines(prefs, std::nullopt);
 }
 
 BrowserRestore::ApplyReport BrowserRestore::applyStartPage(const QString& text) const {
@@ -237,18 +324,43 @@ BrowserRestore::ApplyReport BrowserRestore::applyStartPage(const QString& text) 
     for (const FirefoxProfile& profile : profiles()) {
         // A profile listed but gone is not made anew.
         if (!QFileInfo(profile.folder).isDir()) continue;
-        const QString path = profile.folder + QStringLiteral("/user.js");
-        const FileContents old = readRegularFile(path, UserJsLimit);
-        if (!old.ok() && old.error != FileContents::Error::Missing) {
-            report.failures.append(old.message);
+        ++report.profiles;
+        // A running browser writes its preferences back when it ends, over ours.
+        if (inUse(profile.folder)) {
+            ++report.busy;
             continue;
         }
-        const QByteArray bytes = withStartPage(old.data, url);
-        // The browser reads the file at start: it finds the old one or the new one, never a part.
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-            report.failures.append(tr("无法写入文件 %1：%2").arg(path, out.errorString()));
+        const QString prefsPath = profile.folder + QStringLiteral("/prefs.js");
+        const FileContents prefs = readRegularFile(prefsPath, PrefsLimit);
+        if (!prefs.ok() && prefs.error != FileContents::Error::Missing) {
+            report.failures.append(prefs.message);
             continue;
+        }
+        // user.js is read at every start and would set its page again each time, whatever the
+        // user chooses later in the browser: a start-page line there goes.
+        const QString userPath = profile.folder + QStringLiteral("/user.js");
+        const FileContents user = readRegularFile(userPath, PrefsLimit);
+        if (!user.ok() && user.error != FileContents::Error::Missing) {
+            report.failures.append(user.message);
+            continue;
+        }
+        if (const auto failed = SaveWhole(prefsPath, withStartPage(prefs.data, url))) {
+            report.failures.append(*failed);
+            continue;
+        }
+        if (user.ok()) {
+            const QByteArray rest = withoutStartPage(user.data);
+            if (rest != user.data) {
+                const auto failed = rest.trimmed().isEmpty()
+                                        ? (QFile::remove(userPath)
+                                               ? std::nullopt
+                                               : std::optional(tr("无法删除文件 %1").arg(userPath)))
+                                        : SaveWhole(userPath, rest);
+                if (failed) {
+                    report.failures.append(*failed);
+                    continue;
+                }
+            }
         }
         ++report.written;
     }
@@ -272,9 +384,13 @@ Result<QList<TypedUrl>> BrowserRestore::typedUrls() const {
 
 Status BrowserRestore::deleteTypedUrls(const QList<TypedUrl>& urls) const {
     if (urls.isEmpty()) return {};
-    const QString file = PlacesFile(defaultProfile());
+    const FirefoxProfile profile = defaultProfile();
+    const QString file = PlacesFile(profile);
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return Failure{tr("找不到浏览器的历史记录文件。")};
+    // The database's own lock is not enough: the browser does not hold it at every moment, and
+    // rows deleted under it leave its open history out of step with the file.
+    if (inUse(profile.folder)) return Failure{placesLockedText()};
     PlacesConnection places(file);
     if (!places.opened()) return PlacesFailure(places.openError());
     QSqlDatabase db = places.db();
@@ -346,10 +462,15 @@ Status BrowserRestore::deleteTypedUrls(const QList<TypedUrl>& urls) const {
     return {};
 }
 
+LaunchEntry BrowserRestore::launchEntry(const QString& program) {
+    return ProgramLaunchEntry(toolName(), tr("恢复浏览器的起始页，管理地址栏的历史网址"), program,
+                              {QStringLiteral("/IERestore")});
+}
+
 Status BrowserRestore::setMenuEntry(bool on, const QString& program) const {
     ApplicationMenu& menu = Service<ApplicationMenu>::get();
     if (on) {
-        if (!menu.addEntry(menuEntryId(), toolName(), program, QStringLiteral("/IERestore")))
+        if (!menu.addEntry(menuEntryId(), launchEntry(program)))
             return Failure{tr("无法在应用程序菜单中添加IE恢复助手。")};
     } else if (menu.hasEntry(menuEntryId()) && !menu.removeEntry(menuEntryId())) {
         return Failure{tr("无法从应用程序菜单中删除IE恢复助手。")};
@@ -360,7 +481,7 @@ Status BrowserRestore::setMenuEntry(bool on, const QString& program) const {
 Status BrowserRestore::setDesktopShortcut(bool on, const QString& program) const {
     DesktopEntries& desktop = Service<DesktopEntries>::get();
     if (on) {
-        if (!desktop.addShortcut(toolName(), program, QStringLiteral("/IERestore")))
+        if (!desktop.addShortcut(launchEntry(program)))
             return Failure{tr("无法在桌面上建立IE恢复助手的快捷方式。")};
     } else if (!desktop.removeShortcut(toolName())) {
         return Failure{tr("无法删除桌面上IE恢复助手的快捷方式。")};

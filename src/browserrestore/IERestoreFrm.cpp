@@ -85,13 +85,23 @@ TIERestoreForm::TIERestoreForm(QWidget* owner, BrowserRestore restore)
     p1->setContentsMargins(8, 4, 8, 4);
     p1->setSpacing(4);
     p1->addWidget(NewLabel(QStringLiteral("Label1"), tr("此功能用来恢复以下相关设置："), page1));
-    p1->addWidget(NewLabel(QStringLiteral("Label2"), tr("1 允许编辑注册表"), page1));
+    // The steps of the Windows original that have nothing to act on here: listed, so that the
+    // page reads as the user knows it, but disabled, with the reason at hand.
+    for (auto [name, text] : {std::pair{"Label2", tr("1 允许编辑注册表")},
+                              std::pair{"Label4", tr("3 恢复IE标题")},
+                              std::pair{"Label5", tr("4 恢复IE设置按钮")}}) {
+        QLabel* step = NewLabel(QLatin1String(name), text, page1);
+        step->setEnabled(false);
+        step->setToolTip(tr("这一步只针对Windows上的IE浏览器，此系统中没有对应的设置，无需恢复。"));
+        unavailableSteps_.append(step);
+    }
+    p1->addWidget(unavailableSteps_[0]);
     p1->addWidget(label3);
     p1->addWidget(Edit1);
-    p1->addWidget(NewLabel(QStringLiteral("Label4"), tr("3 恢复IE标题"), page1));
+    p1->addWidget(unavailableSteps_[1]);
     // The button beside the last line: the page has no room for a row of its own.
     auto* last = new QHBoxLayout;
-    last->addWidget(NewLabel(QStringLiteral("Label5"), tr("4 恢复IE设置按钮"), page1));
+    last->addWidget(unavailableSteps_[2]);
     last->addStretch();
     last->addWidget(btnUse);
     p1->addLayout(last);
@@ -159,9 +169,17 @@ TIERestoreForm::TIERestoreForm(QWidget* owner, BrowserRestore restore)
 void TIERestoreForm::LoadTypedUrls() {
     ListBox2->clear();
     urls_.clear();
+    // Why the list is empty, when it is not simply an empty history.
+    const auto showState = [this](const QString& text) {
+        lblState->setText(text);
+        lblState->setVisible(!text.isEmpty());
+    };
+    if (restore_.profiles().isEmpty()) {
+        showState(BrowserRestore::noProfileText());
+        return;
+    }
     const Result<QList<TypedUrl>> urls = restore_.typedUrls();
-    lblState->setVisible(!urls.ok());
-    lblState->setText(urls.ok() ? QString() : urls.message());
+    showState(urls.ok() ? QString() : urls.message());
     if (!urls.ok()) return;
     urls_ = *urls;
     for (const TypedUrl& u : std::as_const(urls_)) ListBox2->addItem(u.url);
@@ -169,9 +187,13 @@ void TIERestoreForm::LoadTypedUrls() {
 
 void TIERestoreForm::btnUseClick() {
     const BrowserRestore::ApplyReport report = restore_.applyStartPage(Edit1->text());
-    QString text;
-    if (report.written > 0) text += tr("恢复IE首页成功") + u'\n';
-    if (report.failures.isEmpty() || report.written > 0) ShowInfo(text);
+    // Where nothing could be done the user hears why, rather than an empty box.
+    if (report.profiles == 0) {
+        ShowWarning(BrowserRestore::noProfileText());
+        return;
+    }
+    if (report.written > 0) ShowInfo(tr("恢复IE首页成功") + u'\n');
+    if (report.busy > 0) ShowWarning(BrowserRestore::startPageBusyText());
     if (!report.failures.isEmpty()) ShowError(report.failures.join(u'\n'));
 }
 
@@ -216,6 +238,28 @@ void TIERestoreForm::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     TBaseForm::mouseDoubleClickEvent(event);
+}
+
+void TIERestoreForm::dimUnavailableSteps() {
+    // A skin colours every text alike, enabled or not: halfway between its text and its
+    // background the steps read as unavailable in each skin.
+    const QColor ink = palette().color(QPalette::WindowText);
+    const QColor behind = palette().color(QPalette::Window);
+    const QColor dim((ink.red() + behind.red()) / 2, (ink.green() + behind.green()) / 2,
+                     (ink.blue() + behind.blue()) / 2);
+    for (QLabel* step : std::as_const(unavailableSteps_))
+        step->setStyleSheet(QStringLiteral("color: %1;").arg(dim.name()));
+}
+
+void TIERestoreForm::showEvent(QShowEvent* event) {
+    dimUnavailableSteps();
+    TBaseForm::showEvent(event);
+}
+
+void TIERestoreForm::changeEvent(QEvent* event) {
+    TBaseForm::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        dimUnavailableSteps();
 }
 
 void TIERestoreForm::hideEvent(QHideEvent* event) {

@@ -46,7 +46,7 @@ public:
     QLineEdit* Edit1;
     QPushButton* btnUse;
     QListWidget* ListBox2;
-    QLabel* lblState;  // why the list is empty when the history could not be read
+    QLabel* lblState;  // why the list is empty: no browser profile, or a history not readable
     QPushButton* btnDel;
     TRadioGroup* RadioGroup1;
     TRadioGroup* RadioGroup2;
@@ -63,9 +63,15 @@ public slots:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Draws the steps that have nothing to act on here dimmed in the skin in use.
+    void dimUnavailableSteps();
+
+    QList<QLabel*> unavailableSteps_;
     BrowserRestore restore_;
     QList<TypedUrl> urls_;  // the list's lines, in order
     int mode_ = 0;

@@ -9,8 +9,9 @@
 //       $XDG_DATA_HOME/kio/servicemenus/pxa-<switch>.desktop
 //       $XDG_DATA_HOME/applications/pxa-<switch>.desktop
 //       $XDG_DATA_HOME/nautilus/scripts/* (named after the caption, so they are looked for)
-//   - the autostart entry $XDG_CONFIG_HOME/autostart/pxa.desktop is ours when it is named
-//     "pxa" and starts a program called pxa.
+//   - the autostart entry $XDG_CONFIG_HOME/autostart/pxa.desktop is ours when it starts a
+//     program called pxa and carries the line "X-Pxa-Autostart=pxa" (earlier versions: when
+//     it is named "pxa").
 // Symbolic links are never ours (pxa writes none) and are not followed.
 //
 // Plain C++ and POSIX: it links nothing of pxa and no Qt.
@@ -172,9 +173,13 @@ bool isOurScript(const std::string& path, std::string_view switchName) {
 bool isOurAutostart(const std::string& path) {
     const auto text = readOwnFile(path);
     if (!text) return false;
+    const auto mark = desktopValue(*text, "X-Pxa-Autostart");
     const auto name = desktopValue(*text, "Name");
     const auto exec = desktopValue(*text, "Exec");
-    if (!name || !exec || unescapeValue(*name) != "pxa") return false;
+    const auto is = [](const std::optional<std::string_view>& value) {
+        return value && unescapeValue(*value) == "pxa";
+    };
+    if (!exec || !(is(mark) || is(name))) return false;
     const std::string program = execProgram(unescapeValue(*exec));
     const std::size_t slash = program.rfind('/');
     return program.substr(slash == std::string::npos ? 0 : slash + 1) == "pxa";

@@ -1,5 +1,7 @@
 #include "Utils.h"
 
+#include "DataFolder.h"
+#include "Globals.h"
 #include "platform/Autostart.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileTimes.h"
@@ -8,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -139,9 +142,38 @@ bool DeleteAppReg(const QString& name) {
 
 // ---- autostart and desktop shortcuts ------------------------------------------------------
 
+QString ProgramIcon(const QString& exePath) {
+    const QString name = QStringLiteral("pxa");
+    const QString themed = QStringLiteral("icons/hicolor/scalable/apps/pxa.svg");
+    if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, themed).isEmpty()) return name;
+    const QString beside = QDir::cleanPath(QFileInfo(exePath).absolutePath() +
+                                           QStringLiteral("/../share/") + themed);
+    return QFileInfo(beside).isFile() ? beside : name;
+}
+
+LaunchEntry ProgramLaunchEntry(const QString& name, const QString& comment, const QString& exePath,
+                               const QStringList& arguments) {
+    LaunchEntry entry{name, exePath, {}, comment, ProgramIcon(exePath), {QStringLiteral("Utility")}};
+    // Without it the entry would start the program on the folder a plain start finds: other
+    // records than the user's of this run, or a new empty folder.
+    if (!DataPath.isEmpty()) {
+        const QString inUse = WithTrailingSlash(QDir::cleanPath(DataPath));
+        const QString plain = ResolveDataPath(QFileInfo(exePath).absolutePath(), QString());
+        if (inUse != plain)
+            entry.arguments << QStringLiteral("--data") << QDir::cleanPath(DataPath);
+    }
+    entry.arguments << arguments;
+    return entry;
+}
+
 bool SetAutoRun(const QString& valueName, const QString& exePath, bool enable) {
     Autostart& autostart = Service<Autostart>::get();
-    return enable ? autostart.add(valueName, exePath) : autostart.remove(valueName);
+    if (!enable) return autostart.remove(valueName);
+    return autostart.add(
+        valueName,
+        ProgramLaunchEntry(QCoreApplication::translate("Utils", "朗禾deve"),
+                           QCoreApplication::translate("Utils", "登录后启动个人助理，常驻系统托盘"),
+                           exePath));
 }
 
 bool IsAutoRun(const QString& valueName, const QString& exePath) {
@@ -153,7 +185,8 @@ void MakeDesktopShortcut(const QString& name, const QString& target, const QStri
                          bool create) {
     DesktopEntries& entries = Service<DesktopEntries>::get();
     if (create)
-        entries.addShortcut(name, target, args);
+        entries.addShortcut(
+            ProgramLaunchEntry(name, QString(), target, args.isEmpty() ? QStringList() : QStringList{args}));
     else
         entries.removeShortcut(name);
 }

@@ -3,6 +3,8 @@
 // autostart entry. The settings, the autostart entry, desktop shortcuts and file times are
 // kept by the platform's services (src/platform); the routines here only call them.
 
+#include "platform/LaunchEntry.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -66,9 +68,23 @@ QString ReadAppReg(const QString& name);                      // "" when absent
 bool WriteAppReg(const QString& name, const QString& value);  // false when it cannot be stored
 bool DeleteAppReg(const QString& name);                       // false when there was no value
 
+// ---- entries that start the program (autostart, menu, desktop) ---------------------------
+
+// The icon of entries that start the program at exePath: the name "pxa" when the desktop's
+// icon theme holds it; else the icon file of an installation outside the desktop's data folders
+// (one unpacked under /opt); else the name, which a theme may still know.
+QString ProgramIcon(const QString& exePath);
+
+// What an entry starting this program (at exePath, with `arguments`) shows and runs: the
+// program's icon, and "--data" with the data folder in use (DataPath) when a plain start of
+// exePath would pick another one.
+LaunchEntry ProgramLaunchEntry(const QString& name, const QString& comment, const QString& exePath,
+                               const QStringList& arguments = {});
+
 // ---- autostart (on Linux an XDG autostart entry named after valueName) --------------------
 
-// Adds or removes the entry valueName starting exePath; false when that failed.
+// Adds or removes the entry valueName starting exePath (a ProgramLaunchEntry); false when that
+// failed.
 bool SetAutoRun(const QString& valueName, const QString& exePath, bool enable);
 // Whether the entry exists and starts exePath (compared with SameLetters, so that a quoted or
 // differently cased path still counts).
@@ -76,8 +92,8 @@ bool IsAutoRun(const QString& valueName, const QString& exePath);
 
 // ---- desktop shortcuts (on Linux desktop entries) -----------------------------------------
 
-// Creates (or with create false removes) the desktop shortcut `name` starting target with
-// args, in target's folder. Errors are swallowed.
+// Creates (or with create false removes) the desktop shortcut `name` starting this program at
+// target with args (a ProgramLaunchEntry), in target's folder. Errors are swallowed.
 void MakeDesktopShortcut(const QString& name, const QString& target, const QString& args,
                          bool create);
 // The program a shortcut file starts, or the target of a symbolic link; "" otherwise.

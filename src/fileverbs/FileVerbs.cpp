@@ -1,6 +1,7 @@
 #include "FileVerbs.h"
 
 #include "core/MessageSink.h"
+#include "core/Utils.h"
 #include "platform/FileManagerActions.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,25 @@ Status Explain(const FileActionChange& change, bool enable) {
     return {};
 }
 
+// What the "Open With" choosers and the menu show beside the caption.
+QString VerbComment(const QString& switchName) {
+    if (switchName == QStringView(ExeLockSwitch)) return tr("给程序加上密码，运行前须先输入密码");
+    if (switchName == QStringView(FileSplitSwitch)) return tr("把文件分割成几份，并生成合并用的脚本");
+    if (switchName == QStringView(FileShredSwitch)) return tr("覆盖文件的内容后删除，使它无法恢复");
+    return {};
+}
+
+FileAction VerbAction(const QString& caption, const QString& switchName, const QString& exePath) {
+    FileAction action;
+    action.caption = caption;
+    action.switchName = switchName;
+    action.program = exePath;
+    action.programsOnly = switchName == QStringView(ExeLockSwitch);
+    action.comment = VerbComment(switchName);
+    action.icon = ProgramIcon(exePath);
+    return action;
+}
+
 }  // namespace
 
 QString ExeVerbCaption() {
@@ -60,12 +80,16 @@ Status SetFileVerb(bool enable, const QString& caption, const QString& switchNam
                    const QString& exePath) {
     FileManagerActions& actions = Service<FileManagerActions>::get();
     if (!enable) return Explain(actions.remove(switchName), false);
-    FileAction action;
-    action.caption = caption;
-    action.switchName = switchName;
-    action.program = exePath;
-    action.programsOnly = switchName == QStringView(ExeLockSwitch);
-    return Explain(actions.add(action), true);
+    return Explain(actions.add(VerbAction(caption, switchName, exePath)), true);
+}
+
+void RefreshFileVerbs() {
+    FileManagerActions& actions = Service<FileManagerActions>::get();
+    for (const char16_t* name : {ExeLockSwitch, FileSplitSwitch, FileShredSwitch}) {
+        const QString switchName = QString::fromUtf16(name);
+        if (const auto found = actions.find(switchName))
+            actions.add(VerbAction(found->caption, switchName, found->program));
+    }
 }
 
 bool RegisterExeVerb(bool queryOnly, bool enable, const QString& caption, const QString& exePath) {

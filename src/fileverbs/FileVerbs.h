@@ -24,6 +24,12 @@ bool HasFileVerb(const QString& caption, const QString& switchName, const QStrin
 Status SetFileVerb(bool enable, const QString& caption, const QString& switchName,
                    const QString& exePath);
 
+// Writes the commands that are there anew, for the program and caption each starts: entries
+// of an earlier version of the program take the present form (the "Open With" entries of
+// earlier versions named MIME types, which made the shredder the default opener of files).
+// Nothing is reported: a command that cannot be rewritten stays as it was.
+void RefreshFileVerbs();
+
 // Query only: whether the executable lock's command is there (HasFileVerb). Otherwise it is
 // made or taken away; a failure is shown in the error box. The result is true when the change
 // was made, so that the caller shows "设置成功！" only then.

@@ -2,6 +2,7 @@
 // Entries of the desktop's application menu that start a program (on Linux desktop entries in
 // the user's applications folder), for tools that offer themselves as a menu item.
 
+#include "platform/LaunchEntry.h"
 #include "platform/Service.h"
 
 #include <QString>
@@ -10,10 +11,8 @@ class ApplicationMenu {
 public:
     virtual ~ApplicationMenu() = default;
     // Adds or replaces the entry `id` (a file name without extension, letters, digits, "-" and
-    // "_") captioned `name`, which starts `target` with the single argument `args` (none when
-    // empty); false when it could not be written.
-    virtual bool addEntry(const QString& id, const QString& name, const QString& target,
-                          const QString& args) = 0;
+    // "_"); false when it could not be written.
+    virtual bool addEntry(const QString& id, const LaunchEntry& entry) = 0;
     // True when no entry `id` is left (also when there was none).
     virtual bool removeEntry(const QString& id) = 0;
     virtual bool hasEntry(const QString& id) const = 0;

@@ -22,6 +22,10 @@ struct FileAction {
     QString program;
     // Offered for executable programs only instead of for every file.
     bool programsOnly = false;
+    // What a menu shows beside the caption; either may be "". The icon is an icon name of the
+    // theme or the full path of a file.
+    QString comment;
+    QString icon;
 
     friend bool operator==(const FileAction&, const FileAction&) = default;
 };

@@ -41,7 +41,11 @@ public:
         QString osVersion;      // "12"
         QString osPrettyName;   // "Debian GNU/Linux 12 (bookworm)"
         QString kernelRelease;  // "6.1.0-18-amd64"
-        QString machineId;
+        // This program's own ID of the machine: derived from the machine ID (/etc/machine-id)
+        // with a keyed hash, so that it tells machines apart without giving the machine ID
+        // away (that one must stay confidential, and what is shown here gets pasted into
+        // forums). The same as `systemd-id128 machine-id --app-specific=` MachineAppKey.
+        QString machineAppId;
         QString userName;
         QString tempFolder;
         int processorCount = 0;  // 0 when unknown
@@ -50,6 +54,9 @@ public:
         QString displayAdapter;
         Disk disk;
     };
+
+    // The application key of machineAppId.
+    static constexpr char MachineAppKey[] = "74a4c1944081418e8e786f21f0e579ea";
 
     virtual ~SystemFacts() = default;
     virtual Info info() = 0;

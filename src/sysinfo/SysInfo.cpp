@@ -1,7 +1,8 @@
 #include "SysInfo.h"
 
 #include <QCoreApplication>
-#include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -30,9 +31,10 @@ QString ProcessorText(const SystemFacts::Info& f) {
     return QString::number(f.processorCount) + f.processorModel;
 }
 
+// In whole MHz: the last digits of a measured speed are noise.
 QString SpeedText(const std::optional<double>& mhz) {
-    if (!mhz || *mhz <= 0) return {};
-    return QString::number(*mhz, 'g', QLocale::FloatingPointShortest) + QStringLiteral("MHz");
+    if (!mhz || *mhz < 0.5) return {};
+    return QString::number(std::llround(*mhz)) + QStringLiteral("MHz");
 }
 
 QString Bytes(quint64 n) {
@@ -75,7 +77,7 @@ SysInfoNode BuildSysInfoTree(const SysInfoSources& s) {
     system.children = {
         Leaf(tr("主机名称："), f.hostName),
         Leaf(tr("系统版本："), VersionText(f)),
-        Leaf(tr("产品系列号:"), f.machineId),
+        Leaf(tr("产品系列号:"), f.machineAppId),
         Leaf(tr("产品名称："), f.osPrettyName),
         Leaf(tr("注册名称："), QString()),
         Leaf(tr("当前用户："), f.userName),
@@ -90,8 +92,9 @@ SysInfoNode BuildSysInfoTree(const SysInfoSources& s) {
         Leaf(tr("BIOS版权："), Firmware(f.firmware.vendor)),
         Leaf(tr("BIOS名称："), Firmware(f.firmware.name)),
         Leaf(tr("显卡类型："), f.displayAdapter),
-        Leaf(tr("显示器刷新频率："),
-             s.refreshRate && *s.refreshRate > 0 ? QString::number(*s.refreshRate) : QString()),
+        Leaf(tr("显示器刷新频率："), s.refreshRate && *s.refreshRate > 0
+                                          ? QString::number(*s.refreshRate) + QStringLiteral("Hz")
+                                          : QString()),
     };
 
     SysInfoNode memory{tr("内存"), PicMemory, {}};
@@ -101,8 +104,10 @@ SysInfoNode BuildSysInfoTree(const SysInfoSources& s) {
         Leaf(tr("剩余物理内存："), Bytes(m.freePhysical)),
         Leaf(tr("交换文件大小:"), Bytes(m.totalPageFile)),
         Leaf(tr("交换文件剩余："), Bytes(m.freePageFile)),
-        Leaf(tr("虚拟内存剩余："), Bytes(m.freeVirtual)),
-        Leaf(tr("虚拟内存大小："), Bytes(m.totalVirtual)),
+        // Virtual memory as users know it: the memory and the swap space together, not the
+        // address space of a process (128 TiB on x86-64, which says nothing of the machine).
+        Leaf(tr("虚拟内存剩余："), Bytes(m.freePhysical + m.freePageFile)),
+        Leaf(tr("虚拟内存大小："), Bytes(m.totalPhysical + m.totalPageFile)),
     };
 
     SysInfoNode drives{tr("驱动器"), PicDrives, {}};

@@ -1,6 +1,7 @@
 #include "AddUrlFrm.h"
 
 #include "UrlDialogPlacement.h"
+#include "UrlLinks.h"
 #include "core/MessageSink.h"
 #include "gui/BaseFrm.h"
 
@@ -66,8 +67,10 @@ void TUrlForm::setFields(const QString& url, const QString& text) {
 }
 
 void TUrlForm::Button1Click() {
-    if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfo(tr("请输入网址！"));
+    // Checked here as well as where it is saved, so that the user can mend the address while
+    // the dialog is still open.
+    if (const Status storable = StorableAddress(Edit1->text()); !storable) {
+        ShowInfo(storable.message());
         Edit1->setFocus();
         return;
     }

@@ -98,6 +98,16 @@ Result<QUrl> WebAddress(const QString& address) {
     return url;
 }
 
+Status StorableAddress(const QString& address) {
+    const QString text = address.trimmed();
+    if (text.isEmpty()) return Failure{tr("请输入网址！")};
+    // A stored address ends up with the desktop's opener on a double click: a local file or a
+    // script address kept here would be opened (or run) by it.
+    if (!WebAddress(text))
+        return Failure{tr("“%1”不是网址，只能保存 http、https、ftp 和 mailto 网址。").arg(text)};
+    return {};
+}
+
 Status OpenUrl(const QString& address) {
     const auto url = WebAddress(address);
     if (!url) return url.status();

@@ -28,6 +28,10 @@ std::optional<DroppedLink> LinkFromMime(const QMimeData& data);
 // taken as http. Fails, with the message to show, for anything but a web address.
 Result<QUrl> WebAddress(const QString& address);
 
+// Whether the address may be kept in the list: a web address as WebAddress takes it. Fails
+// with the message to show otherwise (an empty address with "请输入网址！").
+Status StorableAddress(const QString& address);
+
 // Opens the address in the desktop's browser (xdg-open, else $BROWSER or x-www-browser),
 // started through the Launcher with the address as its one argument, never a shell.
 Status OpenUrl(const QString& address);

@@ -1,5 +1,7 @@
 #include "UrlRecords.h"
 
+#include "UrlLinks.h"
+
 #include "core/Sql.h"
 
 #include <QCoreApplication>
@@ -79,7 +81,7 @@ Status DeleteUrlClass(int classId, int userId) {
 Result<int> AddUrl(int classId, const QString& url, const QString& text, int userId) {
     const QString address = url.trimmed();
     if (userId <= 0) return Failure{NoUser()};
-    if (address.isEmpty()) return Failure{tr("请输入网址！")};
+    if (Status storable = StorableAddress(address); !storable) return Failure{storable.message()};
     // Only into a class the user sees: an address filed under someone else's class (or under
     // one that is gone) would be lost to every list.
     auto q = Exec(QStringLiteral("Insert Into tblUrl (FClassID, FUrl, FText, FUserID) "
@@ -93,7 +95,7 @@ Result<int> AddUrl(int classId, const QString& url, const QString& text, int use
 
 Status ChangeUrl(int urlId, const QString& url, const QString& text, int userId) {
     const QString address = url.trimmed();
-    if (address.isEmpty()) return Failure{tr("请输入网址！")};
+    if (Status storable = StorableAddress(address); !storable) return storable;
     const auto owner = OwnerOf(QStringLiteral("tblUrl"), urlId, userId);
     if (!owner) return owner.status();
     if (!owner->has_value()) return Failure{NotFound()};

@@ -46,10 +46,10 @@ Result<int> AddUrlClass(const QString& name, int userId);
 Status DeleteUrlClass(int classId, int userId);
 
 // A new address of the user's in a class the user sees; answers its id. Address and
-// description are trimmed; an empty address is refused.
+// description are trimmed; an address that StorableAddress refuses is refused with its message.
 Result<int> AddUrl(int classId, const QString& url, const QString& text, int userId);
 // Changes address and description of one of the user's addresses; a shared one is refused
-// ("不能修改系统自带网址！").
+// ("不能修改系统自带网址！"), and so is an address that StorableAddress refuses.
 Status ChangeUrl(int urlId, const QString& url, const QString& text, int userId);
 // Deletes one of the user's addresses; a shared one is refused ("不能删除系统自带网址！").
 Status DeleteUrl(int urlId, int userId);

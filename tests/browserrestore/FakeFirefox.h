@@ -1,8 +1,9 @@
 #pragma once
-// A fake home's Firefox folder: profiles.ini with two profiles (the installation's default is
-// the second), a user.js holding other lines, and a places.sqlite made with the browser's
-// table and column names: typed and untyped addresses, visits, input history, origins and a
-// bookmarked typed address.
+// A fake home's Firefox folder (the classic ~/.mozilla/firefox, or the XDG configuration
+// folder's mozilla/firefox): profiles.ini with two profiles (the installation's default is the
+// second), its prefs.js and a user.js that forces a start page among other lines, and a
+// places.sqlite made with the browser's table and column names: typed and untyped addresses,
+// visits, input history, origins and a bookmarked typed address.
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,17 @@
 #include <QVariant>
 #include <QtTest>
 
+#include <memory>
+
+#include <fcntl.h>
+
 class FakeFirefox {
 public:
-    FakeFirefox() {
+    enum class Home { Classic, Xdg };
+
+    explicit FakeFirefox(Home home = Home::Classic)
+        : folder_(dir_.path() + (home == Home::Classic ? QStringLiteral("/.mozilla/firefox")
+                                                       : QStringLiteral("/.config/mozilla/firefox"))) {
         QDir().mkpath(folder() + QStringLiteral("/Profiles/abc.old"));
         QDir().mkpath(folder() + QStringLiteral("/Profiles/xyz.main"));
         write(QStringLiteral("profiles.ini"),
@@ -26,10 +35,15 @@ public:
         write(QStringLiteral("Profiles/xyz.main/user.js"),
               "// mine\nuser_pref(\"browser.startup.homepage\", \"http://hijack.example/\");\n"
               "user_pref(\"general.smoothScroll\", false);\n");
+        write(QStringLiteral("Profiles/xyz.main/prefs.js"),
+              "// Mozilla User Preferences\n\n"
+              "user_pref(\"browser.startup.homepage\", \"http://hijack.example/\");\n"
+              "user_pref(\"intl.locale.requested\", \"zh-CN\");\n");
         makePlaces();
     }
 
-    QString folder() const { return dir_.path() + QStringLiteral("/.mozilla/firefox"); }
+    QString home() const { return dir_.path(); }
+    QString folder() const { return folder_; }
     QString mainProfile() const { return folder() + QStringLiteral("/Profiles/xyz.main"); }
     QString oldProfile() const { return folder() + QStringLiteral("/Profiles/abc.old"); }
     QString places() const { return mainProfile() + QStringLiteral("/places.sqlite"); }
@@ -70,6 +84,23 @@ public:
         return n;
     }
 
+    // The link "lock" a running browser leaves in its profile, naming process `pid`.
+    void lockLink(const QString& profile, qint64 pid) {
+        QVERIFY(QFile::link(QStringLiteral("127.0.1.1:+%1").arg(pid), profile + QStringLiteral("/lock")));
+    }
+
+    // The lock a running browser holds on .parentlock, taken on an open file description of its
+    // own, so that this process sees it as another's; released when the returned file closes.
+    static std::unique_ptr<QFile> holdParentLock(const QString& profile) {
+        auto file = std::make_unique<QFile>(profile + QStringLiteral("/.parentlock"));
+        if (!file->open(QIODevice::ReadWrite)) return nullptr;
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(file->handle(), F_OFD_SETLK, &lock) != 0) return nullptr;
+        return file;
+    }
+
 private:
     void makePlaces() {
         {
@@ -103,4 +134,5 @@ private:
     }
 
     QTemporaryDir dir_;
+    QString folder_;
 };

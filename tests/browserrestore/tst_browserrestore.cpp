@@ -1,7 +1,9 @@
-// The browser restore's model against a fake home: profiles.ini, the start page in user.js
-// (other lines kept, the file replaced whole), the typed addresses of places.sqlite and their
-// deletion (a bookmarked one keeps its place; a database held by a second connection is
-// reported and left as it was), and the menu entry and desktop shortcut.
+// The browser restore's model against a fake home: profiles.ini and installs.ini in the
+// classic and the XDG folder, the start page in prefs.js and out of user.js (other lines
+// kept, the files replaced whole), what tells a running browser, the typed addresses of
+// places.sqlite and their deletion (a bookmarked one keeps its place; a database held by a
+// second connection or a profile the browser has open is reported and left as it was), and the
+// menu entry and desktop shortcut.
 
 #include "FakeFirefox.h"
 
@@ -10,10 +12,15 @@
 #include "platform/dummy/DummyApplicationMenu.h"
 #include "platform/dummy/DummyDesktopEntries.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
 namespace {
+
+// A process number no process has: above the largest the kernel hands out (2^22).
+constexpr qint64 NoProcess = qint64(1) << 30;
 
 QStringList Urls(const QList<TypedUrl>& urls) {
     QStringList out;
@@ -37,6 +44,26 @@ private slots:
         // The installation's choice wins over the old Default=1.
         QCOMPARE(r.defaultProfile().folder, ff.mainProfile());
         QCOMPARE(BrowserRestore({ff.folder() + QStringLiteral("/nowhere")}).profiles().size(), 0);
+    }
+
+    // The browser's own folders in the home: a Firefox that keeps its profiles in the XDG
+    // configuration folder, naming its default in installs.ini only.
+    void xdgFolder() {
+        FakeFirefox ff(FakeFirefox::Home::Xdg);
+        ff.write(QStringLiteral("profiles.ini"),
+                 "[Profile1]\nName=old\nIsRelative=1\nPath=Profiles/abc.old\nDefault=1\n\n"
+                 "[Profile0]\nName=main\nIsRelative=1\nPath=Profiles/xyz.main\n\n"
+                 "[General]\nStartWithLastProfile=1\nVersion=2\n");
+        ff.write(QStringLiteral("installs.ini"), "[4F96D1932A9F858E]\nDefault=Profiles/xyz.main\nLocked=1\n");
+        const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(ff.home()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(ff.home() + "/.config"));
+        const BrowserRestore r;
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+        QCOMPARE(r.profiles().size(), 2);
+        QCOMPARE(r.defaultProfile().folder, ff.mainProfile());
+        QCOMPARE(r.typedUrls().value().size(), 4);
     }
 
     void defaultWithoutInstallSection() {
@@ -85,28 +112,96 @@ private slots:
         QCOMPARE(BrowserRestore::withStartPage(before, url), after);
     }
 
+    void withoutStartPage() {
+        QCOMPARE(BrowserRestore::withoutStartPage("// a\nuser_pref(\"browser.startup.homepage\", \"x\");\n"
+                                                  "user_pref(\"a.b\", 1);\n"
+                                                  "user_pref('browser.startup.homepage', \"y\");\n"),
+                 QByteArray("// a\nuser_pref(\"a.b\", 1);\n"));
+        QCOMPARE(BrowserRestore::withoutStartPage("user_pref(\"browser.startup.homepage\", \"x\");\n"),
+                 QByteArray());
+    }
+
+    // The page goes into prefs.js, where the user can change it again in the browser; the line
+    // of user.js that set it anew at every start goes.
     void applyStartPage() {
         FakeFirefox ff;
         const BrowserRestore r({ff.folder()});
         const BrowserRestore::ApplyReport report = r.applyStartPage(QStringLiteral("  "));
+        QCOMPARE(report.profiles, 2);
         QCOMPARE(report.written, 2);
+        QCOMPARE(report.busy, 0);
         QVERIFY(report.failures.isEmpty());
+        QCOMPARE(ff.read(QStringLiteral("Profiles/xyz.main/prefs.js")),
+                 QByteArray("// Mozilla User Preferences\n\n"
+                            "user_pref(\"browser.startup.homepage\", \"about:blank\");\n"
+                            "user_pref(\"intl.locale.requested\", \"zh-CN\");\n"));
         QCOMPARE(ff.read(QStringLiteral("Profiles/xyz.main/user.js")),
-                 QByteArray("// mine\nuser_pref(\"browser.startup.homepage\", \"about:blank\");\n"
-                            "user_pref(\"general.smoothScroll\", false);\n"));
-        QCOMPARE(ff.read(QStringLiteral("Profiles/abc.old/user.js")),
+                 QByteArray("// mine\nuser_pref(\"general.smoothScroll\", false);\n"));
+        QCOMPARE(ff.read(QStringLiteral("Profiles/abc.old/prefs.js")),
                  QByteArray("user_pref(\"browser.startup.homepage\", \"about:blank\");\n"));
-        // Once more: the same file, not a second line.
+        QVERIFY(!QFileInfo::exists(ff.oldProfile() + QStringLiteral("/user.js")));
+        // Once more: the same files, not a second line.
         QCOMPARE(r.applyStartPage(QStringLiteral(" about:blank ")).written, 2);
-        QCOMPARE(ff.read(QStringLiteral("Profiles/abc.old/user.js")),
+        QCOMPARE(ff.read(QStringLiteral("Profiles/abc.old/prefs.js")),
                  QByteArray("user_pref(\"browser.startup.homepage\", \"about:blank\");\n"));
+
+        // A user.js that only forced the page is taken away.
+        ff.write(QStringLiteral("Profiles/abc.old/user.js"),
+                 "user_pref(\"browser.startup.homepage\", \"http://hijack.example/\");\n");
+        QCOMPARE(r.applyStartPage(QStringLiteral("about:home")).written, 2);
+        QVERIFY(!QFileInfo::exists(ff.oldProfile() + QStringLiteral("/user.js")));
+    }
+
+    // What a running browser leaves in its profile, and what a crashed one leaves behind.
+    void inUse_data() {
+        QTest::addColumn<QString>("sign");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("lock link of a live process") << "live link" << true;
+        QTest::newRow("lock link of an ended process") << "dead link" << false;
+        QTest::newRow(".parentlock locked") << "held" << true;
+        QTest::newRow(".parentlock left unlocked") << "unheld" << false;
+    }
+    void inUse() {
+        QFETCH(QString, sign);
+        QFETCH(bool, running);
+        FakeFirefox ff;
+        std::unique_ptr<QFile> held;
+        if (sign == u"live link") ff.lockLink(ff.mainProfile(), QCoreApplication::applicationPid());
+        if (sign == u"dead link") ff.lockLink(ff.mainProfile(), NoProcess);
+        if (sign == u"held") QVERIFY(held = FakeFirefox::holdParentLock(ff.mainProfile()));
+        if (sign == u"unheld") ff.write(QStringLiteral("Profiles/xyz.main/.parentlock"), "");
+        QCOMPARE(BrowserRestore::inUse(ff.mainProfile()), running);
+        QVERIFY(!BrowserRestore::inUse(ff.oldProfile()));
+    }
+
+    // A profile the browser has open is left alone, even when its database is not locked at
+    // that moment: the browser would write its preferences back over ours when it ends.
+    void runningBrowser() {
+        FakeFirefox ff;
+        const BrowserRestore r({ff.folder()});
+        const QList<TypedUrl> urls = r.typedUrls().value();
+        const QByteArray prefs = ff.read(QStringLiteral("Profiles/xyz.main/prefs.js"));
+        const auto held = FakeFirefox::holdParentLock(ff.mainProfile());
+        QVERIFY(held);
+
+        const BrowserRestore::ApplyReport report = r.applyStartPage(QStringLiteral("about:home"));
+        QCOMPARE(report.profiles, 2);
+        QCOMPARE(report.written, 1);
+        QCOMPARE(report.busy, 1);
+        QCOMPARE(ff.read(QStringLiteral("Profiles/xyz.main/prefs.js")), prefs);
+        QVERIFY(ff.read(QStringLiteral("Profiles/xyz.main/user.js")).contains("hijack"));
+
+        const Status deleted = r.deleteTypedUrls(urls);
+        QCOMPARE(deleted.message(), QStringLiteral("请先关闭浏览器，再删除历史网址。"));
+        QCOMPARE(ff.count("SELECT count(*) FROM moz_places WHERE typed = 1"), 4);
     }
 
     void applyStartPageTrouble() {
         FakeFirefox ff;
-        // One profile's user.js cannot be written, the other's folder is gone.
+        // One profile's prefs.js cannot be written, the other's folder is gone.
         QVERIFY(QDir(ff.mainProfile()).removeRecursively());
-        QDir().mkpath(ff.oldProfile() + QStringLiteral("/user.js"));
+        QDir().mkpath(ff.oldProfile() + QStringLiteral("/prefs.js"));
         const BrowserRestore::ApplyReport report =
             BrowserRestore({ff.folder()}).applyStartPage(QStringLiteral("about:home"));
         QCOMPARE(report.written, 0);
@@ -114,8 +209,9 @@ private slots:
         QVERIFY2(report.failures[0].contains(ff.oldProfile()), qPrintable(report.failures[0]));
         QVERIFY(!QFileInfo::exists(ff.mainProfile()));
 
-        // No Firefox at all: nothing written, nothing failed.
+        // No Firefox at all: nothing found, written or failed.
         const auto none = BrowserRestore({ff.folder() + QStringLiteral("/x")}).applyStartPage({});
+        QCOMPARE(none.profiles, 0);
         QCOMPARE(none.written, 0);
         QVERIFY(none.failures.isEmpty());
     }
@@ -226,8 +322,8 @@ private slots:
 
         QVERIFY(r.setMenuEntry(true, program).ok());
         QCOMPARE(menu.entries.value(BrowserRestore::menuEntryId()).name, QStringLiteral("IE恢复助手"));
-        QCOMPARE(menu.entries.value(BrowserRestore::menuEntryId()).target, program);
-        QCOMPARE(menu.entries.value(BrowserRestore::menuEntryId()).args, QStringLiteral("/IERestore"));
+        QCOMPARE(menu.entries.value(BrowserRestore::menuEntryId()).program, program);
+        QCOMPARE(menu.entries.value(BrowserRestore::menuEntryId()).arguments, QStringList{"/IERestore"});
         QVERIFY(r.setMenuEntry(false, program).ok());
         QVERIFY(menu.entries.isEmpty());
 
@@ -240,21 +336,42 @@ private slots:
         QVERIFY(!failed.message().isEmpty());
     }
 
-    // The desktop's own menu folder in the test's home.
-    void xdgMenuEntry() {
-        ApplicationMenu& menu = ApplicationMenu::system();
-        const QString file = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
-                             QStringLiteral("/pxa-ierestore.desktop");
-        QVERIFY(BrowserRestore(QStringList()).setMenuEntry(true, QStringLiteral("/opt/my pxa/pxa")).ok());
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll());
-        QVERIFY2(text.contains(QStringLiteral("Name=IE恢复助手\n")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Exec=\"/opt/my pxa/pxa\" \"/IERestore\"\n")), qPrintable(text));
-        f.close();
-        QVERIFY(BrowserRestore(QStringList()).setMenuEntry(false, QString()).ok());
-        QVERIFY(!QFileInfo::exists(file));
-        QVERIFY(!menu.addEntry(QStringLiteral("../escape"), QStringLiteral("x"), QStringLiteral("/bin/true"), {}));
+    // The desktop's own menu and desktop folders in the test's home: entries that show the
+    // tool's icon and purpose and pass the desktop's own check.
+    void xdgMenuEntryAndShortcut() {
+        const QString menuFile = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
+                                 QStringLiteral("/pxa-ierestore.desktop");
+        const QString shortcut = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) +
+                                 QStringLiteral("/IE恢复助手.desktop");
+        const BrowserRestore r{QStringList()};
+        QVERIFY(r.setMenuEntry(true, QStringLiteral("/opt/my pxa/pxa")).ok());
+        QVERIFY(r.setDesktopShortcut(true, QStringLiteral("/opt/my pxa/pxa")).ok());
+        for (const QString& file : {menuFile, shortcut}) {
+            QFile f(file);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+            const QString text = QString::fromUtf8(f.readAll());
+            for (const QString& line :
+                 {QStringLiteral("Name=IE恢复助手\n"), QStringLiteral("Icon=pxa\n"),
+                  QStringLiteral("Categories=Utility;\n"),
+                  QStringLiteral("Comment=恢复浏览器的起始页，管理地址栏的历史网址\n")})
+                QVERIFY2(text.contains(line), qPrintable(text));
+            QVERIFY2(QRegularExpression(QStringLiteral("\nExec=\"/opt/my pxa/pxa\" .*\"/IERestore\"\n"))
+                         .match(text)
+                         .hasMatch(),
+                     qPrintable(text));
+            const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+            if (validate.isEmpty()) continue;
+            QProcess check;
+            check.start(validate, {file});
+            QVERIFY(check.waitForFinished());
+            QVERIFY2(check.exitCode() == 0, check.readAll().constData());
+        }
+        QVERIFY(r.setMenuEntry(false, QString()).ok());
+        QVERIFY(r.setDesktopShortcut(false, QString()).ok());
+        QVERIFY(!QFileInfo::exists(menuFile));
+        QVERIFY(!QFileInfo::exists(shortcut));
+        QVERIFY(!ApplicationMenu::system().addEntry(QStringLiteral("../escape"),
+                                                    BrowserRestore::launchEntry(QStringLiteral("/bin/true"))));
     }
 };
 

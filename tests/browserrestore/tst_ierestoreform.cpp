@@ -9,6 +9,8 @@
 #include "gui/SingleWindow.h"
 #include "platform/dummy/DummyApplicationMenu.h"
 #include "platform/dummy/DummyDesktopEntries.h"
+#include "gui/ProgramStyle.h"
+#include "support/Skins.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -68,6 +70,33 @@ private slots:
                  (QStringList{"https://mail.example/", "https://news.example/sport",
                               "https://news.example/", "https://bank.example/login"}));
         QVERIFY(f->lblState->isHidden());
+        // The steps with nothing to act on here are shown disabled, saying why.
+        for (const char* name : {"Label2", "Label4", "Label5"}) {
+            const auto* step = f->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY(step);
+            QVERIFY2(!step->isEnabled(), name);
+            QVERIFY2(step->toolTip().contains(QStringLiteral("无需恢复")), name);
+        }
+        QVERIFY(f->findChild<QLabel*>(QStringLiteral("Label3"))->isEnabled());
+    }
+
+    // The skins colour every text alike: the unavailable steps must still read as such, in
+    // each skin and after a change of skin.
+    void unavailableStepsLookDimmed_data() { AddSkinRows(); }
+    void unavailableStepsLookDimmed() {
+        QFETCH(QString, styleSheet);
+        TIERestoreForm* f = open();
+        AppliedSkin skin(styleSheet);
+        const auto ink = [f](const char* name) {
+            return f->findChild<QLabel*>(QLatin1String(name))->palette().color(QPalette::WindowText);
+        };
+        const QColor text = ink("Label1");
+        const QColor behind = f->palette().color(QPalette::Window);
+        for (const char* name : {"Label2", "Label4", "Label5"}) {
+            QVERIFY2(ink(name) != text, name);
+            // Still there to read.
+            QVERIFY2(ContrastRatio(ink(name), behind) >= 1.8, name);
+        }
     }
 
     void emptiedStartPage() {
@@ -76,18 +105,35 @@ private slots:
         f->Edit1->clear();
         f->btnUse->click();
         QCOMPARE(messages.texts(), QStringList{"恢复IE首页成功\n"});
-        QVERIFY(ff->read("Profiles/abc.old/user.js").contains("\"about:blank\""));
-        QVERIFY(ff->read("Profiles/xyz.main/user.js").contains("general.smoothScroll"));
+        QVERIFY(ff->read("Profiles/abc.old/prefs.js").contains("\"about:blank\""));
+        QVERIFY(ff->read("Profiles/xyz.main/prefs.js").contains("\"about:blank\""));
+        QVERIFY(!ff->read("Profiles/xyz.main/user.js").contains("homepage"));
     }
 
-    // Without a profile the report is an empty box, as with no key to restore.
+    // Without a profile the window says so, on the history page and for 应用, instead of an
+    // empty list and an empty box.
     void noProfile() {
         QVERIFY(QFile::remove(ff->folder() + QStringLiteral("/profiles.ini")));
         TIERestoreForm* f = open();
         QCOMPARE(f->ListBox2->count(), 0);
+        QVERIFY(!f->lblState->isHidden());
+        QCOMPARE(f->lblState->text(), QStringLiteral("没有找到火狐浏览器的配置文件。"));
         MessageRecorder messages;
         f->btnUse->click();
-        QCOMPARE(messages.texts(), QStringList{QString()});
+        QCOMPARE(messages.texts(), QStringList{"没有找到火狐浏览器的配置文件。"});
+        QCOMPARE(messages.entries[0].kind, MessageSink::Kind::Warning);
+    }
+
+    // A browser that runs keeps its start page; the other profile is restored.
+    void startPageWhileBrowserRuns() {
+        const auto held = FakeFirefox::holdParentLock(ff->mainProfile());
+        QVERIFY(held);
+        TIERestoreForm* f = open();
+        MessageRecorder messages;
+        f->btnUse->click();
+        QCOMPARE(messages.texts(),
+                 (QStringList{"恢复IE首页成功\n", "请先关闭浏览器，再恢复起始页。"}));
+        QVERIFY(ff->read("Profiles/xyz.main/prefs.js").contains("hijack"));
     }
 
     void deleteTwo() {
@@ -163,7 +209,7 @@ private slots:
         QCOMPARE(menu.hasEntry(BrowserRestore::menuEntryId()), menuChoice == 0);
         QCOMPARE(desktop.shortcuts.contains(QStringLiteral("IE恢复助手")), shortcutChoice == 0);
         if (shortcutChoice == 0)
-            QCOMPARE(desktop.shortcuts.value(QStringLiteral("IE恢复助手")).args, QStringLiteral("/IERestore"));
+            QCOMPARE(desktop.shortcuts.value(QStringLiteral("IE恢复助手")).entry.arguments.last(), QStringLiteral("/IERestore"));
     }
 
     // A menu entry that cannot be written is an error, never "操作成功！".

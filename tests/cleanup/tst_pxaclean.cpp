@@ -63,10 +63,11 @@ void putFile(const QString& path, const QByteArray& bytes) {
 
 void makeAllOfOurs(const QString& program) {
     FileManagerActions& actions = FileManagerActions::system();
-    QVERIFY(actions.add({"用文件分割助手分割(&S)", "/FileSP", program, false}).ok());
-    QVERIFY(actions.add({"用文件删除助手彻底删除(&D)", "/FileClr", program, false}).ok());
-    QVERIFY(actions.add({"用文件加密助手加密(&E)", "/ExeLock", program, true}).ok());
-    QVERIFY(Autostart::system().add("pxa", program));
+    QVERIFY(actions.add({"用文件分割助手分割(&S)", "/FileSP", program, false, "说明", "pxa"}).ok());
+    QVERIFY(actions.add({"用文件删除助手彻底删除(&D)", "/FileClr", program, false, "说明", "pxa"}).ok());
+    QVERIFY(actions.add({"用文件加密助手加密(&E)", "/ExeLock", program, true, "说明", "pxa"}).ok());
+    QVERIFY(Autostart::system().add(
+        "pxa", {"朗禾deve", program, {"--data", "/home/u/其他数据"}, "说明", "pxa", {"Utility"}}));
 }
 
 }  // namespace
@@ -139,6 +140,14 @@ private slots:
             << false;
         QTest::newRow("autostart, another name")
             << entry << QByteArray("[Desktop Entry]\nName=Other\nExec=/usr/bin/pxa\n") << false;
+        QTest::newRow("autostart, marked, with its caption and data folder")
+            << entry
+            << QByteArray("[Desktop Entry]\nName=朗禾deve\nExec=\"/usr/bin/pxa\" \"--data\" \"/d\"\n"
+                          "X-Pxa-Autostart=pxa\n")
+            << true;
+        QTest::newRow("autostart, marked for another name")
+            << entry << QByteArray("[Desktop Entry]\nName=朗禾deve\nExec=/usr/bin/pxa\nX-Pxa-Autostart=x\n")
+            << false;
     }
 
     // Files of the names pxaclean looks at are removed only when they are ours.

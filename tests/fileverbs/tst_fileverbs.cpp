@@ -1,11 +1,16 @@
-// The file tools' context-menu commands: the routines the tool windows call (with the actions
-// held in memory), and the files the desktop back end writes, reads back and takes away — in
-// this test's own data folder.
+// The file tools' context-menu commands and the autostart entry: the routines the tool windows
+// and the settings call (with the actions held in memory), and the files the desktop back ends
+// write, read back and take away — in this test's own data and configuration folders. No entry
+// ever becomes the desktop's default opener of a file type.
 
 #include "support/TestSupport.h"
+#include "core/DataFolder.h"
+#include "core/Globals.h"
+#include "core/Utils.h"
 #include "fileverbs/FileVerbs.h"
 #include "platform/FileManagerActions.h"
 #include "platform/dummy/DummyFileManagerActions.h"
+#include "platform/linux/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 Q_DECLARE_METATYPE(FileAction)
 
@@ -34,8 +41,20 @@ QString script(const QString& name) {
     return dataHome() + "/nautilus/scripts/" + name;
 }
 
+FileAction Action(const QString& caption, const QString& switchName, const QString& program,
+                  bool programsOnly, const QString& comment = {}, const QString& icon = {}) {
+    FileAction action;
+    action.caption = caption;
+    action.switchName = switchName;
+    action.program = program;
+    action.programsOnly = programsOnly;
+    action.comment = comment;
+    action.icon = icon;
+    return action;
+}
+
 FileAction splitAction(const QString& program = Pxa) {
-    return {SplitVerbCaption(), QStringLiteral("/FileSP"), program, false};
+    return Action(SplitVerbCaption(), QStringLiteral("/FileSP"), program, false);
 }
 
 // A program that writes each of its arguments, NUL-terminated, to `log`.
@@ -62,6 +81,15 @@ QHash<QString, QString> desktopKeys(const QString& file) {
     return keys;
 }
 
+// Runs desktop-file-validate on `file`; its complaint when it refuses the file.
+std::optional<QString> invalidEntry(const QString& file) {
+    QProcess check;
+    check.start(QStandardPaths::findExecutable("desktop-file-validate"), {file});
+    check.waitForFinished();
+    if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0) return std::nullopt;
+    return QString::fromUtf8(check.readAll());
+}
+
 QStringList recorded(const QString& log) {
     QByteArray bytes = ReadFile(log);
     if (bytes.endsWith('\0')) bytes.chop(1);
@@ -86,8 +114,11 @@ private slots:
     void registerFileVerb_data() {
         QTest::addColumn<QString>("switchName");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("splitter") << "/FileSP" << SplitVerbCaption();
-        QTest::newRow("shredder") << "/FileClr" << ShredVerbCaption();
+        QTest::addColumn<QString>("comment");
+        QTest::newRow("splitter") << "/FileSP" << SplitVerbCaption()
+                                  << "把文件分割成几份，并生成合并用的脚本";
+        QTest::newRow("shredder") << "/FileClr" << ShredVerbCaption()
+                                  << "覆盖文件的内容后删除，使它无法恢复";
     }
 
     // Ticking and applying makes the command and says so; reopening finds it ticked; a moved
@@ -95,6 +126,7 @@ private slots:
     void registerFileVerb() {
         QFETCH(QString, switchName);
         QFETCH(QString, caption);
+        QFETCH(QString, comment);
         DummyFileManagerActions actions;
         Service<FileManagerActions>::Override use(actions);
         MessageRecorder messages;
@@ -102,7 +134,7 @@ private slots:
         QVERIFY(!RegisterFileVerb(true, false, caption, switchName, Pxa));
         QVERIFY(RegisterFileVerb(false, true, caption, switchName, Pxa));
         QCOMPARE(messages.texts(), QStringList{"设置成功！"});
-        QCOMPARE(actions.actions.value(switchName), (FileAction{caption, switchName, Pxa, false}));
+        QCOMPARE(actions.actions.value(switchName), Action(caption, switchName, Pxa, false, comment, "pxa"));
         QVERIFY(RegisterFileVerb(true, false, caption, switchName, Pxa));
         QVERIFY(!RegisterFileVerb(true, false, caption, switchName, "/elsewhere/pxa"));
         QCOMPARE(messages.entries.size(), 1);  // queries show nothing
@@ -120,7 +152,7 @@ private slots:
         MessageRecorder messages;
         QVERIFY(RegisterExeVerb(false, true, ExeVerbCaption(), Pxa));
         QCOMPARE(actions.actions.value("/ExeLock"),
-                 (FileAction{ExeVerbCaption(), "/ExeLock", Pxa, true}));
+                 Action(ExeVerbCaption(), "/ExeLock", Pxa, true, "给程序加上密码，运行前须先输入密码", "pxa"));
         QVERIFY(RegisterExeVerb(true, false, ExeVerbCaption(), Pxa));
         QVERIFY(RegisterExeVerb(false, false, ExeVerbCaption(), Pxa));
         QVERIFY(!RegisterExeVerb(true, false, ExeVerbCaption(), Pxa));
@@ -173,7 +205,7 @@ private slots:
         QFETCH(QString, program);
         FileManagerActions& actions = FileManagerActions::system();
         const FileAction split = splitAction(program);
-        const FileAction lock{ExeVerbCaption(), "/ExeLock", program, true};
+        const FileAction lock = Action(ExeVerbCaption(), "/ExeLock", program, true, "说明", "/opt/图标 1.svg");
         QVERIFY(actions.add(split).ok());
         QVERIFY(actions.add(lock).ok());
         QCOMPARE(actions.find("/FileSP"), split);
@@ -194,19 +226,98 @@ private slots:
         QCOMPARE(desktopKeys(serviceMenu("filesp")).value("Desktop Entry/MimeType"),
                  "all/allfiles;");
 
+        // Named no file type, so that it is no type's default opener; not hidden, so that the
+        // "Open With" choosers list it.
         const auto entry = desktopKeys(application("filesp"));
         QCOMPARE(entry.value("Desktop Entry/Name"), "用文件分割助手分割");
-        QCOMPARE(entry.value("Desktop Entry/MimeType"), "application/octet-stream;");
-        QCOMPARE(entry.value("Desktop Entry/NoDisplay"), "true");
+        QVERIFY(!entry.contains("Desktop Entry/MimeType"));
+        QVERIFY(!entry.contains("Desktop Entry/NoDisplay"));
+        QCOMPARE(entry.value("Desktop Entry/Categories"), "Utility;");
 
-        const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
-        if (validate.isEmpty()) QSKIP("desktop-file-validate is not installed");
-        for (const QString& file : {application("filesp"), application("exelock")}) {
-            QProcess check;
-            check.start(validate, {file});
-            QVERIFY(check.waitForFinished());
-            QVERIFY2(check.exitCode() == 0, check.readAll().constData());
-        }
+        if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+            QSKIP("desktop-file-validate is not installed");
+        for (const QString& file : {application("filesp"), application("exelock")})
+            if (const auto complaint = invalidEntry(file)) QFAIL(qPrintable(*complaint));
+    }
+
+    // After the desktop's cache of file types is rebuilt, no type has one of the commands as
+    // its default opener: a double click never shreds, splits or locks a file. Entries that an
+    // earlier version wrote with file types are rewritten when the tray program starts.
+    void neverTheDefaultOpener() {
+        const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
+        const QString updateCache = QStandardPaths::findExecutable("update-desktop-database");
+        if (xdgMime.isEmpty() || updateCache.isEmpty())
+            QSKIP("xdg-mime or update-desktop-database is not installed");
+        QTemporaryDir dir;
+        const QString program = recordingProgram(dir.path(), "pxa", dir.filePath("argv"));
+        QVERIFY(SetFileVerb(true, ExeVerbCaption(), "/ExeLock", program).ok());
+        QVERIFY(SetFileVerb(true, SplitVerbCaption(), "/FileSP", program).ok());
+        QVERIFY(SetFileVerb(true, ShredVerbCaption(), "/FileClr", program).ok());
+        const auto entry = desktopKeys(application("fileclr"));
+        QVERIFY(!entry.value("Desktop Entry/Comment").isEmpty());
+        QVERIFY(!entry.value("Desktop Entry/Icon").isEmpty());
+
+        const auto defaults = [&] {
+            QProcess update;
+            update.start(updateCache, {dataHome() + "/applications"});
+            update.waitForFinished();
+            QStringList found;
+            for (const char* type : {"application/octet-stream", "application/x-executable",
+                                     "application/x-pie-executable", "text/plain"}) {
+                QProcess query;
+                // The desktop-neutral way: the user's mimeapps.list, then the caches.
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "DISPLAY",
+                                         "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+                    env.remove(QLatin1String(name));
+                query.setProcessEnvironment(env);
+                query.start(xdgMime, {"query", "default", QLatin1String(type)});
+                query.waitForFinished();
+                found << QLatin1String(type) + u'=' + QString::fromUtf8(query.readAll()).trimmed();
+            }
+            return found.filter(QStringLiteral("=pxa-"));
+        };
+        QCOMPARE(defaults(), QStringList());
+
+        // An entry as earlier versions wrote it, offered for every file by its type.
+        QVERIFY(WriteFile(application("fileclr"),
+                          "[Desktop Entry]\nType=Application\nName=用文件删除助手彻底删除\nExec=\"" +
+                              QFile::encodeName(program) +
+                              "\" \"/FileClr\" %f\nMimeType=application/octet-stream;\n"
+                              "NoDisplay=true\nTerminal=false\nX-Pxa-Verb=/FileClr\n"));
+        QVERIFY(!defaults().isEmpty());
+        RefreshFileVerbs();
+        QCOMPARE(defaults(), QStringList());
+        QCOMPARE(desktopKeys(application("fileclr")), entry);
+        QVERIFY(HasFileVerb(ShredVerbCaption(), "/FileClr", program));
+    }
+
+    // The autostart entry starts the program on the data folder it runs with, and shows what a
+    // session's list of start-up programs shows of an application.
+    void autostartEntry() {
+        QTemporaryDir dir;
+        const QString exe = dir.filePath("bin/pxa");
+        const QString file =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            "/autostart/pxa.desktop";
+        const QString saved = DataPath;
+        DataPath = dir.filePath("other data") + u'/';
+        QVERIFY(SetAutoRun("pxa", exe, true));
+        const QStringList withData = execArguments(desktopEntryExec(file));
+        // The folder a plain start of the program finds needs no switch.
+        DataPath = ResolveDataPath(dir.filePath("bin"), QString());
+        QVERIFY(SetAutoRun("pxa", exe, true));
+        const auto keys = desktopKeys(file);
+        DataPath = saved;
+        QCOMPARE(withData, (QStringList{exe, "--data", dir.filePath("other data")}));
+        QCOMPARE(execArguments(desktopEntryExec(file)), QStringList{exe});
+        QVERIFY(IsAutoRun("pxa", exe));
+        for (const char* key : {"Name", "Comment", "Icon", "Categories"})
+            QVERIFY2(!keys.value(QStringLiteral("Desktop Entry/") + QLatin1String(key)).isEmpty(), key);
+        if (!QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+            if (const auto complaint = invalidEntry(file)) QFAIL(qPrintable(*complaint));
+        QVERIFY(SetAutoRun("pxa", exe, false));
+        QVERIFY(!QFileInfo::exists(file));
     }
 
     // File names reach the program as they are, one argument each, through the script of
@@ -256,7 +367,7 @@ private slots:
         QTemporaryDir dir;
         const QString log = dir.filePath("argv");
         const QString program = recordingProgram(dir.path(), "pxa", log);
-        QVERIFY(FileManagerActions::system().add({ExeVerbCaption(), "/ExeLock", program, true}).ok());
+        QVERIFY(FileManagerActions::system().add(Action(ExeVerbCaption(), "/ExeLock", program, true)).ok());
         QVERIFY(QFile::copy(QStandardPaths::findExecutable("true"), dir.filePath("tool.txt")));
         QVERIFY(WriteFile(dir.filePath("notes.exe"), "MZ not a program here"));
         QVERIFY(WriteFile(dir.filePath("readme"), "\x7f" "EL"));
@@ -304,7 +415,7 @@ private slots:
     void removeAndPartialCommands() {
         FileManagerActions& actions = FileManagerActions::system();
         QVERIFY(actions.add(splitAction()).ok());
-        QVERIFY(actions.add({ShredVerbCaption(), "/FileClr", Pxa, false}).ok());
+        QVERIFY(actions.add(Action(ShredVerbCaption(), "/FileClr", Pxa, false)).ok());
         QVERIFY(WriteFile(script("my own script"), "#!/bin/sh\necho hi\n"));
 
         QVERIFY(QFile::remove(application("filesp")));
@@ -321,7 +432,7 @@ private slots:
     void newCaptionReplacesScript() {
         FileManagerActions& actions = FileManagerActions::system();
         QVERIFY(actions.add(splitAction()).ok());
-        QVERIFY(actions.add({"Split &it", "/FileSP", Pxa, false}).ok());
+        QVERIFY(actions.add(Action("Split &it", "/FileSP", Pxa, false)).ok());
         QVERIFY(!QFileInfo::exists(script("用文件分割助手分割")));
         QVERIFY(QFileInfo::exists(script("Split it")));
         QCOMPARE(actions.find("/FileSP")->caption, "Split &it");
@@ -340,12 +451,12 @@ private slots:
 
     void badActionsAreRefused_data() {
         QTest::addColumn<FileAction>("action");
-        QTest::newRow("switch with a path") << FileAction{"x", "/../FileSP", Pxa, false};
-        QTest::newRow("no switch") << FileAction{"x", "", Pxa, false};
-        QTest::newRow("relative program") << FileAction{"x", "/FileSP", "pxa", false};
-        QTest::newRow("line break in program") << FileAction{"x", "/FileSP", "/a\n/pxa", false};
-        QTest::newRow("empty caption") << FileAction{"(&S)", "/FileSP", Pxa, false};
-        QTest::newRow("hidden script name") << FileAction{"..", "/FileSP", Pxa, false};
+        QTest::newRow("switch with a path") << Action("x", "/../FileSP", Pxa, false);
+        QTest::newRow("no switch") << Action("x", "", Pxa, false);
+        QTest::newRow("relative program") << Action("x", "/FileSP", "pxa", false);
+        QTest::newRow("line break in program") << Action("x", "/FileSP", "/a\n/pxa", false);
+        QTest::newRow("empty caption") << Action("(&S)", "/FileSP", Pxa, false);
+        QTest::newRow("hidden script name") << Action("..", "/FileSP", Pxa, false);
     }
 
     void badActionsAreRefused() {

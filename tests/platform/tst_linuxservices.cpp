@@ -34,9 +34,16 @@ bool hasOneLineEach(const QString& desktopFile) {
         keys << key;
     }
     for (const QString& key : keys)
-        if (!QStringList{"Exec", "Name", "Path", "Type", "X-GNOME-Autostart-enabled"}.contains(key))
+        if (!QStringList{"Exec", "Name", "Comment", "Icon", "Categories", "Path", "Terminal", "Type",
+                         "X-GNOME-Autostart-enabled", "X-Pxa-Autostart"}
+                 .contains(key))
             return false;
     return keys.contains("Exec") && keys.contains("Name");
+}
+
+LaunchEntry Starting(const QString& program, const QStringList& arguments = {},
+                     const QString& name = QStringLiteral("pxa")) {
+    return {name, program, arguments, QStringLiteral("说明"), QStringLiteral("pxa"), {"Utility"}};
 }
 
 }  // namespace
@@ -111,7 +118,7 @@ private slots:
             << "My \"pxa\" $HOME 100% a\\b"
             << "/x \"y\" $z %f \\";
         QTest::newRow("line breaks and tabs") << "/tmp/a\nExec=/bin/false\n/b\tc\rd/pxa"
-                                              << "名字\nExec=/bin/false\tx\r"
+                                              << "名字\nExec=false\tx\r"
                                               << "arg\nExec=/bin/false";
         QTest::newRow("blanks at both ends") << "/tmp/ a /pxa "
                                              << " 两端 "
@@ -128,7 +135,7 @@ private slots:
         Autostart& autostart = Autostart::system();
         const QString entry = config() + "/autostart/pxa.desktop";
         QCOMPARE(autostart.program("pxa"), QString());
-        QVERIFY(autostart.add("pxa", path));
+        QVERIFY(autostart.add("pxa", Starting(path)));
         QVERIFY(QFileInfo(entry).isFile());
         QVERIFY(hasOneLineEach(entry));
         QCOMPARE(autostart.program("pxa"), path);
@@ -138,7 +145,7 @@ private slots:
         QVERIFY(autostart.remove("pxa"));  // nothing left to remove is no failure
 
         DesktopEntries& entries = DesktopEntries::system();
-        QVERIFY(entries.addShortcut(name, path, args));
+        QVERIFY(entries.addShortcut(Starting(path, {args}, name)));
         const QString link = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) +
                              '/' + name + ".desktop";
         QVERIFY(QFileInfo(link).isFile());
@@ -156,13 +163,21 @@ private slots:
         QCOMPARE(entries.shortcutTarget(dir.filePath("sym")), path);
     }
 
-    // Values with a control character that has no escape are not written at all.
+    // Values with a control character that has no escape are not written at all, nor are
+    // categories that are no plain words or a shortcut name that would leave the desktop folder.
     void unwritableValues() {
         Autostart& autostart = Autostart::system();
-        QVERIFY(autostart.add("pxa", "/opt/pxa"));
-        QVERIFY(!autostart.add("pxa", QStringLiteral("/opt/a\x01b")));
+        QVERIFY(autostart.add("pxa", Starting("/opt/pxa")));
+        QVERIFY(!autostart.add("pxa", Starting(QStringLiteral("/opt/a\x01b"))));
+        LaunchEntry badCategory = Starting("/opt/new/pxa");
+        badCategory.categories = {"Utility;Game"};
+        QVERIFY(!autostart.add("pxa", badCategory));
         QCOMPARE(autostart.program("pxa"), QStringLiteral("/opt/pxa"));
         QVERIFY(autostart.remove("pxa"));
+
+        for (const char* name : {"../escape", "a/b", "..", ""})
+            QVERIFY2(!DesktopEntries::system().addShortcut(Starting("/opt/pxa", {}, QString::fromUtf8(name))), name);
+        QVERIFY(!QFileInfo::exists(home.filePath("escape.desktop")));
     }
 
     // The entry is replaced, not rewritten in place: a reader holding the old file (here a
@@ -170,13 +185,13 @@ private slots:
     void entryIsReplacedWhole() {
         Autostart& autostart = Autostart::system();
         const QString entry = config() + "/autostart/pxa.desktop";
-        QVERIFY(autostart.add("pxa", "/opt/old/pxa"));
+        QVERIFY(autostart.add("pxa", Starting("/opt/old/pxa")));
         const QByteArray old = ReadFile(entry);
         const QString held = home.filePath("held.desktop");
         QFile::remove(held);
         QVERIFY(::link(QFile::encodeName(entry).constData(), QFile::encodeName(held).constData()) ==
                 0);
-        QVERIFY(autostart.add("pxa", "/opt/new/pxa"));
+        QVERIFY(autostart.add("pxa", Starting("/opt/new/pxa")));
         QCOMPARE(autostart.program("pxa"), QStringLiteral("/opt/new/pxa"));
         QCOMPARE(ReadFile(held), old);
         QVERIFY(autostart.remove("pxa"));

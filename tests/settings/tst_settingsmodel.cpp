@@ -23,10 +23,10 @@ namespace {
 // Autostart entries in memory, with every call written down; `refuse` makes changes fail.
 class RecordingAutostart final : public Autostart {
 public:
-    bool add(const QString& name, const QString& program) override {
+    bool add(const QString& name, const LaunchEntry& entry) override {
         calls << "add " + name;
         if (refuse) return false;
-        entries.insert(name, program);
+        entries.insert(name, entry.program);
         return true;
     }
     bool remove(const QString& name) override {

@@ -21,7 +21,7 @@ SysInfoSources Known() {
     f.osVersion = QStringLiteral("12");
     f.osPrettyName = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
     f.kernelRelease = QStringLiteral("6.1.0-18-amd64");
-    f.machineId = QStringLiteral("0123456789abcdef");
+    f.machineAppId = QStringLiteral("d2a5022a35bd407ba0eede58e65ef70d");
     f.userName = QStringLiteral("zhang");
     f.tempFolder = QStringLiteral("/tmp");
     f.processorCount = 2;
@@ -61,7 +61,7 @@ private slots:
             "  系统信息\n"
             "    主机名称：rechner\n"
             "    系统版本：Debian GNU/Linux 12, Build: 6.1.0-18-amd64\n"
-            "    产品系列号:0123456789abcdef\n"
+            "    产品系列号:d2a5022a35bd407ba0eede58e65ef70d\n"
             "    产品名称：Debian GNU/Linux 12 (bookworm)\n"
             "    注册名称：\n"
             "    当前用户：zhang\n"
@@ -69,22 +69,22 @@ private slots:
             "    Windows系统路径：/usr/bin\n"
             "    临时文件路径：/tmp\n"
             "    CPU类型：2Intel(R) Core(TM) i5\n"
-            "    CPU速度：2893.5MHz\n"
+            "    CPU速度：2894MHz\n"
             "    BIOS序列号：SN1\n"
             "    BIOS日期：03/14/2019\n"
             "    BIOS版本：1.2\n"
             "    BIOS版权：AMI\n"
             "    BIOS名称：X570\n"
             "    显卡类型：i915 (8086:3E92)\n"
-            "    显示器刷新频率：60\n"
+            "    显示器刷新频率：60Hz\n"
             "  内存\n"
             "    物理内存总计：17179869184Bytes\n"
             "    系统内存占用：75%\n"
             "    剩余物理内存：4294967296Bytes\n"
             "    交换文件大小:8589934592Bytes\n"
             "    交换文件剩余：8589934591Bytes\n"
-            "    虚拟内存剩余：140736414613504Bytes\n"
-            "    虚拟内存大小：140737488355328Bytes\n"
+            "    虚拟内存剩余：12884901887Bytes\n"
+            "    虚拟内存大小：25769803776Bytes\n"
             "  驱动器\n"
             "    硬盘型号：Samsung SSD 860 \n"
             "    硬盘版本：RVT0\n"
@@ -93,6 +93,23 @@ private slots:
             "  其它\n");
         // Line by line, so that a failure names the line.
         QCOMPARE(SysInfoTreeText(BuildSysInfoTree(Known())).split(u'\n'), expected.split(u'\n'));
+    }
+
+    // A measured speed in whole MHz: its last digits are noise.
+    void speed_data() {
+        QTest::addColumn<double>("mhz");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("measured") << 2095.9975068245403 << "2096MHz";
+        QTest::newRow("half rounds up") << 999.5 << "1000MHz";
+        QTest::newRow("kernel's whole figure") << 3600.0 << "3600MHz";
+        QTest::newRow("below one MHz: none") << 0.4 << "";
+    }
+    void speed() {
+        QFETCH(double, mhz);
+        QFETCH(QString, shown);
+        SysInfoSources s = Known();
+        s.processorMHz = mhz;
+        QCOMPARE(Leaf(BuildSysInfoTree(s), QStringLiteral("CPU速度：")), shown);
     }
 
     void pictures() {
@@ -149,7 +166,7 @@ private slots:
         Service<SystemMemory>::Override useMemory(memory);
         const SysInfoNode root = BuildSysInfoTree(GatherSysInfo());
         QCOMPARE(facts.speedMeasurements, 1);
-        QCOMPARE(Leaf(root, QStringLiteral("CPU速度：")), QStringLiteral("1000.25MHz"));
+        QCOMPARE(Leaf(root, QStringLiteral("CPU速度：")), QStringLiteral("1000MHz"));
         QCOMPARE(Leaf(root, QStringLiteral("物理内存总计：")), QStringLiteral("5368709120Bytes"));
         QCOMPARE(Leaf(root, QStringLiteral("主机名称：")), QStringLiteral("rechner"));
     }
@@ -184,6 +201,14 @@ private slots:
                  (QStringList{QStringLiteral("  系统信息"), QStringLiteral("  内存"),
                               QStringLiteral("  驱动器"), QStringLiteral("  网络"),
                               QStringLiteral("  其它")}));
+
+        // The machine ID is confidential and this output gets pasted into forums.
+        QFile machineId(QStringLiteral("/etc/machine-id"));
+        if (machineId.open(QIODevice::ReadOnly)) {
+            const QString id = QString::fromLatin1(machineId.readAll()).trimmed();
+            QVERIFY(!id.isEmpty());
+            QVERIFY(!lines.join(u'\n').contains(id, Qt::CaseInsensitive));
+        }
 
         QProcess extra;
         extra.start(QStringLiteral(PXA_CLI), {QStringLiteral("sysinfo"), QStringLiteral("now")});

@@ -70,8 +70,18 @@ private slots:
             QCOMPARE(info.osVersion, OsRelease("VERSION_ID"));
             QCOMPARE(info.osPrettyName, OsRelease("PRETTY_NAME"));
         }
+        // The machine ID itself never comes out, only the hash systemd makes for an
+        // application key.
         const QString machineId = Command(QStringLiteral("dbus-uuidgen"), {QStringLiteral("--get")});
-        if (!machineId.isNull()) QCOMPARE(info.machineId, machineId);
+        if (!machineId.isNull()) {
+            QCOMPARE(info.machineAppId.size(), 32);
+            QVERIFY(info.machineAppId != machineId);
+        }
+        const QString appId = Command(
+            QStringLiteral("systemd-id128"),
+            {QStringLiteral("machine-id"),
+             QStringLiteral("--app-specific=") + QLatin1String(SystemFacts::MachineAppKey)});
+        if (!appId.isNull()) QCOMPARE(info.machineAppId, appId);
         const QString lscpu = Command(QStringLiteral("lscpu"), {});
         for (const QString& line : lscpu.split(u'\n'))
             if (line.startsWith(u"Model name:"))
@@ -137,7 +147,8 @@ private slots:
         QCOMPARE(info.osName, QStringLiteral("Debian GNU/Linux"));
         QCOMPARE(info.osVersion, QStringLiteral("12"));
         QCOMPARE(info.osPrettyName, QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
-        QCOMPARE(info.machineId, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        // HMAC-SHA256 keyed with the ID over the application key, as a version 4 UUID.
+        QCOMPARE(info.machineAppId, QStringLiteral("d2a5022a35bd407ba0eede58e65ef70d"));
         QCOMPARE(info.processorCount, 2);
         QCOMPARE(info.processorModel, QStringLiteral("Intel(R) Core(TM) i5"));
         QCOMPARE(info.firmware.date, Text(QStringLiteral("03/14/2019")));
@@ -156,6 +167,10 @@ private slots:
         QCOMPARE(info.displayAdapter, QString());
         QCOMPARE(info.disk.model, QString());
         QCOMPARE(info.disk.serial, QString());
+        QCOMPARE(info.machineAppId, QString());
+        // What systemd writes there before the first boot has finished is no ID.
+        t.write("etc/machine-id", "uninitialized\n");
+        QCOMPARE(t.info().machineAppId, QString());
     }
 
     void firmwareText_data() {

@@ -363,6 +363,17 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.focusWidget(), dialog.Edit1);
 
+        // An address that is no web address stays in the dialog to be mended.
+        dialog.Edit1->setText(QStringLiteral("file:///etc/passwd"));
+        dialog.Edit2->setText(QStringLiteral("本地"));
+        dialog.Button1Click();
+        QCOMPARE(messages->texts().last(),
+                 QStringLiteral("“file:///etc/passwd”不是网址，只能保存 http、https、ftp 和 mailto 网址。"));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.focusWidget(), dialog.Edit1);
+        dialog.Edit2->clear();
+
         // No description: Yes keeps the dialog open at the description, No closes it.
         dialog.Edit1->setText(QStringLiteral("https://a.cn"));
         messages->answers = {true};
@@ -475,8 +486,10 @@ private slots:
         form->DBGridEh1DblClick();
         QCOMPARE(launcher.calls.size(), 1);
         QCOMPARE(launcher.calls[0].args, QStringList{QStringLiteral("https://cn.bing.com")});
-        // An address that is no web address is refused with a message, nothing started.
-        QVERIFY(AddUrl(userClass, QStringLiteral("file:///etc/passwd"), QStringLiteral("本地"), Alice));
+        // An address that is no web address (stored by an earlier version, or restored from an
+        // old backup) is refused with a message, nothing started.
+        SqlExec("Insert Into tblUrl (FClassID, FUrl, FText, FUserID) Values (?, ?, ?, ?)",
+                {userClass, QStringLiteral("file:///etc/passwd"), QStringLiteral("本地"), Alice});
         SelectClass(QStringLiteral("工作"));
         SelectUrl(QStringLiteral("本地"));
         form->DBGridEh1DblClick();

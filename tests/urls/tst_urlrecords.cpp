@@ -184,6 +184,40 @@ private slots:
         QCOMPARE(ChangeUrl(url, {}, {}, Alice).message(), QStringLiteral("请输入网址！"));
     }
 
+    // Only web addresses are kept: a double click hands a stored address to the desktop's
+    // opener, which would open a local file or run a script address.
+    void onlyWebAddressesAreStored_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("desktop entry") << "/usr/share/applications/x.desktop" << false;
+        QTest::newRow("an option") << "--help" << false;
+        QTest::newRow("without a scheme, as typed") << "www.baidu.com" << true;
+        QTest::newRow("mail") << "mailto:zhang@example.cn" << true;
+    }
+    void onlyWebAddressesAreStored() {
+        QFETCH(QString, address);
+        QFETCH(bool, stored);
+        const int cls = NewClass(QStringLiteral("工作"), Alice);
+        const int url = NewUrl(cls, QStringLiteral("a"), Alice);
+        const QString before = Tables();
+        const auto added = AddUrl(cls, address, QStringLiteral("b"), Alice);
+        const Status changed = ChangeUrl(url, address, QStringLiteral("a"), Alice);
+        QCOMPARE(added.ok(), stored);
+        QCOMPARE(changed.ok(), stored);
+        if (stored) {
+            QCOMPARE(UrlTexts(cls, Alice), (QStringList{"a", "b"}));
+            QCOMPARE(LoadUrls(cls, Alice)->first().url, address);
+            return;
+        }
+        const QString refusal =
+            QStringLiteral("“%1”不是网址，只能保存 http、https、ftp 和 mailto 网址。").arg(address);
+        QCOMPARE(added.message(), refusal);
+        QCOMPARE(changed.message(), refusal);
+        QCOMPARE(Tables(), before);
+    }
+
     void deletingAClassTakesItsAddresses() {
         const int doomed = NewClass(QStringLiteral("旧的"), Alice);
         const int kept = NewClass(QStringLiteral("留下"), Alice);

@@ -4,18 +4,12 @@
 #include "platform/ApplicationMenu.h"
 
 #include <QHash>
-#include <QStringList>
 
 class DummyApplicationMenu final : public ApplicationMenu {
 public:
-    struct Entry {
-        QString name, target, args;
-    };
-
-    bool addEntry(const QString& id, const QString& name, const QString& target,
-                  const QString& args) override {
+    bool addEntry(const QString& id, const LaunchEntry& entry) override {
         if (failWrites) return false;
-        entries.insert(id, {name, target, args});
+        entries.insert(id, entry);
         return true;
     }
     bool removeEntry(const QString& id) override {
@@ -25,6 +19,6 @@ public:
     }
     bool hasEntry(const QString& id) const override { return entries.contains(id); }
 
-    QHash<QString, Entry> entries;
+    QHash<QString, LaunchEntry> entries;
     bool failWrites = false;
 };

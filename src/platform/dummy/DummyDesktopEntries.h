@@ -9,11 +9,12 @@ class DummyDesktopEntries final : public DesktopEntries {
 public:
     struct Shortcut {
         QString target;
-        QString args;
+        QString args;  // the arguments, blank-separated
+        LaunchEntry entry;
     };
 
-    bool addShortcut(const QString& name, const QString& target, const QString& args) override {
-        shortcuts.insert(name, {target, args});
+    bool addShortcut(const LaunchEntry& entry) override {
+        shortcuts.insert(entry.name, {entry.program, entry.arguments.join(u' '), entry});
         return true;
     }
     bool removeShortcut(const QString& name) override {

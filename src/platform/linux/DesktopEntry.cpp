@@ -25,6 +25,14 @@ bool isWritable(const QString& value) {
     return true;
 }
 
+// A category of the menu specification: letters, digits, "-" and "_" ("Utility", "X-Pxa").
+bool isCategory(const QString& word) {
+    if (word.isEmpty()) return false;
+    for (QChar c : word)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'_') return false;
+    return true;
+}
+
 }  // namespace
 
 QString DesktopExecQuote(const QString& argument) {
@@ -145,14 +153,28 @@ QString desktopEntryExec(const QString& file) {
     return desktopEntryValue(file, QStringLiteral("Exec"));
 }
 
-bool writeDesktopEntry(const QString& file, const QString& name, const QString& exec,
+bool writeDesktopEntry(const QString& file, const LaunchEntry& entry,
                        const QString& workingFolder, const QString& extra) {
-    if (!isWritable(name) || !isWritable(exec) || !isWritable(workingFolder)) return false;
+    QString exec = DesktopExecQuote(entry.program);
+    for (const QString& argument : entry.arguments) exec += u' ' + DesktopExecQuote(argument);
+    for (const QString& value : {entry.name, exec, entry.comment, entry.icon, workingFolder})
+        if (!isWritable(value)) return false;
+    for (const QString& category : entry.categories)
+        if (!isCategory(category)) return false;
+
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") +
-                   desktopStringEscape(name) + QStringLiteral("\nExec=") +
-                   desktopStringEscape(exec) + u'\n';
-    if (!workingFolder.isEmpty())
-        text += QStringLiteral("Path=") + desktopStringEscape(workingFolder) + u'\n';
+                   desktopStringEscape(entry.name) + u'\n';
+    const auto add = [&text](const char* key, const QString& value) {
+        if (!value.isEmpty())
+            text += QLatin1String(key) + u'=' + desktopStringEscape(value) + u'\n';
+    };
+    add("Comment", entry.comment);
+    add("Icon", entry.icon);
+    add("Exec", exec);
+    add("Path", workingFolder);
+    if (!entry.categories.isEmpty())
+        text += QStringLiteral("Categories=") + entry.categories.join(u';') + QStringLiteral(";\n");
+    text += QStringLiteral("Terminal=false\n");
     text += extra;
     const QByteArray bytes = text.toUtf8();
 

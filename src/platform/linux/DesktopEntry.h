@@ -8,6 +8,8 @@
 // command line is then escaped as a string like any other value. Reading undoes exactly the
 // same steps in the opposite order.
 
+#include "platform/LaunchEntry.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,9 +33,9 @@ QString desktopEntryValue(const QString& file, const QString& key);
 QString desktopEntryExec(const QString& file);
 
 // Writes an application entry (making its folder), replacing `file` only once the whole new
-// entry is written. `exec` is the command line (DesktopExecQuote'd arguments), `workingFolder`
-// may be empty and `extra` holds further "Key=value\n" lines of the caller's own. False when
-// the file could not be written or a value holds a control character that the file cannot
-// carry (only tab, line feed and carriage return have escapes).
-bool writeDesktopEntry(const QString& file, const QString& name, const QString& exec,
+// entry is written. `workingFolder` may be empty and `extra` holds further "Key=value\n" lines
+// of the caller's own. False when the file could not be written, a value holds a control
+// character that the file cannot carry (only tab, line feed and carriage return have escapes)
+// or a category is not a plain word.
+bool writeDesktopEntry(const QString& file, const LaunchEntry& entry,
                        const QString& workingFolder, const QString& extra);

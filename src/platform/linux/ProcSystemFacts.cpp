@@ -2,7 +2,7 @@
 //   host name            <proc>/sys/kernel/hostname
 //   kernel release       <proc>/sys/kernel/osrelease
 //   distribution         <etc>/os-release (NAME, VERSION_ID, PRETTY_NAME)
-//   machine id           <etc>/machine-id
+//   machine id           <etc>/machine-id, of which only a keyed hash leaves this file
 //   processors           <sys>/devices/system/cpu/online, else the entries of <proc>/cpuinfo
 //   firmware texts       <sys>/class/dmi/id (the SMBIOS tables the kernel copied at boot)
 //   display adapter      the first <sys>/class/drm/cardN: its driver and PCI id
@@ -15,8 +15,10 @@
 
 #include "platform/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 
 #include <chrono>
@@ -120,6 +122,21 @@ int cpuinfoProcessors(const QString& cpuinfo) {
     return count;
 }
 
+// The machine ID hashed for this program as systemd hashes it for an application: HMAC-SHA256
+// keyed with the ID's 16 bytes over the application key's 16 bytes, the first 16 bytes of it
+// marked as a random (version 4) UUID. "" when the file holds no machine ID.
+QString machineAppId(const QString& machineIdText) {
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
+    if (!form.match(machineIdText).hasMatch()) return {};
+    QByteArray id = QMessageAuthenticationCode::hash(
+                        QByteArray::fromHex(QByteArray(SystemFacts::MachineAppKey)),
+                        QByteArray::fromHex(machineIdText.toLatin1()), QCryptographicHash::Sha256)
+                        .left(16);
+    id[6] = char((quint8(id[6]) & 0x0F) | 0x40);
+    id[8] = char((quint8(id[8]) & 0x3F) | 0x80);
+    return QString::fromLatin1(id.toHex());
+}
+
 QString userName() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     QByteArray buffer(size > 0 ? size : 16384, Qt::Uninitialized);
@@ -154,7 +171,7 @@ public:
         i.osName = osReleaseValue(osRelease, u"NAME");
         i.osVersion = osReleaseValue(osRelease, u"VERSION_ID");
         i.osPrettyName = osReleaseValue(osRelease, u"PRETTY_NAME");
-        i.machineId = readLineOr(etc("machine-id"));
+        i.machineAppId = machineAppId(readLineOr(etc("machine-id")));
         i.userName = userName();
         i.tempFolder = QDir::tempPath();
 

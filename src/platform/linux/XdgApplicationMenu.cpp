@@ -25,12 +25,9 @@ QString entryFile(const QString& id) {
 
 class XdgApplicationMenu final : public ApplicationMenu {
 public:
-    bool addEntry(const QString& id, const QString& name, const QString& target,
-                  const QString& args) override {
+    bool addEntry(const QString& id, const LaunchEntry& entry) override {
         if (!validId(id)) return false;
-        QString exec = DesktopExecQuote(target);
-        if (!args.isEmpty()) exec += u' ' + DesktopExecQuote(args);
-        return writeDesktopEntry(entryFile(id), name, exec, QFileInfo(target).absolutePath(),
+        return writeDesktopEntry(entryFile(id), entry, QFileInfo(entry.program).absolutePath(),
                                  QString());
     }
 

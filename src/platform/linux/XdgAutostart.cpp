@@ -1,4 +1,6 @@
-// Autostart entries are XDG autostart desktop entries: <config>/autostart/<name>.desktop.
+// Autostart entries are XDG autostart desktop entries: <config>/autostart/<name>.desktop. Each
+// carries the line "X-Pxa-Autostart=<name>", by which pxaclean knows it as the program's own
+// whatever its caption.
 
 #include "platform/Autostart.h"
 
@@ -17,9 +19,10 @@ QString entryFile(const QString& name) {
 
 class XdgAutostart final : public Autostart {
 public:
-    bool add(const QString& name, const QString& program) override {
-        return writeDesktopEntry(entryFile(name), name, DesktopExecQuote(program), QString(),
-                                 QStringLiteral("X-GNOME-Autostart-enabled=true\n"));
+    bool add(const QString& name, const LaunchEntry& entry) override {
+        return writeDesktopEntry(entryFile(name), entry, QString(),
+                                 QStringLiteral("X-GNOME-Autostart-enabled=true\nX-Pxa-Autostart=") +
+                                     desktopStringEscape(name) + u'\n');
     }
 
     bool remove(const QString& name) override {

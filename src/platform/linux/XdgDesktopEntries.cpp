@@ -11,6 +11,11 @@
 
 namespace {
 
+// A name that is a file name of the desktop folder, never a path out of it.
+bool validName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && name != u"." && name != u"..";
+}
+
 QString shortcutFile(const QString& name) {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u'/' + name +
            QStringLiteral(".desktop");
@@ -18,17 +23,17 @@ QString shortcutFile(const QString& name) {
 
 class XdgDesktopEntries final : public DesktopEntries {
 public:
-    bool addShortcut(const QString& name, const QString& target, const QString& args) override {
-        const QString file = shortcutFile(name);
-        QString exec = DesktopExecQuote(target);
-        if (!args.isEmpty()) exec += u' ' + DesktopExecQuote(args);
-        if (!writeDesktopEntry(file, name, exec, QFileInfo(target).absolutePath(), QString()))
+    bool addShortcut(const LaunchEntry& entry) override {
+        if (!validName(entry.name)) return false;
+        const QString file = shortcutFile(entry.name);
+        if (!writeDesktopEntry(file, entry, QFileInfo(entry.program).absolutePath(), QString()))
             return false;
         return QFile::setPermissions(file,
                                      QFile::permissions(file) | QFile::ExeOwner | QFile::ExeUser);
     }
 
     bool removeShortcut(const QString& name) override {
+        if (!validName(name)) return false;
         const QString file = shortcutFile(name);
         QFile::remove(file);
         return !QFileInfo::exists(file);

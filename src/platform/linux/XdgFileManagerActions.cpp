@@ -3,12 +3,18 @@
 //
 //   kio/servicemenus/pxa-<switch>.desktop  a service menu (Dolphin and other KIO programs)
 //   nautilus/scripts/<caption>             a script in the Scripts menu of Files (Nautilus)
-//   applications/pxa-<switch>.desktop      an application entry, offered under "Open With"
+//   applications/pxa-<switch>.desktop      an application entry, for the "Open With" choosers
 //
 // <switch> is the switch in lower case without its slash (pxa-filesp.desktop); the script is
 // named after the caption without its mnemonic, because Files shows the script's name. Each
 // file carries the line "X-Pxa-Verb=<switch>" (in the script as a comment): that is how this
 // program and pxaclean tell their own files from files of the same name made by someone else.
+//
+// The application entry names no MIME type. Where the user has chosen no opener for a type, a
+// desktop takes one of the entries that name the type as its default, so an entry naming
+// application/octet-stream becomes the opener of every file that has no other, and a double
+// click would shred it. An entry without a type is nobody's default; the choosers offer it
+// among all applications, which is why it is not hidden (it shows in the menu as well).
 //
 // The program and the file always travel as separate arguments: quoted for the Exec key in the
 // desktop files, and in the script as a single-quoted shell word while the files arrive in "$@"
@@ -209,7 +215,14 @@ QString execLine(const FileAction& action) {
            QStringLiteral(" %f");
 }
 
+// "Key=value\n" when there is a value.
+QString optionalLine(const char* key, const QString& value) {
+    return value.isEmpty() ? QString()
+                           : QLatin1String(key) + u'=' + desktopStringEscape(value) + u'\n';
+}
+
 QString serviceMenuText(const FileAction& action) {
+    // In a service menu the MIME types only choose the files the menu item is offered for.
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Service\n"
                           "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
@@ -217,17 +230,16 @@ QString serviceMenuText(const FileAction& action) {
            (action.programsOnly ? ProgramMimeTypes : QStringLiteral("all/allfiles;")) +
            QStringLiteral("\nActions=pxa;\n") + MarkKey + u'=' + action.switchName +
            QStringLiteral("\n\n[Desktop Action pxa]\nName=") + desktopStringEscape(action.caption) +
-           QStringLiteral("\nExec=") + desktopStringEscape(execLine(action)) + u'\n';
+           u'\n' + optionalLine("Icon", action.icon) + QStringLiteral("Exec=") +
+           desktopStringEscape(execLine(action)) + u'\n';
 }
 
 QString applicationText(const FileAction& action) {
-    // Every file type is a kind of application/octet-stream, so that entry is offered for all.
     return QStringLiteral("[Desktop Entry]\nType=Application\nName=") +
-           desktopStringEscape(plainCaption(action.caption)) + QStringLiteral("\nExec=") +
-           desktopStringEscape(execLine(action)) + QStringLiteral("\nMimeType=") +
-           (action.programsOnly ? ProgramMimeTypes
-                                : QStringLiteral("application/octet-stream;")) +
-           QStringLiteral("\nNoDisplay=true\nTerminal=false\n") + MarkKey + u'=' +
+           desktopStringEscape(plainCaption(action.caption)) + u'\n' +
+           optionalLine("Comment", action.comment) + optionalLine("Icon", action.icon) +
+           QStringLiteral("Exec=") + desktopStringEscape(execLine(action)) +
+           QStringLiteral("\nCategories=Utility;\nTerminal=false\n") + MarkKey + u'=' +
            action.switchName + u'\n';
 }
 
@@ -268,12 +280,19 @@ QString scriptText(const FileAction& action) {
 }
 
 // Written beside the old file and renamed over it, so a reader sees the old file or the new
-// one, never a part of either.
+// one, never a part of either. A file that already reads so stays as it is.
 bool writeWhole(const QString& path, const QString& text, QFileDevice::Permissions permissions) {
+    const QByteArray bytes = text.toUtf8();
+    // QFile adds what the current user may do; only the mode bits count.
+    constexpr QFileDevice::Permissions ForUser =
+        QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    if (isPlainFile(path) && (QFile::permissions(path) & ~ForUser) == permissions) {
+        const FileContents old = readRegularFile(path, MaxActionFileBytes);
+        if (old.ok() && old.data == bytes) return true;
+    }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toUtf8();
     if (out.write(bytes) != bytes.size() || !out.setPermissions(permissions)) {
         out.cancelWriting();
         return false;
@@ -302,6 +321,7 @@ public:
         const QString script = scriptName(action.caption);
         if (!isValidSwitch(action.switchName) || script.isEmpty() ||
             hasControlCharacters(action.caption) || hasControlCharacters(action.program) ||
+            hasControlCharacters(action.comment) || hasControlCharacters(action.icon) ||
             !QFileInfo(action.program).isAbsolute())
             return {P::BadAction, action.caption};
 
@@ -364,6 +384,8 @@ public:
 
         const Group entry = application->value(QStringLiteral("Desktop Entry"));
         if (parseExec(entry.value(QStringLiteral("Exec"))) != command) return std::nullopt;
+        action.comment = entry.value(QStringLiteral("Comment"));
+        action.icon = entry.value(QStringLiteral("Icon"));
 
         const QString scriptPath = scriptFolder() + u'/' + scriptName(action.caption);
         const auto script = ourScript(scriptPath, switchName);
