@@ -5,6 +5,7 @@
 // detail window.
 
 #include "addressbook/TxlRecords.h"
+#include "addressbook/VCard.h"
 #include "gui/BaseFrm.h"
 
 #include <QString>
@@ -14,7 +15,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPrinter;
 class QPushButton;
 class QTableView;
 class TkmwIDComboBox;
@@ -41,8 +41,6 @@ public:
     void btnPrintClick();
     void btnImportClick();
     void btnExportClick();
-    // What the print preview shows.
-    void PaintPages(QPrinter* printer);
 
     QComboBox* fcbtj;  // the field searched
     QLineEdit* fetj;   // the search text
@@ -64,6 +62,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Reads `file` on a thread of its own behind a progress dialog with a cancel button;
+    // nothing when the user cancelled.
+    std::optional<Result<VCardRead>> ReadVCardFileShowingProgress(const QString& file);
     bool allCategories() const;
     void selectRow(int row);
 
@@ -72,6 +73,9 @@ private:
 
 // The open list window, while there is one.
 inline TTxlForm* TxlForm = nullptr;
+
+// A phone number as long as people write them, for the width of the phone columns.
+inline QString LongPhoneNumber() { return QStringLiteral("+86 138 0013 8000"); }
 
 // The group imported entries go under: asked in a small dialog (objectName "TxlImportGroup",
 // its box "cbGroup"); -1 for none, nothing when the user cancels. `suggested` is selected first.

@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrintPreviewDialog>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -291,6 +294,9 @@ private slots:
         OnModal<QDialog>([this](QDialog* d) {
             QCOMPARE(d->objectName(), "TxlImportGroup");
             auto* box = d->findChild<TkmwIDComboBox*>("cbGroup");
+            QStringList labels;
+            for (const QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
+            QCOMPARE(labels, QStringList{"导入的联系人放入类别："});
             QCOMPARE(box->currentText(), "同事");  // the category the list shows
             box->SelectID(family);
             d->accept();
@@ -312,9 +318,21 @@ private slots:
                 QStringLiteral("139%1").arg(i, 8, 10, QChar(u'0')), 1,
                 i % 10 == 0 ? QString(60, QChar(u'长')) : QString("单位"));
         Open();
-        // The preview opens with the pages of the list.
-        OnModal<QPrintPreviewDialog>([](QPrintPreviewDialog* d) { d->reject(); });
+        // The preview opens, lays the list out while it is shown, and pages through it.
+        int previewPages = 0;
+        OnModal<TTxlPrintPreview>([&previewPages](TTxlPrintPreview* d) {
+            QTRY_VERIFY(d->laidOut());
+            previewPages = d->pageCount();
+            QCOMPARE(d->currentPage(), 0);
+            QVERIFY(!d->pageImage().isNull());
+            d->btnLast->click();
+            QCOMPARE(d->currentPage(), previewPages - 1);
+            QCOMPARE(d->spnPage->value(), previewPages);
+            QVERIFY(!d->btnNext->isEnabled());
+            d->reject();
+        });
         form->btnPrint->click();
+        QVERIFY(previewPages >= 3);
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath("txl.pdf");
@@ -347,11 +365,96 @@ private slots:
             QVERIFY2(page.startsWith("通讯录"), qPrintable(page.left(40)));
             const QRegularExpression number(QString("^通讯录第%1\\S共%2\\S").arg(i + 1).arg(pages));
             QVERIFY2(page.contains(number), qPrintable(page.left(80)));
-            QVERIFY(page.contains("姓名家庭电话QQ号Email手机办公电话单位"));
+            QVERIFY2(page.contains("姓名电话QQ/Email单位地址备注"), qPrintable(page.left(80)));
         }
         // The title is spaced out.
         QVERIFY(pageTexts.first().contains(QRegularExpression("通\\s+讯\\s+录")));
         QVERIFY(QString(text).remove(blanks).normalized(QString::NormalizationForm_KC).contains("联系人149"));
+    }
+
+    // Every field is on paper, each number whole on its line, however long it is written.
+    void printedRowsHoldEveryField() {
+        Contact c;
+        c.name = "欧阳晓";
+        c.mobile = "+86 138 0013 8000";
+        c.tel = "+86 10 6275 1234 转 8";
+        c.homeTel = "021-64871234";
+        c.qq = "10001";
+        c.email = "ouyang.xiao.long.address@example.com";
+        c.company = "朗禾科技;研发部";
+        c.address = "北京市海淀区中关村大街1号";
+        c.postCode = "100080";
+        c.info = "周末勿扰\n大学同学";
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("one.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        SetTxlPageMargins(&printer);
+        QCOMPARE(PrintTxl(&printer, {c}), 1);
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty()) QSKIP("pdftotext (Debian poppler-utils) is not installed");
+        QProcess p;
+        p.start(pdftotext, {"-layout", pdf, "-"});
+        QVERIFY(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        for (const char* number : {"\\+86 +138 +0013 +8000", "\\+86 +10 +6275 +1234 +转 +8", "021-64871234"})
+            QVERIFY2(text.contains(QRegularExpression(number)), qPrintable(QString(number) + "\n" + text));
+        static const QRegularExpression blanks("\\s+");
+        const QString packed = QString(text).remove(blanks);
+        // Columns are read across, so wrapped cells come in pieces.
+        for (const char* field : {"欧阳晓", "朗禾科技;研发部", "北京市海淀区中关村大街", "邮编100080", "周末勿扰",
+                                  "大学同学", "ouyang.xiao"})
+            QVERIFY2(packed.contains(QString::fromUtf8(field)), qPrintable(QString::fromUtf8(field) + "\n" + text));
+    }
+
+    // A long phone number fits its column; a column widened past the window scrolls sideways.
+    void gridShowsLongNumbersAndScrollsSideways() {
+        Add("甲", -1, "+86 138 0013 8000");
+        Open();
+        QTableView* grid = form->DBGridEh1;
+        const int needed = grid->fontMetrics().horizontalAdvance("+86 138 0013 8000");
+        for (int column : {int(TxlTable::ColMobile), int(TxlTable::ColHomeTel), int(TxlTable::ColTel)})
+            QVERIFY2(grid->columnWidth(column) > needed, qPrintable(QString::number(column)));
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        grid->setColumnWidth(TxlTable::ColEmail, grid->viewport()->width());
+        QTRY_VERIFY(grid->horizontalScrollBar()->isVisible());
+        QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // A large file is read behind a progress dialog that can stop it: nothing is imported.
+    void importCanBeCancelled() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("big.vcf");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            Contact c;
+            c.name = "大批量";
+            c.mobile = "13800138000";
+            c.info = QString(100, QChar(u'备'));
+            const QByteArray card = VCardOf(c);
+            for (int i = 0; i < 40000; ++i) f.write(card);
+        }
+        Open();
+        const int before = SqlInt("Select Count(*) From tblTxl");
+        SetOpenFileChooserForTests([file](const OpenFileRequest&) { return file; });
+        bool sawProgress = false;
+        OnModal<QDialog>([&sawProgress](QDialog* d) {
+            QCOMPARE(d->objectName(), "TxlImportGroup");
+            OnModal<QProgressDialog>([&sawProgress](QProgressDialog* progress) {
+                QCOMPARE(progress->objectName(), "TxlImportProgress");
+                sawProgress = true;
+                progress->findChild<QPushButton*>()->click();
+            });
+            d->accept();
+        });
+        form->btnImport->click();
+        QVERIFY(sawProgress);
+        QCOMPARE(messages->texts().last(), "导入已取消，没有导入任何联系人。");
+        QCOMPARE(SqlInt("Select Count(*) From tblTxl"), before);
+        QCOMPARE(Names(form->DBGridEh1).size(), 4);
     }
 };
 
