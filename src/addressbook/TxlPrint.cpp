@@ -118,7 +118,7 @@ void TxlPrintLayout::setColumns() {
     const double phones = std::clamp(widestPhone_ + 2 * pad_,
                                      body.horizontalAdvance(tr("手机") + QStringLiteral(" 13800138000")) + 2 * pad_,
                                      width_ * 0.3);
-    const double shares[] = {17, 14, 20, 22};  // QQ and e-mail, company, address, remarks
+    const double shares[] = {20, 13, 20, 20};  // QQ and e-mail, company, address, remarks
     const double rest = std::max(0.0, width_ - name - phones);
     columnX_ = {0, name, name + phones};
     double x = name + phones;
