@@ -352,6 +352,19 @@ QString PhoneNumber(const QString& value) {
     return number;
 }
 
+// The label of a property kept in the remarks.
+QString RemarkLabel(Prop prop) {
+    switch (prop) {
+        case Prop::Birthday: return tr("生日：");
+        case Prop::Anniversary: return tr("纪念日：");
+        case Prop::Url: return tr("网址：");
+        case Prop::Title: return tr("职务：");
+        case Prop::Role: return tr("角色：");
+        case Prop::Nickname: return tr("昵称：");
+        default: return {};
+    }
+}
+
 // A card being read.
 class CardBuilder {
 public:
@@ -403,22 +416,14 @@ public:
                 addNote(Unescape(raw));
                 break;
             case Prop::Birthday:
-                extra(tr("生日："), ReadableDate(Unescape(raw)));
-                break;
             case Prop::Anniversary:
-                extra(tr("纪念日："), ReadableDate(Unescape(raw)));
+                extra(RemarkLabel(p.prop), ReadableDate(Unescape(raw)));
                 break;
             case Prop::Url:
-                extra(tr("网址："), Unescape(raw).trimmed());
-                break;
             case Prop::Title:
-                extra(tr("职务："), Unescape(raw).trimmed());
-                break;
             case Prop::Role:
-                extra(tr("角色："), Unescape(raw).trimmed());
-                break;
             case Prop::Nickname:
-                extra(tr("昵称："), Unescape(raw).trimmed());
+                extra(RemarkLabel(p.prop), Unescape(raw).trimmed());
                 break;
             default:
                 break;
@@ -633,8 +638,8 @@ VCardRead ReadVCards(QIODevice& device, const VCardProgress& progress) {
     while (have) {
         const Prop prop = PropOf(physical);
         // A property without a field is never kept, whatever its length.
-        const bool keep =
-            prop == Prop::Begin || prop == Prop::End || (prop != Prop::Other && prop != Prop::Meta && depth <= 1);
+        const bool keep = prop == Prop::Begin || prop == Prop::End ||
+                          (prop != Prop::Other && prop != Prop::Meta && depth <= 1);
         // Left out, and told so: what a card of its own says and the address book cannot hold.
         const bool leftOut = depth == 1 && prop == Prop::Other && physical.contains(':');
         const QByteArray droppedName = leftOut ? PropertyName(physical) : QByteArray();

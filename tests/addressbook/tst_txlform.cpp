@@ -70,6 +70,16 @@ int PdfPages(const QByteArray& pdf) {
                pdf.count("/Type /Page "));
 }
 
+// Prints `rows` on A4 into the PDF file `pdf`; answers the pages printed.
+int PrintPdf(const QList<Contact>& rows, const QString& pdf) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    SetTxlPageMargins(&printer);
+    return PrintTxl(&printer, rows);
+}
+
 }  // namespace
 
 class TestTxlForm : public QObject {
@@ -336,12 +346,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath("txl.pdf");
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        SetTxlPageMargins(&printer);
-        const int pages = PrintTxl(&printer, form->table()->shownContacts());
+        const int pages = PrintPdf(form->table()->shownContacts(), pdf);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         const QByteArray bytes = ReadFile(pdf);
         QCOMPARE(PdfPages(bytes), pages);
@@ -387,12 +392,7 @@ private slots:
         c.info = "周末勿扰\n大学同学";
         QTemporaryDir dir;
         const QString pdf = dir.filePath("one.pdf");
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        SetTxlPageMargins(&printer);
-        QCOMPARE(PrintTxl(&printer, {c}), 1);
+        QCOMPARE(PrintPdf({c}, pdf), 1);
         const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
         if (pdftotext.isEmpty()) QSKIP("pdftotext (Debian poppler-utils) is not installed");
         QProcess p;
