@@ -200,6 +200,16 @@ void BM_ReadVCards(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadVCards)->Unit(benchmark::kMillisecond);
 
+// The second half of an import of 50,000 cards: one transaction, on the GUI thread.
+void BM_StoreImport(benchmark::State& state) {
+    if (!TheFolder()) return state.SkipWithError("no data folder");
+    VCardRead read;
+    read.contacts = LoadContacts(1).valueOr({});
+    for (auto _ : state) benchmark::DoNotOptimize(StoreVCards(read, 3, -1));
+    state.counters["cards"] = double(read.contacts.size());
+}
+BENCHMARK(BM_StoreImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // One card with 400 notes of 60 KB each (24 MB).
 void BM_ReadManyNotes(benchmark::State& state) {
     QByteArray file = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:备注很多\r\n";
