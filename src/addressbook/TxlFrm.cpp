@@ -11,6 +11,7 @@
 #include "gui/kmwIDComboBox.h"
 #include "gui/Controls.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -300,7 +301,7 @@ void TTxlForm::btnImportClick() {
     const std::optional<int> group =
         ChooseImportGroup(this, allCategories() ? -1 : fcblb2->GetSelectedID());
     if (!group) return;
-    const std::optional<Result<VCardRead>> read = ReadVCardFileShowingProgress(file);
+    std::optional<Result<VCardRead>> read = ReadVCardFileShowingProgress(file);
     if (!read) {
         ShowInfo(tr("导入已取消，没有导入任何联系人。"));
         return;
@@ -309,12 +310,15 @@ void TTxlForm::btnImportClick() {
         ShowError(read->message());
         return;
     }
+    // One transaction, a moment even for tens of thousands of cards.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto imported = StoreVCards(std::move(**read), CurUserID, *group);
+    if (imported) table_->addContacts(imported->added);
+    QApplication::restoreOverrideCursor();
     if (!imported) {
         ShowError(imported.message());
         return;
     }
-    table_->addContacts(imported->added);
     if (!imported->added.isEmpty()) selectRow(table_->rowOfId(imported->added.first().id));
     ShowInfo(ImportReportText(*imported));
 }
