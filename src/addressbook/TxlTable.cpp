@@ -126,13 +126,20 @@ void TxlTable::sortSlots(QList<int>& list) const {
     SortByText(list, [this, field](int slot) { return FieldOf(contacts_[slot], field); });
 }
 
+void TxlTable::sortShown() {
+    // Without a filter every entry is shown: the order is the one just made.
+    if (filter_.kind == Filter::None)
+        shown_ = order_;
+    else  // the shown entries (new ones that do not match the filter too) stay shown, in order
+        sortSlots(shown_);
+}
+
 void TxlTable::sortByColumn(int column) {
     if (!sortable(column)) return;
     beginResetModel();
     sortColumn_ = column;
     sortSlots(order_);
-    // The shown entries (new ones that do not match the filter too) stay shown, in the new order.
-    sortSlots(shown_);
+    sortShown();
     endResetModel();
 }
 
@@ -174,7 +181,7 @@ void TxlTable::addContacts(const QList<Contact>& contacts) {
         shown_.append(int(contacts_.size() - 1));
     }
     sortSlots(order_);
-    sortSlots(shown_);
+    sortShown();
     endResetModel();
 }
 

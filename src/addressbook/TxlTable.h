@@ -74,6 +74,8 @@ private:
     qsizetype sortedPlace(const QList<int>& list, int slot) const;
     // Puts `list` in the order of the sort column (stable); nothing when not sorted.
     void sortSlots(QList<int>& list) const;
+    // Puts the shown entries in the order of order_.
+    void sortShown();
     int storeSlot(const Contact& c);
 
     QList<Contact> contacts_;  // slots; a removed entry leaves a slot with id -1
