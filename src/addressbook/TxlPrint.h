@@ -100,7 +100,8 @@ public:
     QImage pageImage() const { return image_; }
     // "打印(&P)…": the system's print dialog, then every page with progress.
     void btnPrintClick();
-    // Prints on `printer` as chosen in the print dialog (tests print to a PDF file this way).
+    // Prints every page on `printer` as chosen in the print dialog, with a progress dialog
+    // that can stop the job; answers the pages printed.
     int printOn(QPrinter* printer);
 
     QPushButton* btnFirst;

@@ -330,7 +330,8 @@ private slots:
         Open();
         // The preview opens, lays the list out while it is shown, and pages through it.
         int previewPages = 0;
-        OnModal<TTxlPrintPreview>([&previewPages](TTxlPrintPreview* d) {
+        QTemporaryDir printed;
+        OnModal<TTxlPrintPreview>([&previewPages, &printed](TTxlPrintPreview* d) {
             QTRY_VERIFY(d->laidOut());
             previewPages = d->pageCount();
             QCOMPARE(d->currentPage(), 0);
@@ -339,10 +340,16 @@ private slots:
             QCOMPARE(d->currentPage(), previewPages - 1);
             QCOMPARE(d->spnPage->value(), previewPages);
             QVERIFY(!d->btnNext->isEnabled());
+            // Printing from the preview, as after the print dialog.
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed.filePath("from-preview.pdf"));
+            QVERIFY(d->printOn(&printer) >= 3);
             d->reject();
         });
         form->btnPrint->click();
         QVERIFY(previewPages >= 3);
+        QVERIFY(PdfPages(ReadFile(printed.filePath("from-preview.pdf"))) >= 3);
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath("txl.pdf");
