@@ -45,6 +45,13 @@ namespace {
 // takes a while.
 constexpr qint64 LargeImport = 1024 * 1024;
 
+using VCardReader = std::function<Result<VCardRead>(const QString&, const VCardProgress&)>;
+
+VCardReader& Reader() {
+    static VCardReader reader;
+    return reader;
+}
+
 std::function<QString(const QString&)>& SaveChooser() {
     static std::function<QString(const QString&)> chooser;
     return chooser;
@@ -338,10 +345,11 @@ std::optional<Result<VCardRead>> TTxlForm::ReadVCardFileShowingProgress(const QS
     // The file is read on a thread of its own (reading touches no database); the window
     // shows how far it got and can stop it.
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        read = ReadVCardFile(file, [&](qint64 bytes) {
+        const VCardProgress progressed = [&](qint64 bytes) {
             done = bytes;
             return !stop.load();
-        });
+        };
+        read = Reader() ? Reader()(file, progressed) : ReadVCardFile(file, progressed);
     }));
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -442,6 +450,10 @@ QString ChooseVCardSaveFile(QWidget* parent, const QString& suggested) {
                                                       TTxlForm::tr("vCard 文件(*.vcf)"));
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".vcf");
     return file;
+}
+
+void SetVCardReaderForTests(std::function<Result<VCardRead>(const QString&, const VCardProgress&)> reader) {
+    Reader() = std::move(reader);
 }
 
 void SetVCardSaveChooserForTests(std::function<QString(const QString&)> answer) {

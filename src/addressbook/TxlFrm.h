@@ -84,5 +84,8 @@ std::optional<int> ChooseImportGroup(QWidget* parent, int suggested);
 // The file an export is written to, with the extension ".vcf" added when it has none; empty
 // when the user cancelled.
 QString ChooseVCardSaveFile(QWidget* parent, const QString& suggested);
+// Replaces the reading of an imported file (tests: a reader that takes its time); an empty
+// function restores ReadVCardFile.
+void SetVCardReaderForTests(std::function<Result<VCardRead>(const QString&, const VCardProgress&)> reader);
 // Replaces the save dialog with `answer` (tests); an empty function restores the dialog.
 void SetVCardSaveChooserForTests(std::function<QString(const QString& suggested)> answer);

@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -124,6 +125,7 @@ private slots:
         delete form.data();
         SetOpenFileChooserForTests({});
         SetVCardSaveChooserForTests({});
+        SetVCardReaderForTests({});
         messages.reset();
         data.reset();
         SetCurUser(-1);
@@ -430,20 +432,19 @@ private slots:
         QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
     }
 
-    // A large file is read behind a progress dialog that can stop it: nothing is imported.
+    // The file is read behind a progress dialog that can stop it: nothing is imported. The
+    // reader here goes on until it is told to stop.
     void importCanBeCancelled() {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("big.vcf");
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            Contact c;
-            c.name = "大批量";
-            c.mobile = "13800138000";
-            c.info = QString(100, QChar(u'备'));
-            const QByteArray card = VCardOf(c);
-            for (int i = 0; i < 40000; ++i) f.write(card);
-        }
+        SetVCardReaderForTests([](const QString&, const VCardProgress& progress) -> Result<VCardRead> {
+            VCardRead read;
+            read.cards = 1;
+            read.contacts << Contact{};
+            read.contacts.first().name = "不该导入";
+            for (qint64 bytes = 1; progress(bytes); ++bytes) QThread::yieldCurrentThread();
+            read.cancelled = true;
+            return read;
+        });
+        const QString file = "big.vcf";
         Open();
         const int before = SqlInt("Select Count(*) From tblTxl");
         SetOpenFileChooserForTests([file](const OpenFileRequest&) { return file; });
@@ -462,6 +463,7 @@ private slots:
         QCOMPARE(messages->texts().last(), "导入已取消，没有导入任何联系人。");
         QCOMPARE(SqlInt("Select Count(*) From tblTxl"), before);
         QCOMPARE(Names(form->DBGridEh1).size(), 4);
+        QCOMPARE(messages->texts().size(), 1);
     }
 };
 
