@@ -1,6 +1,10 @@
 // The address book with 50,000 entries of one user (and 10,000 of another): reading them,
-// a search, a category filter, a sort, and opening the list window (offscreen).
+// a search, a category filter, a sort, opening the list window (offscreen), laying them out
+// for print and opening the print preview, and reading vCard files (50,000 cards; one card of
+// 400 long notes).
 #include "addressbook/TxlFrm.h"
+#include "addressbook/TxlPrint.h"
+#include "addressbook/VCard.h"
 #include "addressbook/TxlRecords.h"
 #include "addressbook/TxlTable.h"
 #include "core/DMUnit.h"
@@ -9,6 +13,9 @@
 #include "core/Sql.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -129,6 +136,93 @@ void BM_OpenWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond);
+
+// Resident memory of this process in MB.
+double ResidentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+// Every entry laid out on A4 pages for a 1200 dpi printer.
+void BM_PrintLayout(benchmark::State& state) {
+    if (!TheFolder()) return state.SkipWithError("no data folder");
+    const QList<Contact> rows = LoadContacts(1).valueOr({});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    SetTxlPageMargins(&printer);
+    int pages = 0;
+    for (auto _ : state) {
+        TxlPrintLayout layout(rows, printer);
+        while (!layout.layOutMore(4096)) {}
+        pages = layout.pageCount();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PrintLayout)->Unit(benchmark::kMillisecond);
+
+// The preview from opening to its first page shown, and the memory it leaves when closed.
+void BM_PrintPreview(benchmark::State& state) {
+    if (!TheFolder()) return state.SkipWithError("no data folder");
+    const QList<Contact> rows = LoadContacts(1).valueOr({});
+    const double before = ResidentMb();
+    double open = 0;
+    for (auto _ : state) {
+        auto* preview = new TTxlPrintPreview(rows);
+        preview->show();
+        while (!preview->laidOut()) QApplication::processEvents();
+        state.PauseTiming();
+        open = ResidentMb();
+        delete preview;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["MB_open"] = open - before;
+    state.counters["MB_after"] = ResidentMb() - before;
+}
+BENCHMARK(BM_PrintPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 50,000 cards as the export writes them.
+void BM_ReadVCards(benchmark::State& state) {
+    if (!TheFolder()) return state.SkipWithError("no data folder");
+    QByteArray file;
+    for (const Contact& c : LoadContacts(1).valueOr({})) file += VCardOf(c);
+    qsizetype read = 0;
+    for (auto _ : state) {
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        read = ReadVCards(buffer).contacts.size();
+    }
+    state.counters["cards"] = double(read);
+    state.counters["MB"] = double(file.size()) / 1e6;
+}
+BENCHMARK(BM_ReadVCards)->Unit(benchmark::kMillisecond);
+
+// The second half of an import of 50,000 cards: one transaction, on the GUI thread.
+void BM_StoreImport(benchmark::State& state) {
+    if (!TheFolder()) return state.SkipWithError("no data folder");
+    VCardRead read;
+    read.contacts = LoadContacts(1).valueOr({});
+    for (auto _ : state) benchmark::DoNotOptimize(StoreVCards(read, 3, -1));
+    state.counters["cards"] = double(read.contacts.size());
+}
+BENCHMARK(BM_StoreImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One card with 400 notes of 60 KB each (24 MB).
+void BM_ReadManyNotes(benchmark::State& state) {
+    QByteArray file = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:备注很多\r\n";
+    const QByteArray note = "NOTE:" + QByteArray(60 * 1000, 'x') + "\r\n";
+    for (int i = 0; i < 400; ++i) file += note;
+    file += "END:VCARD\r\n";
+    for (auto _ : state) {
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(ReadVCards(buffer));
+    }
+}
+BENCHMARK(BM_ReadManyNotes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,11 +11,13 @@
 #include "gui/kmwIDComboBox.h"
 #include "gui/Controls.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,15 +27,30 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <memory>
+
 namespace {
+
+// Files larger than this show the import's progress at once; smaller ones only when reading
+// takes a while.
+constexpr qint64 LargeImport = 1024 * 1024;
+
+using VCardReader = std::function<Result<VCardRead>(const QString&, const VCardProgress&)>;
+
+VCardReader& Reader() {
+    static VCardReader reader;
+    return reader;
+}
 
 std::function<QString(const QString&)>& SaveChooser() {
     static std::function<QString(const QString&)> chooser;
@@ -82,7 +99,9 @@ TTxlForm::TTxlForm(QWidget* owner) : TBaseForm(owner) {
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh1->setWordWrap(false);
     DBGridEh1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DBGridEh1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Columns widened by the user scroll sideways rather than push others out of sight.
+    DBGridEh1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    DBGridEh1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QHeaderView* rows = DBGridEh1->verticalHeader();
     rows->hide();
     // Every row equally high: the view never measures tens of thousands of rows.
@@ -101,9 +120,10 @@ TTxlForm::TTxlForm(QWidget* owner) : TBaseForm(owner) {
         // The sort arrow beside a title needs room too.
         const QString title = table_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         int needed = fontMetrics().horizontalAdvance(title) + margin + 24;
-        // Phone numbers are read whole: a column of them is as wide as a long one.
+        // Phone numbers are read whole: a column of them is as wide as a long international
+        // one, written with its blanks.
         if (c == TxlTable::ColHomeTel || c == TxlTable::ColMobile || c == TxlTable::ColTel)
-            needed = std::max(needed, fontMetrics().horizontalAdvance(QStringLiteral("0000-00000000")) + margin + 4);
+            needed = std::max(needed, fontMetrics().horizontalAdvance(LongPhoneNumber()) + margin + 4);
         DBGridEh1->setColumnWidth(c, std::max(widths[c], needed));
         gridWidth += DBGridEh1->columnWidth(c);
     }
@@ -274,15 +294,11 @@ void TTxlForm::btnDeleteClick() {
     selectRow(std::min(row, table_->rowCount() - 1));
 }
 
-void TTxlForm::PaintPages(QPrinter* printer) { PrintTxl(printer, table_->shownContacts()); }
-
 void TTxlForm::btnPrintClick() {
-    QPrinter printer(QPrinter::HighResolution);
-    SetTxlPageMargins(&printer);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(tr("打印预览"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &TTxlForm::PaintPages);
-    preview.exec();
+    QPointer<TTxlPrintPreview> preview = new TTxlPrintPreview(table_->shownContacts(), this);
+    preview->exec();
+    // Freed at once: its pages and entries are not kept while the list stays open.
+    delete preview.data();
 }
 
 void TTxlForm::btnImportClick() {
@@ -292,14 +308,69 @@ void TTxlForm::btnImportClick() {
     const std::optional<int> group =
         ChooseImportGroup(this, allCategories() ? -1 : fcblb2->GetSelectedID());
     if (!group) return;
-    const auto imported = ImportVCardFile(file, CurUserID, *group);
+    std::optional<Result<VCardRead>> read = ReadVCardFileShowingProgress(file);
+    if (!read) {
+        ShowInfo(tr("导入已取消，没有导入任何联系人。"));
+        return;
+    }
+    if (!*read) {
+        ShowError(read->message());
+        return;
+    }
+    // One transaction, a moment even for tens of thousands of cards.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto imported = StoreVCards(std::move(**read), CurUserID, *group);
+    if (imported) table_->addContacts(imported->added);
+    QApplication::restoreOverrideCursor();
     if (!imported) {
         ShowError(imported.message());
         return;
     }
-    table_->addContacts(imported->added);
     if (!imported->added.isEmpty()) selectRow(table_->rowOfId(imported->added.first().id));
     ShowInfo(ImportReportText(*imported));
+}
+
+std::optional<Result<VCardRead>> TTxlForm::ReadVCardFileShowingProgress(const QString& file) {
+    const qint64 size = std::max<qint64>(1, QFileInfo(file).size());
+    QProgressDialog progress(tr("正在读取 %1 …").arg(QFileInfo(file).fileName()), tr("取消"), 0, 1000, this);
+    progress.setObjectName(QStringLiteral("TxlImportProgress"));
+    progress.setWindowTitle(tr("导入通讯录"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(size > LargeImport ? 0 : 500);
+    std::atomic<qint64> done{0};
+    std::atomic<bool> stop{false};
+    std::optional<Result<VCardRead>> read;
+    // The file is read on a thread of its own (reading touches no database); the window
+    // shows how far it got and can stop it.
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        const VCardProgress progressed = [&](qint64 bytes) {
+            done = bytes;
+            return !stop.load();
+        };
+        read = Reader() ? Reader()(file, progressed) : ReadVCardFile(file, progressed);
+    }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    // Closing the dialog at the end says "canceled" too: only a cancel while reading counts.
+    const QMetaObject::Connection cancel =
+        connect(&progress, &QProgressDialog::canceled, &loop, [&stop] { stop = true; });
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &progress, [&] {
+        progress.setValue(int(std::min<qint64>(999, done * 1000 / size)));
+        if (progress.wasCanceled()) stop = true;
+    });
+    tick.start(50);
+    worker->start();
+    progress.setValue(0);
+    if (!worker->isFinished()) loop.exec();
+    worker->wait();
+    tick.stop();
+    disconnect(cancel);
+    progress.close();
+    if (stop || (read && *read && (*read)->cancelled)) return std::nullopt;
+    return read;
 }
 
 void TTxlForm::btnExportClick() {
@@ -379,6 +450,10 @@ QString ChooseVCardSaveFile(QWidget* parent, const QString& suggested) {
                                                       TTxlForm::tr("vCard 文件(*.vcf)"));
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".vcf");
     return file;
+}
+
+void SetVCardReaderForTests(std::function<Result<VCardRead>(const QString&, const VCardProgress&)> reader) {
+    Reader() = std::move(reader);
 }
 
 void SetVCardSaveChooserForTests(std::function<QString(const QString&)> answer) {

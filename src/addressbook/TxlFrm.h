@@ -5,6 +5,7 @@
 // detail window.
 
 #include "addressbook/TxlRecords.h"
+#include "addressbook/VCard.h"
 #include "gui/BaseFrm.h"
 
 #include <QString>
@@ -14,7 +15,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPrinter;
 class QPushButton;
 class QTableView;
 class TkmwIDComboBox;
@@ -41,8 +41,6 @@ public:
     void btnPrintClick();
     void btnImportClick();
     void btnExportClick();
-    // What the print preview shows.
-    void PaintPages(QPrinter* printer);
 
     QComboBox* fcbtj;  // the field searched
     QLineEdit* fetj;   // the search text
@@ -64,6 +62,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Reads `file` on a thread of its own behind a progress dialog with a cancel button;
+    // nothing when the user cancelled.
+    std::optional<Result<VCardRead>> ReadVCardFileShowingProgress(const QString& file);
     bool allCategories() const;
     void selectRow(int row);
 
@@ -73,6 +74,9 @@ private:
 // The open list window, while there is one.
 inline TTxlForm* TxlForm = nullptr;
 
+// A phone number as long as people write them, for the width of the phone columns.
+inline QString LongPhoneNumber() { return QStringLiteral("+86 138 0013 8000"); }
+
 // The group imported entries go under: asked in a small dialog (objectName "TxlImportGroup",
 // its box "cbGroup"); -1 for none, nothing when the user cancels. `suggested` is selected first.
 std::optional<int> ChooseImportGroup(QWidget* parent, int suggested);
@@ -80,5 +84,8 @@ std::optional<int> ChooseImportGroup(QWidget* parent, int suggested);
 // The file an export is written to, with the extension ".vcf" added when it has none; empty
 // when the user cancelled.
 QString ChooseVCardSaveFile(QWidget* parent, const QString& suggested);
+// Replaces the reading of an imported file (tests: a reader that takes its time); an empty
+// function restores ReadVCardFile.
+void SetVCardReaderForTests(std::function<Result<VCardRead>(const QString&, const VCardProgress&)> reader);
 // Replaces the save dialog with `answer` (tests); an empty function restores the dialog.
 void SetVCardSaveChooserForTests(std::function<QString(const QString& suggested)> answer);

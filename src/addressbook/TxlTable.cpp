@@ -1,6 +1,6 @@
 #include "addressbook/TxlTable.h"
 
-#include <QLocale>
+#include "core/Collation.h"
 
 #include <algorithm>
 #include <numeric>
@@ -17,10 +17,7 @@ ContactField TxlTable::fieldOfColumn(int column) {
     }
 }
 
-TxlTable::TxlTable(QObject* parent)
-    : QAbstractTableModel(parent), collator_(QLocale(QLocale::Chinese, QLocale::China)) {
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
-}
+TxlTable::TxlTable(QObject* parent) : QAbstractTableModel(parent), collator_(RecordCollator()) {}
 
 void TxlTable::setContacts(QList<Contact> contacts) {
     beginResetModel();
@@ -123,20 +120,26 @@ void TxlTable::showAll() {
     endResetModel();
 }
 
+void TxlTable::sortSlots(QList<int>& list) const {
+    if (sortColumn_ < 0) return;
+    const ContactField field = fieldOfColumn(sortColumn_);
+    SortByText(list, [this, field](int slot) { return FieldOf(contacts_[slot], field); });
+}
+
+void TxlTable::sortShown() {
+    // Without a filter every entry is shown: the order is the one just made.
+    if (filter_.kind == Filter::None)
+        shown_ = order_;
+    else  // the shown entries (new ones that do not match the filter too) stay shown, in order
+        sortSlots(shown_);
+}
+
 void TxlTable::sortByColumn(int column) {
     if (!sortable(column)) return;
-    const ContactField field = fieldOfColumn(column);
-    // One collation key per entry, then plain key comparisons: far quicker than collating
-    // the texts at every comparison.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(contacts_.size());
-    for (const Contact& c : contacts_) keys.push_back(collator_.sortKey(FieldOf(c, field)));
     beginResetModel();
     sortColumn_ = column;
-    const auto before = [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; };
-    std::stable_sort(order_.begin(), order_.end(), before);
-    // The shown entries (new ones that do not match the filter too) stay shown, in the new order.
-    std::stable_sort(shown_.begin(), shown_.end(), before);
+    sortSlots(order_);
+    sortShown();
     endResetModel();
 }
 
@@ -170,10 +173,15 @@ int TxlTable::addContact(const Contact& c) {
 void TxlTable::addContacts(const QList<Contact>& contacts) {
     if (contacts.isEmpty()) return;
     beginResetModel();
+    // All appended, then sorted once: tens of thousands of imported entries cost one sort,
+    // not one insertion into the middle of the list each.
     for (const Contact& c : contacts) {
-        const int slot = storeSlot(c);
-        shown_.insert(sortedPlace(shown_, slot), slot);
-        }
+        contacts_.append(c);
+        order_.append(int(contacts_.size() - 1));
+        shown_.append(int(contacts_.size() - 1));
+    }
+    sortSlots(order_);
+    sortShown();
     endResetModel();
 }
 

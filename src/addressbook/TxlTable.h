@@ -72,6 +72,10 @@ private:
     void applyFilter();  // rebuilds shown_ from order_ (no model reset)
     // Where slot `slot` belongs in `list` (slots in sort order); the end when not sorted.
     qsizetype sortedPlace(const QList<int>& list, int slot) const;
+    // Puts `list` in the order of the sort column (stable); nothing when not sorted.
+    void sortSlots(QList<int>& list) const;
+    // Puts the shown entries in the order of order_.
+    void sortShown();
     int storeSlot(const Contact& c);
 
     QList<Contact> contacts_;  // slots; a removed entry leaves a slot with id -1

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <optional>
 
@@ -18,12 +20,17 @@ QString tr(const char* text) { return QCoreApplication::translate("VCard", text)
 constexpr qsizetype MaxProperty = 64 * 1024;
 // The extra numbers, addresses and e-mails that go into the remarks, at most.
 constexpr qsizetype MaxExtras = 16 * 1024;
+// The notes of one card kept in its remarks, at most (one long note of MaxProperty fits).
+constexpr qsizetype MaxNotes = MaxProperty;
 constexpr qsizetype ChunkSize = 64 * 1024;
 
 // The file's physical lines, one at a time, never more than MaxProperty bytes of one kept.
 class LineReader {
 public:
-    explicit LineReader(QIODevice& device) : device_(device) {}
+    LineReader(QIODevice& device, const VCardProgress& progress)
+        : device_(device), progress_(progress) {}
+
+    bool cancelled() const { return cancelled_; }
 
     // The next line without its end of line; false at the end of the file. `cut` tells that
     // the line was longer than what was kept.
@@ -58,35 +65,87 @@ private:
         if (eof_) return false;
         buf_ = device_.read(ChunkSize);
         pos_ = 0;
+        read_ += buf_.size();
         if (buf_.isEmpty()) eof_ = true;
+        if (!eof_ && progress_ && !progress_(read_)) {
+            cancelled_ = eof_ = true;
+            buf_.clear();
+        }
         return !eof_;
     }
 
     QIODevice& device_;
+    const VCardProgress& progress_;
     QByteArray buf_;
     qsizetype pos_ = 0;
+    qint64 read_ = 0;
     bool eof_ = false;
+    bool cancelled_ = false;
 };
 
-enum class Prop { Other, Begin, End, FN, N, Tel, Email, Org, Adr, Note, QQ, Impp };
+enum class Prop {
+    Other, Begin, End, FN, N, Tel, Email, Org, Adr, Note, QQ, Impp, Agent,
+    // Kept in the remarks under a label.
+    Birthday, Anniversary, Url, Title, Role, Nickname,
+    // Says nothing about the person (or nothing that the fields do not hold already).
+    Meta
+};
 
-// The property a line starts, from its name (a group prefix "item1." aside).
-Prop PropOf(const QByteArray& line) {
+// The name of the property a line starts, upper case, a group prefix ("item1.") aside.
+QByteArray PropertyName(const QByteArray& line) {
     qsizetype end = 0;
     while (end < line.size() && line[end] != ';' && line[end] != ':') ++end;
     QByteArray name = line.left(end).trimmed().toUpper();
     if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0) name = name.mid(dot + 1);
-    static const QHash<QByteArray, Prop> known = {
-        {"BEGIN", Prop::Begin}, {"END", Prop::End},     {"FN", Prop::FN},
-        {"N", Prop::N},         {"TEL", Prop::Tel},     {"EMAIL", Prop::Email},
-        {"ORG", Prop::Org},     {"ADR", Prop::Adr},     {"NOTE", Prop::Note},
-        {"X-QQ", Prop::QQ},     {"IMPP", Prop::Impp}};
-    return known.value(name, Prop::Other);
+    return name;
 }
 
+Prop PropOf(const QByteArray& line) {
+    static const QHash<QByteArray, Prop> known = {
+        {"BEGIN", Prop::Begin},     {"END", Prop::End},
+        {"FN", Prop::FN},           {"N", Prop::N},
+        {"TEL", Prop::Tel},         {"EMAIL", Prop::Email},
+        {"ORG", Prop::Org},         {"ADR", Prop::Adr},
+        {"NOTE", Prop::Note},       {"X-QQ", Prop::QQ},
+        {"IMPP", Prop::Impp},       {"AGENT", Prop::Agent},
+        {"BDAY", Prop::Birthday},   {"ANNIVERSARY", Prop::Anniversary},
+        {"URL", Prop::Url},         {"TITLE", Prop::Title},
+        {"ROLE", Prop::Role},       {"NICKNAME", Prop::Nickname},
+        // Versions, stamps and ids; a name's spelling for sorting; the printable form of an
+        // address that ADR holds; the category, which the import asks for.
+        {"VERSION", Prop::Meta},    {"PRODID", Prop::Meta},
+        {"REV", Prop::Meta},        {"UID", Prop::Meta},
+        {"CLIENTPIDMAP", Prop::Meta}, {"KIND", Prop::Meta},
+        {"SOURCE", Prop::Meta},     {"NAME", Prop::Meta},
+        {"PROFILE", Prop::Meta},    {"MAILER", Prop::Meta},
+        {"CLASS", Prop::Meta},      {"SORT-STRING", Prop::Meta},
+        {"LABEL", Prop::Meta},      {"CATEGORIES", Prop::Meta},
+        {"X-ABLABEL", Prop::Meta},  {"X-ABUID", Prop::Meta},
+        {"X-ABSHOWAS", Prop::Meta}, {"X-PHONETIC-FIRST-NAME", Prop::Meta},
+        {"X-PHONETIC-MIDDLE-NAME", Prop::Meta}, {"X-PHONETIC-LAST-NAME", Prop::Meta}};
+    return known.value(PropertyName(line), Prop::Other);
+}
+
+// How the report names a property that was left out.
+QString DroppedName(const QByteArray& name) {
+    static const QHash<QByteArray, const char*> names = {
+        {"PHOTO", "照片"},  {"LOGO", "标志图片"}, {"SOUND", "声音"},  {"KEY", "密钥"},
+        {"GEO", "地理位置"}, {"TZ", "时区"},      {"GENDER", "性别"}, {"NOTE", "备注"}};
+    if (const char* known = names.value(name)) return tr(known);
+    return QString::fromLatin1(name);
+}
+
+// Whether a line's parameters say quoted-printable.
 bool IsQuotedPrintable(const QByteArray& line) {
     const qsizetype colon = line.indexOf(':');
     return line.left(colon < 0 ? line.size() : colon).toUpper().contains("QUOTED-PRINTABLE");
+}
+
+// The line without the blanks at its end: some mailers leave them after a soft break.
+QByteArray WithoutTrailingBlanks(const QByteArray& line) {
+    qsizetype end = line.size();
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+    return line.left(end);
 }
 
 // One property: its parameters (upper case, "TYPE=A,B" and bare "A" both as types) and value.
@@ -158,15 +217,23 @@ std::optional<Property> ParseProperty(const QByteArray& line, Prop prop) {
     return p;
 }
 
+int HexValue(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    return -1;
+}
+
+// "=" and two hexadecimal digits is a byte; anything else after "=" (a blank, a sign) is
+// kept as it stands, never read as a number.
 QByteArray DecodeQuotedPrintable(const QByteArray& in) {
     QByteArray out;
     out.reserve(in.size());
     for (qsizetype i = 0; i < in.size(); ++i) {
         if (in[i] == '=' && i + 2 < in.size()) {
-            bool ok = false;
-            const int byte = in.mid(i + 1, 2).toInt(&ok, 16);
-            if (ok) {
-                out.append(char(byte));
+            const int high = HexValue(in[i + 1]), low = HexValue(in[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.append(char(high * 16 + low));
                 i += 2;
                 continue;
             }
@@ -186,7 +253,11 @@ std::optional<QString> TextOf(const Property& p) {
         return std::nullopt;  // base64: a picture or a key, never a text we keep
     const QByteArray charset = p.charset.toUpper();
     if (!charset.isEmpty() && charset != "UTF-8" && charset != "UTF8") {
-        QStringDecoder decoder(p.charset.constData());
+        // Phones label GBK text (镕, 喆, 堃: not in GB2312) as GB2312; GB18030 reads both
+        // and every other Chinese national set.
+        static const QSet<QByteArray> chinese = {"GB2312", "GB_2312-80", "EUC-CN", "GBK",
+                                                 "CP936", "X-GBK", "WINDOWS-936", "GB18030"};
+        QStringDecoder decoder(chinese.contains(charset) ? "GB18030" : p.charset.constData());
         if (decoder.isValid()) {
             const QString text = decoder.decode(bytes);
             return text;
@@ -256,9 +327,49 @@ QString JoinPlace(const QStringList& chineseOrder, const QStringList& westernOrd
     return NonEmpty(westernOrder).join(QStringLiteral(", "));
 }
 
+// A date as phones write it (19800415, 1980-04-15T00:00:00Z, --0415 without a year) in the
+// form the address book shows dates; anything else as it stands.
+QString ReadableDate(const QString& value) {
+    QString v = value.trimmed();
+    if (const qsizetype t = v.indexOf(u'T'); t > 0) v.truncate(t);
+    static const QRegularExpression full(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})$"));
+    static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
+    if (const auto m = full.match(v); m.hasMatch())
+        return m.captured(1) + u'-' + m.captured(2) + u'-' + m.captured(3);
+    if (const auto m = noYear.match(v); m.hasMatch()) return m.captured(1) + u'-' + m.captured(2);
+    return value.trimmed();
+}
+
+// A number written as a tel: URI (vCard 4.0) as people write it: "tel:+86-10-1234;ext=5"
+// is "+86-10-1234 转5".
+QString PhoneNumber(const QString& value) {
+    if (!value.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive)) return value;
+    const QStringList parts = value.mid(4).split(u';');
+    QString number = QUrl::fromPercentEncoding(parts.first().toUtf8()).trimmed();
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        if (parts[i].startsWith(QStringLiteral("ext="), Qt::CaseInsensitive) && parts[i].size() > 4)
+            number += tr(" 转") + QUrl::fromPercentEncoding(parts[i].mid(4).toUtf8());
+    return number;
+}
+
+// The label of a property kept in the remarks.
+QString RemarkLabel(Prop prop) {
+    switch (prop) {
+        case Prop::Birthday: return tr("生日：");
+        case Prop::Anniversary: return tr("纪念日：");
+        case Prop::Url: return tr("网址：");
+        case Prop::Title: return tr("职务：");
+        case Prop::Role: return tr("角色：");
+        case Prop::Nickname: return tr("昵称：");
+        default: return {};
+    }
+}
+
 // A card being read.
 class CardBuilder {
 public:
+    explicit CardBuilder(QMap<QString, int>& dropped) : dropped_(dropped) {}
+
     void add(const Property& p) {
         const std::optional<QString> decoded = TextOf(p);
         if (!decoded) return;
@@ -271,7 +382,7 @@ public:
                 if (n_.isEmpty()) n_ = Components(raw);
                 break;
             case Prop::Tel:
-                addPhone(p.types, Unescape(raw).trimmed());
+                addPhone(p.types, PhoneNumber(Unescape(raw).trimmed()));
                 break;
             case Prop::Email:
                 setOrExtra(c_.email, Unescape(raw).trimmed(), tr("Email："));
@@ -285,21 +396,35 @@ public:
                     setOrExtra(c_.qq, value.mid(3), tr("QQ："));
                 else if (p.serviceType == "QQ")
                     setOrExtra(c_.qq, value, tr("QQ："));
+                else if (!value.isEmpty())
+                    extra(tr("即时通讯："), value);
                 break;
             }
             case Prop::Org:
-                if (c_.company.isEmpty())
-                    c_.company = NonEmpty(Components(raw)).join(QLatin1Char(' '));
+                // The organisation and its units, apart as they came, so that an export
+                // writes them apart again.
+                if (c_.company.isEmpty()) {
+                    QStringList units = Components(raw);
+                    units.removeIf([](const QString& u) { return u.trimmed().isEmpty(); });
+                    c_.company = units.join(u';').trimmed();
+                }
                 break;
             case Prop::Adr:
                 addAddress(Components(raw));
                 break;
-            case Prop::Note: {
-                const QString note = Unescape(raw);
-                if (!note.trimmed().isEmpty())
-                    c_.info = c_.info.isEmpty() ? note : c_.info + u'\n' + note;
+            case Prop::Note:
+                addNote(Unescape(raw));
                 break;
-            }
+            case Prop::Birthday:
+            case Prop::Anniversary:
+                extra(RemarkLabel(p.prop), ReadableDate(Unescape(raw)));
+                break;
+            case Prop::Url:
+            case Prop::Title:
+            case Prop::Role:
+            case Prop::Nickname:
+                extra(RemarkLabel(p.prop), Unescape(raw).trimmed());
+                break;
             default:
                 break;
         }
@@ -308,10 +433,7 @@ public:
     // The entry, or nothing when the card holds nothing to call it by.
     std::optional<Contact> finish() {
         Contact c = c_;
-        if (!extras_.isEmpty()) {
-            const QString more = extras_.join(u'\n');
-            c.info = c.info.isEmpty() ? more : c.info + u'\n' + more;
-        }
+        c.info = (notes_ + extras_).join(u'\n');
         c.name = fn_;
         if (c.name.isEmpty() && !n_.isEmpty()) {
             // family; given; additional; prefix; suffix
@@ -329,10 +451,26 @@ public:
     }
 
 private:
+    // A labelled line of the remarks; one that no longer fits is counted as left out.
     void extra(const QString& label, const QString& value) {
-        if (extrasSize_ + value.size() > MaxExtras) return;
+        if (value.isEmpty()) return;
+        if (extrasSize_ + label.size() + value.size() > MaxExtras) {
+            ++dropped_[label.chopped(1)];
+            return;
+        }
         extras_.append(label + value);
         extrasSize_ += label.size() + value.size();
+    }
+    // Notes are gathered and joined once at the end: a card of hundreds of long notes costs
+    // no more than their length.
+    void addNote(const QString& note) {
+        if (note.trimmed().isEmpty()) return;
+        if (notesSize_ + note.size() > MaxNotes) {
+            ++dropped_[DroppedName("NOTE")];
+            return;
+        }
+        notes_.append(note);
+        notesSize_ += note.size() + 1;
     }
     void setOrExtra(QString& field, const QString& value, const QString& label) {
         if (value.isEmpty()) return;
@@ -379,9 +517,12 @@ private:
         }
     }
 
+    QMap<QString, int>& dropped_;
     Contact c_;
     QString fn_;
     QStringList n_;
+    QStringList notes_;
+    qsizetype notesSize_ = 0;
     QStringList extras_;
     qsizetype extrasSize_ = 0;
 };
@@ -434,58 +575,129 @@ QByteArray Folded(const QString& line) {
     return out;
 }
 
+// The parts of N for a name kept whole: a Chinese name is its family name (the first
+// character, or two for a two-character family name) and the given name; a Western one its
+// given name first and the family name last.
+struct NameParts {
+    QString family;
+    QString given;
+    QString additional;
+};
+
+NameParts SplitName(const QString& name) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+    if (words.isEmpty()) return {};
+    const QString& first = words.first();
+    if (HasChinese({first.left(1)})) {
+        // Written apart ("张 小明"): the family name stands first on its own.
+        if (words.size() > 1 && first.size() <= 2 && HasChinese({first.right(1)}))
+            return {first, words.mid(1).join(QString()), {}};
+        const QString whole = name.trimmed();
+        static const QSet<QString> twoCharacterNames = {
+            QStringLiteral("欧阳"), QStringLiteral("司马"), QStringLiteral("上官"), QStringLiteral("诸葛"),
+            QStringLiteral("东方"), QStringLiteral("皇甫"), QStringLiteral("尉迟"), QStringLiteral("公孙"),
+            QStringLiteral("慕容"), QStringLiteral("长孙"), QStringLiteral("宇文"), QStringLiteral("司徒"),
+            QStringLiteral("夏侯"), QStringLiteral("令狐"), QStringLiteral("端木"), QStringLiteral("南宫"),
+            QStringLiteral("西门"), QStringLiteral("独孤"), QStringLiteral("轩辕"), QStringLiteral("呼延"),
+            QStringLiteral("澹台"), QStringLiteral("太史"), QStringLiteral("申屠"), QStringLiteral("闻人"),
+            QStringLiteral("万俟"), QStringLiteral("钟离"), QStringLiteral("公羊"), QStringLiteral("赫连"),
+            QStringLiteral("拓跋"), QStringLiteral("百里"), QStringLiteral("东郭"), QStringLiteral("左丘"),
+            QStringLiteral("司空"), QStringLiteral("鲜于"), QStringLiteral("闾丘"), QStringLiteral("淳于"),
+            QStringLiteral("单于"), QStringLiteral("濮阳"), QStringLiteral("宗政"), QStringLiteral("第五")};
+        // A character beyond the first plane is two units long.
+        const qsizetype one = whole[0].isHighSurrogate() && whole.size() > 1 ? 2 : 1;
+        const qsizetype family = whole.size() >= 3 && twoCharacterNames.contains(whole.left(2)) ? 2 : one;
+        return {whole.left(family), whole.mid(family), {}};
+    }
+    if (words.size() == 1) return {{}, first, {}};
+    return {words.last(), first, words.mid(1, words.size() - 2).join(u' ')};
+}
+
 }  // namespace
 
-VCardRead ReadVCards(QIODevice& device) {
+VCardRead ReadVCards(QIODevice& device, const VCardProgress& progress) {
     VCardRead result;
-    LineReader reader(device);
+    LineReader reader(device, progress);
     QByteArray physical;
     bool cut = false;
     bool have = reader.next(physical, cut);
     // The byte-order mark some editors put first.
     if (have && physical.startsWith("\xEF\xBB\xBF")) physical.remove(0, 3);
     int depth = 0;  // 1 inside a card; more inside a card embedded in it (AGENT)
+    // The last property was an AGENT without a value: vCard 2.1 embeds the agent's card next.
+    bool agentFollows = false;
     std::optional<CardBuilder> card;
+    const auto endCard = [&] {
+        if (std::optional<Contact> c = card->finish())
+            result.contacts.append(std::move(*c));
+        else
+            ++result.skipped;
+        card.reset();
+    };
     while (have) {
         const Prop prop = PropOf(physical);
         // A property without a field is never kept, whatever its length.
-        const bool keep =
-            prop == Prop::Begin || prop == Prop::End || (prop != Prop::Other && depth <= 1);
+        const bool keep = prop == Prop::Begin || prop == Prop::End ||
+                          (prop != Prop::Other && prop != Prop::Meta && depth <= 1);
+        // Left out, and told so: what a card of its own says and the address book cannot hold.
+        const bool leftOut = depth == 1 && prop == Prop::Other && physical.contains(':');
+        const QByteArray droppedName = leftOut ? PropertyName(physical) : QByteArray();
         QByteArray logical = keep ? physical : QByteArray();
         bool tooLong = cut;
-        const bool quotedPrintable = keep && IsQuotedPrintable(physical);
+        const bool quotedPrintable = IsQuotedPrintable(physical);
+        bool softBreak = quotedPrintable && WithoutTrailingBlanks(physical).endsWith('=');
         for (;;) {
             have = reader.next(physical, cut);
             if (!have) break;
             const bool continued = !physical.isEmpty() && (physical[0] == ' ' || physical[0] == '\t');
-            // vCard 2.1's quoted-printable values go on after a line ending in "=".
-            const bool softBreak = quotedPrintable && logical.endsWith('=') && !continued;
+            // vCard 2.1's quoted-printable values go on after a line ending in "=", whether or
+            // not the next line starts with the blank of a folded line.
             if (!continued && !softBreak) break;
-            if (!keep || tooLong) continue;
+            // A soft break at a card's end is a stray "=", not a reason to read on.
+            if (!continued && (IsMarker(physical, "END") || IsMarker(physical, "BEGIN"))) break;
             const QByteArray more = continued ? physical.mid(1) : physical;
-            if (softBreak) logical.chop(1);
-            if (cut || logical.size() + more.size() > MaxProperty)
-                tooLong = true;
-            else
-                logical.append(more);
+            const bool breaksAgain = quotedPrintable && WithoutTrailingBlanks(physical).endsWith('=');
+            if (keep && !tooLong) {
+                // The "=" of a soft break goes: left in, it would make a byte of what follows.
+                if (softBreak) logical = WithoutTrailingBlanks(logical).chopped(1);
+                if (cut || logical.size() + more.size() > MaxProperty)
+                    tooLong = true;
+                else
+                    logical.append(more);
+            }
+            softBreak = breaksAgain;
         }
-        if (!keep || tooLong) continue;
+        if (leftOut) ++result.dropped[DroppedName(droppedName)];
+        if (!keep) continue;
+        if (tooLong) {
+            // A note or a name longer than any field holds: not kept, but not silently.
+            if (depth == 1 && prop != Prop::Begin && prop != Prop::End)
+                ++result.dropped[DroppedName(PropertyName(logical))];
+            continue;
+        }
         if (prop == Prop::Begin && IsMarker(logical, "BEGIN")) {
-            if (depth++ == 0) card.emplace();
+            // A card that never ended is over where the next one begins, unless it is the
+            // card of an agent.
+            if (depth == 1 && !agentFollows) {
+                endCard();
+                depth = 0;
+            }
+            if (depth++ == 0) {
+                card.emplace(result.dropped);
+                ++result.cards;
+            }
         } else if (prop == Prop::End && IsMarker(logical, "END")) {
             if (depth == 0) continue;  // an end without a beginning
-            if (--depth == 0) {
-                if (std::optional<Contact> c = card->finish())
-                    result.contacts.append(std::move(*c));
-                else
-                    ++result.skipped;
-                card.reset();
-            }
+            if (--depth == 0) endCard();
         } else if (depth == 1) {
             if (const std::optional<Property> p = ParseProperty(logical, prop)) card->add(*p);
         }
+        agentFollows = depth == 1 && prop == Prop::Agent &&
+                       logical.mid(logical.indexOf(':') + 1).trimmed().isEmpty();
     }
     if (depth > 0) ++result.skipped;  // cut off before its end
+    result.cancelled = reader.cancelled();
     return result;
 }
 
@@ -494,24 +706,29 @@ QByteArray VCardOf(const Contact& c, const QString& category) {
     const auto line = [&out](const QString& name, const QString& value) {
         if (!value.isEmpty()) out.append(Folded(name + u':' + value));
     };
-    out.append(Folded(QStringLiteral("N:") + Escape(c.name) + QStringLiteral(";;;;")));
+    const NameParts n = SplitName(c.name);
+    out.append(Folded(QStringLiteral("N:%1;%2;%3;;").arg(Escape(n.family), Escape(n.given),
+                                                        Escape(n.additional))));
     out.append(Folded(QStringLiteral("FN:") + Escape(c.name)));
     line(QStringLiteral("TEL;TYPE=HOME,VOICE"), Escape(c.homeTel));
     line(QStringLiteral("TEL;TYPE=CELL,VOICE"), Escape(c.mobile));
     line(QStringLiteral("TEL;TYPE=WORK,VOICE"), Escape(c.tel));
     line(QStringLiteral("EMAIL;TYPE=INTERNET"), Escape(c.email));
     line(QStringLiteral("X-QQ"), Escape(c.qq));
-    line(QStringLiteral("ORG"), Escape(c.company));
+    // The organisation and its units, as an import keeps them.
+    QStringList units = c.company.split(u';');
+    for (QString& unit : units) unit = Escape(unit);
+    line(QStringLiteral("ORG"), c.company.isEmpty() ? QString() : units.join(u';'));
+    // The address book keeps no kind of address: none is claimed.
     if (!c.address.isEmpty() || !c.postCode.isEmpty())
-        line(QStringLiteral("ADR;TYPE=HOME"),
-             QStringLiteral(";;%1;;;%2;").arg(Escape(c.address), Escape(c.postCode)));
+        line(QStringLiteral("ADR"), QStringLiteral(";;%1;;;%2;").arg(Escape(c.address), Escape(c.postCode)));
     line(QStringLiteral("NOTE"), Escape(c.info));
     line(QStringLiteral("CATEGORIES"), Escape(category));
     out.append("END:VCARD\r\n");
     return out;
 }
 
-Result<VCardRead> ReadVCardFile(const QString& path) {
+Result<VCardRead> ReadVCardFile(const QString& path, const VCardProgress& progress) {
     const QFileInfo info(path);
     if (!info.exists()) return Failure{tr("文件 %1 不存在。").arg(path)};
     // A folder, a device or a pipe would block or never end.
@@ -519,9 +736,11 @@ Result<VCardRead> ReadVCardFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Failure{tr("无法读取文件 %1：%2").arg(path, file.errorString())};
-    VCardRead read = ReadVCards(file);
+    VCardRead read = ReadVCards(file, progress);
     if (file.error() != QFileDevice::NoError)
         return Failure{tr("无法读取文件 %1：%2").arg(path, file.errorString())};
+    if (!read.cancelled && read.cards == 0 && info.size() > 0)
+        return Failure{tr("%1 不是 vCard 文件：其中没有一张联系人名片（BEGIN:VCARD）。").arg(path)};
     return read;
 }
 
@@ -536,14 +755,28 @@ Status WriteVCardFile(const QString& path, const QList<Contact>& contacts,
     return {};
 }
 
+Result<VCardImport> StoreVCards(VCardRead read, int userId, int type) {
+    auto added = AppendContacts(std::move(read.contacts), userId, type);
+    if (!added) return Failure{added.message()};
+    return VCardImport{std::move(*added), read.skipped, std::move(read.dropped)};
+}
+
 Result<VCardImport> ImportVCardFile(const QString& path, int userId, int type) {
     auto read = ReadVCardFile(path);
     if (!read) return Failure{read.message()};
-    auto added = AppendContacts(std::move(read->contacts), userId, type);
-    if (!added) return Failure{added.message()};
-    return VCardImport{std::move(*added), read->skipped};
+    return StoreVCards(std::move(*read), userId, type);
 }
 
 QString ImportReportText(const VCardImport& import) {
-    return tr("已读入并导入 %1 个联系人，跳过 %2 个。").arg(import.added.size()).arg(import.skipped);
+    QString text = tr("已读入并导入 %1 个联系人，跳过 %2 个。").arg(import.added.size()).arg(import.skipped);
+    if (import.dropped.isEmpty()) return text;
+    int total = 0;
+    QStringList kinds;
+    for (auto it = import.dropped.cbegin(); it != import.dropped.cend(); ++it) {
+        total += it.value();
+        if (kinds.size() < 8) kinds << tr("%1 %2 项").arg(it.key()).arg(it.value());
+    }
+    if (kinds.size() < import.dropped.size()) kinds.last() += tr("等");
+    return text + u'\n' +
+           tr("通讯录中没有栏目存放的 %1 项内容未导入：%2。").arg(total).arg(kinds.join(tr("、")));
 }

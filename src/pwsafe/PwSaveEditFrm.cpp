@@ -4,6 +4,7 @@
 #include "core/MessageSink.h"
 #include "gui/kmwIDComboBox.h"
 #include "pwsafe/PwSaveRecords.h"
+#include "pwsafe/SecretLineEdit.h"
 #include "gui/Controls.h"
 
 #include <QGridLayout>
@@ -37,10 +38,11 @@ TPwSaveEditForm::TPwSaveEditForm(QWidget* owner) : QDialog(owner) {
     lidcbType->setToolTip(tr("分类太少？现在您可以在设置窗口中的分类信息下为密码保管箱新建分类项目"));
     lidcbType->LoadCategories(PasswordCategory);
     Edit1 = NewEdit(QStringLiteral("Edit1"), this);
-    Edit2 = NewEdit(QStringLiteral("Edit2"), this);
+    // The password is shown as typed here, on purpose: this is where the user reads it. It
+    // is not handed to other programs through a selection or an unmarked copy.
+    Edit2 = new SecretLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit3 = NewEdit(QStringLiteral("Edit3"), this);
-    // The password is shown as typed here, on purpose: this is where the user reads it.
-    Edit2->setEchoMode(QLineEdit::Normal);
     btnSave = NewButton(QStringLiteral("btnSave"), tr("保存"), this);
     btnClear = NewButton(QStringLiteral("btnClear"), tr("清空"), this);
     btnCancel = NewButton(QStringLiteral("btnCancel"), tr("放弃"), this);

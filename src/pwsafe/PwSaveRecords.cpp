@@ -1,6 +1,7 @@
 #include "PwSaveRecords.h"
 
 #include "core/Ciphers.h"
+#include "core/Collation.h"
 #include "core/Globals.h"
 #include "core/Keys.h"
 #include "core/Sql.h"
@@ -15,6 +16,8 @@ QString tr(const char* text) {
 
 const QString Columns = QStringLiteral("Select FID,FInfo,FType,FTitle From tblPrivate ");
 
+// The rows of `q` (read in the order of their ids) by account name, in the program's one order
+// of names: the database would order them by code points, "Bank" before "alipay".
 Result<QList<PwSaveRow>> ReadRows(Result<QSqlQuery> q) {
     if (!q) return Failure{q.message()};
     QList<PwSaveRow> rows;
@@ -26,6 +29,7 @@ Result<QList<PwSaveRow>> ReadRows(Result<QSqlQuery> q) {
         r.title = q->value(3).toString();
         rows.append(std::move(r));
     }
+    SortByText(rows, [](const PwSaveRow& r) { return r.title; });
     return rows;
 }
 
@@ -45,9 +49,9 @@ QString DecipherPassword(const QString& stored) {
 
 Result<QList<PwSaveRow>> OpenByType(int typeId) {
     if (typeId == -1)
-        return ReadRows(Exec(Columns + QStringLiteral("Where FUserID=? Order By FTitle, FID"),
+        return ReadRows(Exec(Columns + QStringLiteral("Where FUserID=? Order By FID"),
                              {CurUserID}));
-    return ReadRows(Exec(Columns + QStringLiteral("Where FUserID=? and FType=? Order By FTitle, FID"),
+    return ReadRows(Exec(Columns + QStringLiteral("Where FUserID=? and FType=? Order By FID"),
                          {CurUserID, typeId}));
 }
 
@@ -57,7 +61,7 @@ Result<QList<PwSaveRow>> SearchPwSave(const QString& keyword) {
     const LikeClause info = ContainsText(QStringLiteral("FInfo"), k);
     return ReadRows(Exec(Columns + QStringLiteral("Where FUserID=? and (") + title.sql +
                              QStringLiteral(" or ") + info.sql +
-                             QStringLiteral(") Order By FTitle, FID"),
+                             QStringLiteral(") Order By FID"),
                          {CurUserID, title.value, info.value}));
 }
 

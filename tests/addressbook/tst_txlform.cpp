@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrintPreviewDialog>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -65,6 +69,16 @@ QStringList Items(const QComboBox* box) {
 int PdfPages(const QByteArray& pdf) {
     return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page/") +
                pdf.count("/Type /Page "));
+}
+
+// Prints `rows` on A4 into the PDF file `pdf`; answers the pages printed.
+int PrintPdf(const QList<Contact>& rows, const QString& pdf) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    SetTxlPageMargins(&printer);
+    return PrintTxl(&printer, rows);
 }
 
 }  // namespace
@@ -111,6 +125,7 @@ private slots:
         delete form.data();
         SetOpenFileChooserForTests({});
         SetVCardSaveChooserForTests({});
+        SetVCardReaderForTests({});
         messages.reset();
         data.reset();
         SetCurUser(-1);
@@ -291,6 +306,9 @@ private slots:
         OnModal<QDialog>([this](QDialog* d) {
             QCOMPARE(d->objectName(), "TxlImportGroup");
             auto* box = d->findChild<TkmwIDComboBox*>("cbGroup");
+            QStringList labels;
+            for (const QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
+            QCOMPARE(labels, QStringList{"导入的联系人放入类别："});
             QCOMPARE(box->currentText(), "同事");  // the category the list shows
             box->SelectID(family);
             d->accept();
@@ -312,18 +330,32 @@ private slots:
                 QStringLiteral("139%1").arg(i, 8, 10, QChar(u'0')), 1,
                 i % 10 == 0 ? QString(60, QChar(u'长')) : QString("单位"));
         Open();
-        // The preview opens with the pages of the list.
-        OnModal<QPrintPreviewDialog>([](QPrintPreviewDialog* d) { d->reject(); });
+        // The preview opens, lays the list out while it is shown, and pages through it.
+        int previewPages = 0;
+        QTemporaryDir printed;
+        OnModal<TTxlPrintPreview>([&previewPages, &printed](TTxlPrintPreview* d) {
+            QTRY_VERIFY(d->laidOut());
+            previewPages = d->pageCount();
+            QCOMPARE(d->currentPage(), 0);
+            QVERIFY(!d->pageImage().isNull());
+            d->btnLast->click();
+            QCOMPARE(d->currentPage(), previewPages - 1);
+            QCOMPARE(d->spnPage->value(), previewPages);
+            QVERIFY(!d->btnNext->isEnabled());
+            // Printing from the preview, as after the print dialog.
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed.filePath("from-preview.pdf"));
+            QVERIFY(d->printOn(&printer) >= 3);
+            d->reject();
+        });
         form->btnPrint->click();
+        QVERIFY(previewPages >= 3);
+        QVERIFY(PdfPages(ReadFile(printed.filePath("from-preview.pdf"))) >= 3);
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath("txl.pdf");
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        SetTxlPageMargins(&printer);
-        const int pages = PrintTxl(&printer, form->table()->shownContacts());
+        const int pages = PrintPdf(form->table()->shownContacts(), pdf);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         const QByteArray bytes = ReadFile(pdf);
         QCOMPARE(PdfPages(bytes), pages);
@@ -347,11 +379,91 @@ private slots:
             QVERIFY2(page.startsWith("通讯录"), qPrintable(page.left(40)));
             const QRegularExpression number(QString("^通讯录第%1\\S共%2\\S").arg(i + 1).arg(pages));
             QVERIFY2(page.contains(number), qPrintable(page.left(80)));
-            QVERIFY(page.contains("姓名家庭电话QQ号Email手机办公电话单位"));
+            QVERIFY2(page.contains("姓名电话QQ/Email单位地址备注"), qPrintable(page.left(80)));
         }
         // The title is spaced out.
         QVERIFY(pageTexts.first().contains(QRegularExpression("通\\s+讯\\s+录")));
         QVERIFY(QString(text).remove(blanks).normalized(QString::NormalizationForm_KC).contains("联系人149"));
+    }
+
+    // Every field is on paper, each number whole on its line, however long it is written.
+    void printedRowsHoldEveryField() {
+        Contact c;
+        c.name = "欧阳晓";
+        c.mobile = "+86 138 0013 8000";
+        c.tel = "+86 10 6275 1234 转 8";
+        c.homeTel = "021-64871234";
+        c.qq = "10001";
+        c.email = "ouyang.xiao.long.address@example.com";
+        c.company = "朗禾科技;研发部";
+        c.address = "北京市海淀区中关村大街1号";
+        c.postCode = "100080";
+        c.info = "周末勿扰\n大学同学";
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("one.pdf");
+        QCOMPARE(PrintPdf({c}, pdf), 1);
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty()) QSKIP("pdftotext (Debian poppler-utils) is not installed");
+        QProcess p;
+        p.start(pdftotext, {"-layout", pdf, "-"});
+        QVERIFY(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        for (const char* number : {"\\+86 +138 +0013 +8000", "\\+86 +10 +6275 +1234 +转 +8", "021-64871234"})
+            QVERIFY2(text.contains(QRegularExpression(number)), qPrintable(QString(number) + "\n" + text));
+        static const QRegularExpression blanks("\\s+");
+        const QString packed = QString(text).remove(blanks);
+        // Columns are read across, so wrapped cells come in pieces.
+        for (const char* field : {"欧阳晓", "朗禾科技;研发部", "北京市海淀区中关村大街", "邮编100080", "周末勿扰",
+                                  "大学同学", "ouyang.xiao"})
+            QVERIFY2(packed.contains(QString::fromUtf8(field)), qPrintable(QString::fromUtf8(field) + "\n" + text));
+    }
+
+    // A long phone number fits its column; a column widened past the window scrolls sideways.
+    void gridShowsLongNumbersAndScrollsSideways() {
+        Add("甲", -1, "+86 138 0013 8000");
+        Open();
+        QTableView* grid = form->DBGridEh1;
+        const int needed = grid->fontMetrics().horizontalAdvance("+86 138 0013 8000");
+        for (int column : {int(TxlTable::ColMobile), int(TxlTable::ColHomeTel), int(TxlTable::ColTel)})
+            QVERIFY2(grid->columnWidth(column) > needed, qPrintable(QString::number(column)));
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        grid->setColumnWidth(TxlTable::ColEmail, grid->viewport()->width());
+        QTRY_VERIFY(grid->horizontalScrollBar()->isVisible());
+        QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // The file is read behind a progress dialog that can stop it: nothing is imported. The
+    // reader here goes on until it is told to stop.
+    void importCanBeCancelled() {
+        SetVCardReaderForTests([](const QString&, const VCardProgress& progress) -> Result<VCardRead> {
+            VCardRead read;
+            read.cards = 1;
+            read.contacts << Contact{};
+            read.contacts.first().name = "不该导入";
+            for (qint64 bytes = 1; progress(bytes); ++bytes) QThread::yieldCurrentThread();
+            read.cancelled = true;
+            return read;
+        });
+        const QString file = "big.vcf";
+        Open();
+        const int before = SqlInt("Select Count(*) From tblTxl");
+        SetOpenFileChooserForTests([file](const OpenFileRequest&) { return file; });
+        bool sawProgress = false;
+        OnModal<QDialog>([&sawProgress](QDialog* d) {
+            QCOMPARE(d->objectName(), "TxlImportGroup");
+            OnModal<QProgressDialog>([&sawProgress](QProgressDialog* progress) {
+                QCOMPARE(progress->objectName(), "TxlImportProgress");
+                sawProgress = true;
+                progress->findChild<QPushButton*>()->click();
+            });
+            d->accept();
+        });
+        form->btnImport->click();
+        QVERIFY(sawProgress);
+        QCOMPARE(messages->texts().last(), "导入已取消，没有导入任何联系人。");
+        QCOMPARE(SqlInt("Select Count(*) From tblTxl"), before);
+        QCOMPARE(Names(form->DBGridEh1).size(), 4);
+        QCOMPARE(messages->texts().size(), 1);
     }
 };
 

@@ -14,11 +14,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -82,7 +85,7 @@ import sys, json, vobject
 out = []
 with open(sys.argv[1], encoding='utf-8', newline='') as f:
     for card in vobject.readComponents(f.read()):
-        d = {'fn': card.fn.value, 'n': card.n.value.family}
+        d = {'fn': card.fn.value, 'n': card.n.value.family, 'given': card.n.value.given}
         for tel in card.contents.get('tel', []):
             types = [t.upper() for t in tel.params.get('TYPE', [])]
             d['cell' if 'CELL' in types else 'home' if 'HOME' in types else 'work'] = tel.value
@@ -94,6 +97,7 @@ with open(sys.argv[1], encoding='utf-8', newline='') as f:
         if 'adr' in card.contents:
             d['street'] = card.adr.value.street
             d['code'] = card.adr.value.code
+            d['adrtypes'] = card.adr.params.get('TYPE', [])
         if 'categories' in card.contents:
             d['categories'] = card.categories.value
         out.append(d)
@@ -180,7 +184,7 @@ private slots:
             << card("FN:张\r\n 三\r\n\t丰\r\nNOTE:a\r\n b\r\n") << QStringList{"张三丰|||||||||ab"} << 0;
         QTest::newRow("escapes")
             << card("FN:a\\,b\\;c\\\\d\r\nNOTE:x\\ny\\Nz\\q\r\nORG:甲\\;乙;丙\r\n")
-            << QStringList{"a,b;c\\d||||||甲;乙 丙|||x\ny\nz\\q"} << 0;
+            << QStringList{"a,b;c\\d||||||甲;乙;丙|||x\ny\nz\\q"} << 0;
         QTest::newRow("broken line and unknown properties ignored")
             << card("FN:李四\r\nthis line is broken\r\nX-FOO;BAR=1:baz\r\nPHOTO;ENCODING=b:AAAA\r\n"
                     "TEL;TYPE=CELL:139\r\n")
@@ -219,6 +223,38 @@ private slots:
                    "\r\nTEL;CELL;VOICE:139\r\nEND:VCARD\r\n"
             << QStringList{"张三|139||||||||第一行\r\n第二行"} << 0;
         QTest::newRow("empty file") << QByteArray() << QStringList{} << 0;
+
+        // Phones label GBK as GB2312: 镕 is not in GB2312.
+        QStringEncoder gbk("GB18030");
+        const QByteArray zhu = gbk.encode(QStringLiteral("朱镕基"));
+        QTest::newRow("GBK labelled GB2312, quoted-printable and 8-bit")
+            << card("FN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=" + zhu.toHex('=').toUpper() +
+                    "\r\nORG;CHARSET=GB2312:" + gbk.encode(QStringLiteral("堃喆公司")) + "\r\n")
+            << QStringList{"朱镕基||||||堃喆公司|||"} << 0;
+        QTest::newRow("a card without its end is over where the next begins")
+            << "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:没结尾\r\nTEL;CELL:1\r\n" + card("FN:甲\r\n") +
+                   card("FN:乙\r\n")
+            << QStringList{"没结尾|1||||||||", "甲|||||||||", "乙|||||||||"} << 0;
+        QTest::newRow("quoted-printable soft break before a folded line")
+            << card("NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E7=94=B5=E8=AF=9D=\r\n 13800138000=\r\n"
+                    "\t=E5=8F=B7\r\nFN:丙\r\nNOTE;QUOTED-PRINTABLE:a=\r\n= b=2D=1=\r\n")
+            << QStringList{"丙|||||||||电话13800138000号\na= b-=1"} << 0;
+        QTest::newRow("vCard 4.0 tel URIs")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:丁\r\n"
+                          "TEL;VALUE=uri;TYPE=\"cell,voice\":tel:+86-138-0013-8000\r\n"
+                          "TEL;VALUE=uri;TYPE=work;PREF=1:tel:+86-10-6275-1234;ext=8\r\n"
+                          "TEL;TYPE=home:TEL:%2B86%2010%201234\r\nEND:VCARD\r\n")
+            << QStringList{"丁|+86-138-0013-8000|+86 10 1234|+86-10-6275-1234 转8||||||"} << 0;
+        QTest::newRow("birthday, web site, title, nickname into the remarks")
+            << card("FN:戊\r\nNOTE:老同学\r\nBDAY:19800415\r\nURL:http\\://example.com/~wu\r\n"
+                    "TITLE:经理\r\nNICKNAME:小戊,阿戊\r\nANNIVERSARY:--0501\r\nROLE:采购\r\n"
+                    "BDAY;VALUE=text:大约 1980 年\r\nIMPP:xmpp:wu@example.com\r\n")
+            << QStringList{"戊|||||||||老同学\n生日：1980-04-15\n网址：http://example.com/~wu\n"
+                           "职务：经理\n昵称：小戊,阿戊\n纪念日：05-01\n角色：采购\n生日：大约 1980 年\n"
+                           "即时通讯：xmpp:wu@example.com"}
+            << 0;
+        QTest::newRow("organisation and units kept apart")
+            << card("FN:己\r\nORG:朗禾科技;研发部;;\r\n") << QStringList{"己||||||朗禾科技;研发部|||"} << 0;
     }
     void read() {
         QFETCH(QByteArray, file);
@@ -229,6 +265,109 @@ private slots:
         for (const Contact& c : read.contacts) lines << Line(c);
         QCOMPARE(lines, expected);
         QCOMPARE(read.skipped, skipped);
+    }
+
+    // What has no place is counted by kind and named in the report; what only describes the
+    // file (version, stamps, ids) is not. Hundreds of long notes are read in one pass and
+    // kept up to the limit of the remarks, the rest counted.
+    void droppedIsReported() {
+        QByteArray file = "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//phone//EN\r\nUID:1\r\nREV:2024\r\n"
+                          "FN:庚\r\nPHOTO;ENCODING=b:AAAA\r\nX-FOO:1\r\nX-FOO:2\r\nGENDER:M\r\n"
+                          "CATEGORIES:朋友\r\nLABEL:北京\r\n";
+        const QString note(6000, QChar(u'记'));
+        for (int i = 0; i < 400; ++i) file += "NOTE:" + note.toUtf8() + "\r\n";
+        file += "END:VCARD\r\n";
+        const VCardRead read = Read(file);
+        QCOMPARE(read.contacts.size(), 1);
+        const QString info = read.contacts.first().info;
+        QVERIFY(info.size() <= 64 * 1024);
+        const int notesKept = int(info.count(u'\n')) + 1;
+        QVERIFY(notesKept > 1);
+        QCOMPARE(info, QStringList(notesKept, note).join(u'\n'));
+        const QMap<QString, int> expected{
+            {"照片", 1}, {"X-FOO", 2}, {"性别", 1}, {"备注", 400 - notesKept}};
+        QCOMPARE(read.dropped, expected);
+
+        VCardImport import;
+        import.added = read.contacts;
+        import.dropped = read.dropped;
+        QCOMPARE(ImportReportText(import),
+                 QString("已读入并导入 1 个联系人，跳过 0 个。\n通讯录中没有栏目存放的 %1 项内容未导入："
+                         "X-FOO 2 项、备注 %2 项、性别 1 项、照片 1 项。")
+                     .arg(404 - notesKept)
+                     .arg(400 - notesKept));
+    }
+
+    // Bytes that hold no card are no vCard file: said so, and nothing imported; an empty file
+    // holds no contacts.
+    void notAVCard() {
+        const QString noise = dir.filePath("noise.vcf");
+        QByteArray bytes;
+        for (int i = 0; i < 4096; ++i) bytes += char((i * 7919 + 13) % 256);
+        QVERIFY(WriteFile(noise, bytes));
+        const auto imported = ImportVCardFile(noise, 1, -1);
+        QVERIFY(!imported);
+        QCOMPARE(imported.message(),
+                 noise + " 不是 vCard 文件：其中没有一张联系人名片（BEGIN:VCARD）。");
+        QCOMPARE(SqlInt("Select Count(*) From tblTxl"), 0);
+        const QString empty = dir.filePath("empty.vcf");
+        QVERIFY(WriteFile(empty, QByteArray()));
+        const auto none = ImportVCardFile(empty, 1, -1);
+        QVERIFY(none);
+        QCOMPARE(ImportReportText(*none), "已读入并导入 0 个联系人，跳过 0 个。");
+    }
+
+    // Reading can be stopped between chunks; it is told the bytes read so far.
+    void progressAndCancel() {
+        QByteArray file;
+        for (int i = 0; i < 2000; ++i) file += VCardOf(Tricky()[0]);
+        QList<qint64> told;
+        VCardRead read = [&] {
+            QBuffer buffer(&file);
+            buffer.open(QIODevice::ReadOnly);
+            return ReadVCards(buffer, [&told](qint64 done) {
+                told << done;
+                return true;
+            });
+        }();
+        QCOMPARE(read.contacts.size(), 2000);
+        QVERIFY(!read.cancelled);
+        QVERIFY(told.size() > 2);
+        QCOMPARE(told.last(), file.size());
+        QVERIFY(std::is_sorted(told.begin(), told.end()));
+
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        read = ReadVCards(buffer, [](qint64 done) { return done < 100000; });
+        QVERIFY(read.cancelled);
+        QVERIFY(read.contacts.size() < 2000);
+    }
+
+    // N in its parts: a Chinese name's family name is its first character, or its first two
+    // for a two-character family name; a Western one's is its last word.
+    void exportNameParts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("n");
+        QTest::newRow("chinese") << "张三" << "N:张;三;;;";
+        QTest::newRow("two-character family name") << "欧阳修" << "N:欧阳;修;;;";
+        QTest::newRow("two characters only") << "司马" << "N:司;马;;;";
+        QTest::newRow("written apart") << "张 小明" << "N:张;小明;;;";
+        QTest::newRow("western") << "Mary Ann Lee" << "N:Lee;Mary;Ann;;";
+        QTest::newRow("one word") << "Anna" << "N:;Anna;;;";
+        QTest::newRow("escaped") << "李,四" << "N:李;\\,四;;;";
+    }
+    void exportNameParts() {
+        QFETCH(QString, name);
+        QFETCH(QString, n);
+        Contact c;
+        c.name = name;
+        c.address = "海淀路1号";
+        c.company = "朗禾科技;研发部";
+        const QByteArray card = VCardOf(c);
+        QVERIFY2(card.contains("\r\n" + n.toUtf8() + "\r\n"), card.constData());
+        QVERIFY2(card.contains("\r\nADR:;;海淀路1号;;;;\r\n"), card.constData());
+        QVERIFY2(card.contains("\r\nORG:朗禾科技;研发部\r\n"), card.constData());
+        QCOMPARE(Line(Read(card).contacts.value(0)), Line(c));
     }
 
     // A 10 MB photo, folded as phones write it and once more on a single line: passed over in
@@ -309,14 +448,17 @@ private slots:
         const QJsonObject a = cards[0].toObject();
         const Contact& c = contacts[0];
         QCOMPARE(a["fn"].toString(), c.name);
-        QCOMPARE(a["n"].toString(), c.name);
+        QCOMPARE(a["n"].toString(), "欧阳");
+        QCOMPARE(a["given"].toString(), c.name.mid(2));
         QCOMPARE(a["cell"].toString(), c.mobile);
         QCOMPARE(a["home"].toString(), c.homeTel);
         QCOMPARE(a["work"].toString(), c.tel);
         QCOMPARE(a["x-qq"].toString(), c.qq);
         QCOMPARE(a["email"].toString(), c.email);
-        QCOMPARE(a["org"].toArray(), QJsonArray{c.company});
+        // The company's ";" parts its organisation from its unit.
+        QCOMPARE(a["org"].toArray(), (QJsonArray{c.company.section(u';', 0, 0), c.company.section(u';', 1)}));
         QCOMPARE(a["street"].toString(), c.address);
+        QCOMPARE(a["adrtypes"].toArray(), QJsonArray{});
         QCOMPARE(a["code"].toString(), c.postCode);
         QCOMPARE(a["note"].toString(), QString(c.info).replace("\r\n", "\n"));
         QCOMPARE(a["categories"].toArray(), QJsonArray{"同事, 老友"});
@@ -343,8 +485,9 @@ private slots:
         expected.company = "醉翁亭; 滁州";
         expected.address = "琅琊山路1号, 东门";
         expected.postCode = "239000";
-        expected.info = "环滁皆山也。\n其西南诸峰，林壑尤美。" + QString(60, QChar(u'长'));
+        expected.info = "环滁皆山也。\n其西南诸峰，林壑尤美。" + QString(60, QChar(u'长')) + "\n生日：1007-08-01";
         QCOMPARE(Line(imported->added.first()), Line(expected));
+        QCOMPARE(imported->dropped, (QMap<QString, int>{{"X-UNKNOWN", 1}}));
     }
 
     void commandLine() {
@@ -377,6 +520,42 @@ private slots:
         QCOMPARE(cli({"import", "--data", DataPath, "--user", "Bob", dir.filePath("none.vcf")}), 1);
         QCOMPARE(cli({"export", "--data", DataPath, "--user", "Bob"}), 2);
         QCOMPARE(cli({"merge", "--data", DataPath, "--user", "Bob", file}), 2);
+    }
+
+    // The demo folder holds records the windows show: a work log, an address book and a safe
+    // for the first user, readable through the command line.
+    void demoData() {
+        const QString folder = dir.filePath("demo");
+        QProcess p;
+        p.start(PXA_CLI, {"demo-data", folder});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo");
+            db.setDatabaseName(folder + "/data.db");
+            QVERIFY(db.open());
+            for (const char* table : {"tblWorkLog", "tblTxl", "tblPrivate"}) {
+                QSqlQuery q(db);
+                QVERIFY(q.exec(QString("Select Count(*), Count(Distinct FType) From %1 Where FUserID=1 "
+                                       "And FType In (Select FID From tblClass)")
+                                   .arg(table)));
+                QVERIFY(q.next());
+                QVERIFY2(q.value(0).toInt() >= 4, table);
+                QVERIFY2(q.value(1).toInt() >= 2, table);
+            }
+            QSqlQuery q(db);
+            QVERIFY(q.exec("Select Count(*) From tblPrivate Where FPw='' Or FPw Like '%demo%'"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 0);  // enciphered
+        }
+        QSqlDatabase::removeDatabase("demo");
+        const QString file = dir.filePath("demo.vcf");
+        p.start(PXA_CLI, {"contacts", "export", "--data", folder, "--user", "张三", file});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const auto read = ReadVCardFile(file);
+        QVERIFY(read);
+        QVERIFY(read->contacts.size() >= 4);
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -331,6 +332,33 @@ private slots:
             PasswordClipboard shortLived;
             shortLived.copy("fourth");
         }
+        QCOMPARE(QApplication::clipboard()->text(), QString());
+    }
+
+    // The editor shows the password but hands it on only as a secret: Ctrl+C there puts it on
+    // the clipboard marked for clipboard managers and taken off after the delay; the other
+    // fields copy as usual.
+    void editorCopiesPasswordAsSecret() {
+        Add("acc", "看得见-9", "r");
+        TPwSaveForm* f = Open();
+        OnModal<TPwSaveEditForm>([](TPwSaveEditForm* e) {
+            QCOMPARE(e->Edit2->text(), "看得见-9");
+            QCOMPARE(e->Edit2->echoMode(), QLineEdit::Normal);
+            e->Edit1->selectAll();
+            QTest::keyClick(e->Edit1, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), "acc");
+            QVERIFY(!QApplication::clipboard()->mimeData()->hasFormat("x-kde-passwordManagerHint"));
+            e->Edit2->selectAll();
+            QTest::keyClick(e->Edit2, Qt::Key_C, Qt::ControlModifier);
+            e->btnCancel->click();
+        });
+        f->DBGridEh1->setCurrentIndex(f->DBGridEh1->model()->index(0, 0));
+        f->btnView->click();
+        QCOMPARE(QApplication::clipboard()->text(), "看得见-9");
+        QCOMPARE(QApplication::clipboard()->mimeData()->data("x-kde-passwordManagerHint"), "secret");
+        PasswordClipboard& guard = PasswordClipboard::instance();
+        QVERIFY(guard.pending());
+        guard.clearIfUnchanged();
         QCOMPARE(QApplication::clipboard()->text(), QString());
     }
 

@@ -138,6 +138,16 @@ private slots:
         QCOMPARE(Titles(OpenByType(9)), QStringList());
     }
 
+    // Accounts in the order of the address book's names: Chinese by pinyin, letters whatever
+    // their case, equal names in the order they were added; searching keeps it.
+    void ordersAsTheAddressBook() {
+        for (const char* title : {"Bank", "alipay", "招商银行", "工商银行", "支付宝", "bank"})
+            Add(QString::fromUtf8(title), "x", "银");
+        const QStringList expected{"工商银行", "招商银行", "支付宝", "alipay", "Bank", "bank"};
+        QCOMPARE(Titles(OpenByType(-1)), expected);
+        QCOMPARE(Titles(SearchPwSave("银")), expected);
+    }
+
     // The keyword is found in the account or the remark, every character as typed.
     void searchIsLiteral_data() {
         QTest::addColumn<QString>("keyword");
