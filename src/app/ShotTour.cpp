@@ -355,10 +355,11 @@ void ShootMessenger(TMainForm& form) {
         Shot(QStringLiteral("window-N27"), window);
         window->close();
     }
-    const NetMessage message{QStringLiteral("192.168.1.20"), QObject::tr("李四"),
-                             QStringLiteral("pc-lisi"),
-                             QObject::tr("下午三点在三楼会议室开会，请带上季度报告。"),
-                             QDateTime(QDate(2026, 12, 13), QTime(10, 30, 5)), 4};
+    // The text hides a reversed file name, as the window shows it: marked.
+    const NetMessage message{
+        QStringLiteral("192.168.1.20"), QObject::tr("李四"), QStringLiteral("pc-lisi"),
+        MarkInvisible(QObject::tr("下午三点在三楼会议室开会，请带上季度报告：report\u202Efdp.exe")),
+        QDateTime(QDate(2026, 12, 13), QTime(10, 30, 5)), 4, {7, QStringLiteral("192.168.1.99")}};
     QWidget* received = ShowNetMessage(message);
     Wait(400);
     Shot(QStringLiteral("netmsg"), received);
@@ -370,7 +371,8 @@ void ShootMessenger(TMainForm& form) {
         next.address = QStringLiteral("192.168.1.%1").arg(30 + i);
         next.received = message.received.addSecs(i * 7);
         next.text = QObject::tr("第 %1 条：明天上午九点前交周报。").arg(i + 1);
-        if (i == kMaxNetMessageWindows + 2) next.refusedBefore = {12, QStringLiteral("192.168.1.99")};
+        next.droppedBefore = i == kMaxNetMessageWindows + 1 ? 2 : 0;
+        next.refusedBefore = {i == kMaxNetMessageWindows + 2 ? 12 : 0, QStringLiteral("192.168.1.99")};
         if (QWidget* w = ShowNetMessage(next); !shown.contains(w)) shown << w;
     }
     Wait(400);

@@ -561,6 +561,9 @@ private slots:
         const QList<QHostAddress> bound = listener.addresses();
         QVERIFY(bound.contains(QHostAddress(QHostAddress::LocalHost)));
         for (const QHostAddress& a : bound) QVERIFY2(IsLanScoped(a), qPrintable(a.toString()));
+        // As the addresses are listed (scope ids included), so that following them changes nothing.
+        const QList<QHostAddress> lan = LanScopedAddresses();
+        QCOMPARE(QSet<QHostAddress>(bound.begin(), bound.end()), QSet<QHostAddress>(lan.begin(), lan.end()));
         QVERIFY(SendNetRecordAndWait(QString("127.0.0.1:%1").arg(port), 0, Record("u", "h", "x")).ok());
         // This computer's other addresses (a public one, a documentation one here) are closed.
         for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
