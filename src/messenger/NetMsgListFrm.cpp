@@ -35,9 +35,11 @@ TNetMsgListForm::TNetMsgListForm(QWidget* owner) : TBaseForm(owner) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
-    lblInfo = Named(new QLabel(tr("已有 %1 个消息窗口开着，之后收到的消息都列在这里，选中一条可看全文。")
-                                       .arg(kMaxNetMessageWindows), this),
-                    "lblInfo");
+    lblInfo =
+        Named(new QLabel(tr("已有 %1 个消息窗口开着，之后收到的消息都列在这里，选中一条可看全文。")
+                             .arg(kMaxNetMessageWindows),
+                         this),
+              "lblInfo");
     lblInfo->setWordWrap(true);
 
     model_ = new QStandardItemModel(0, 5, this);

@@ -59,6 +59,11 @@ void PutLength(QByteArray& out, qsizetype n) {
     out.append(b, 2);
 }
 
+QString ListenValue(bool listen, NetSendScope scope) {
+    if (!listen) return QStringLiteral("0");
+    return scope == NetSendScope::All ? QStringLiteral("all") : QStringLiteral("1");
+}
+
 }  // namespace
 
 NetSendSettings LoadNetSendSettings() {
@@ -73,25 +78,23 @@ NetSendSettings LoadNetSendSettings() {
 
 void SaveNetSendSettings(const NetSendSettings& settings) {
     SetOption(QString::fromLatin1(kNetSendListenOption),
-              !settings.listen                         ? QStringLiteral("0")
-              : settings.scope == NetSendScope::All ? QStringLiteral("all")
-                                                    : QStringLiteral("1"));
+              ListenValue(settings.listen, settings.scope));
     SetOption(QString::fromLatin1(kNetSendPortOption), QString::number(settings.port));
 }
 
 QString NetSendListenOptionValue(bool listen) {
-    if (!listen) return QStringLiteral("0");
-    return LoadNetSendSettings().scope == NetSendScope::All ? QStringLiteral("all")
-                                                            : QStringLiteral("1");
+    return ListenValue(listen, LoadNetSendSettings().scope);
 }
 
 bool IsLanScoped(const QHostAddress& address) {
     bool v4 = false;
     const quint32 ip = address.toIPv4Address(&v4);
     if (v4) {
-        const auto in = [ip](quint32 net, int bits) { return (ip >> (32 - bits)) == (net >> (32 - bits)); };
-        return in(0x7f000000, 8) || in(0x0a000000, 8) || in(0xac100000, 12) ||
-               in(0xc0a80000, 16) || in(0xa9fe0000, 16);
+        const auto in = [ip](quint32 net, int bits) {
+            return (ip >> (32 - bits)) == (net >> (32 - bits));
+        };
+        return in(0x7f000000, 8) || in(0x0a000000, 8) || in(0xac100000, 12) || in(0xc0a80000, 16) ||
+               in(0xa9fe0000, 16);
     }
     if (address.protocol() != QAbstractSocket::IPv6Protocol) return false;
     const Q_IPV6ADDR a = address.toIPv6Address();
