@@ -71,24 +71,33 @@ TNetMsgForm::TNetMsgForm(const NetMessage& message, QWidget* owner) : TBaseForm(
     lblDropped->setWordWrap(true);
     lblDropped->setVisible(!losses.isEmpty());
 
-    btnClose = new QPushButton(tr("关闭(&C)"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(6);
+    QVBoxLayout* layout = NewMessageWindowLayout(this);
     layout->addLayout(facts);
     layout->addWidget(memText, 1);
     layout->addWidget(lblDropped);
-    layout->addLayout(buttons);
+    btnClose = AddCloseButton(layout, this);
     constexpr int kWidth = 320;
     const int lossesHeight =
         losses.isEmpty() ? 0 : lblDropped->heightForWidth(kWidth - 20) + layout->spacing();
     setClientSize(kWidth, 240 + lossesHeight);
+}
+
+QVBoxLayout* NewMessageWindowLayout(QWidget* window) {
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(6);
+    return layout;
+}
+
+QPushButton* AddCloseButton(QVBoxLayout* layout, QWidget* window) {
+    auto* button = new QPushButton(QCoreApplication::translate("TNetMsgForm", "关闭(&C)"), window);
+    button->setObjectName(QStringLiteral("btnClose"));
+    QObject::connect(button, &QPushButton::clicked, window, &QWidget::close);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(button);
+    layout->addLayout(row);
+    return button;
 }
 
 QWidget* ShowNetMessage(const NetMessage& message, QWidget* owner) {

@@ -8,6 +8,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 struct NetMessage;
 
 class TNetMsgForm : public TBaseForm {
@@ -29,6 +30,11 @@ public:
 private:
     int place_ = 0;
 };
+
+// The message windows' frame: their margins and spacing, and a right-aligned "关闭(&C)" button
+// (btnClose) added as the last row, which closes the window.
+QVBoxLayout* NewMessageWindowLayout(QWidget* window);
+QPushButton* AddCloseButton(QVBoxLayout* layout, QWidget* window);
 
 // Message windows open at once; later messages are gathered in one list window.
 inline constexpr int kMaxNetMessageWindows = 5;

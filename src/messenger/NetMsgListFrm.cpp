@@ -5,12 +5,10 @@
 #include "gui/Controls.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -58,20 +56,12 @@ TNetMsgListForm::TNetMsgListForm(QWidget* owner) : TBaseForm(owner) {
     lblDropped->setWordWrap(true);
     lblDropped->hide();
 
-    btnClose = NewButton(QStringLiteral("btnClose"), tr("关闭(&C)"), this);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(6);
+    QVBoxLayout* layout = NewMessageWindowLayout(this);
     layout->addWidget(lblInfo);
     layout->addWidget(grdMessages, 3);
     layout->addWidget(memText, 2);
     layout->addWidget(lblDropped);
-    layout->addLayout(buttons);
+    btnClose = AddCloseButton(layout, this);
     setClientSize(grdMessages->minimumWidth() + 20, 400);
     setWindowTitle(tr("收到的其他消息"));
 }
