@@ -355,14 +355,29 @@ void ShootMessenger(TMainForm& form) {
         Shot(QStringLiteral("window-N27"), window);
         window->close();
     }
-    const NetMessage message{QStringLiteral("192.168.1.20"), QObject::tr("李四"),
-                             QStringLiteral("pc-lisi"),
-                             QObject::tr("下午三点在三楼会议室开会，请带上季度报告。"),
-                             QDateTime(QDate(2026, 12, 13), QTime(10, 30, 5)), 4};
-    TNetMsgForm* received = ShowNetMessage(message);
+    // The text hides a reversed file name, as the window shows it: marked.
+    const NetMessage message{
+        QStringLiteral("192.168.1.20"), QObject::tr("李四"), QStringLiteral("pc-lisi"),
+        MarkInvisible(QObject::tr("下午三点在三楼会议室开会，请带上季度报告：report\u202Efdp.exe")),
+        QDateTime(QDate(2026, 12, 13), QTime(10, 30, 5)), 4, {7, QStringLiteral("192.168.1.99")}};
+    QWidget* received = ShowNetMessage(message);
     Wait(400);
     Shot(QStringLiteral("netmsg"), received);
     received->close();
+    // A flood: the message windows fill their places, the rest gather in one list window.
+    QList<QWidget*> shown;
+    for (int i = 0; i <= kMaxNetMessageWindows + 2; ++i) {
+        NetMessage next = message;
+        next.address = QStringLiteral("192.168.1.%1").arg(30 + i);
+        next.received = message.received.addSecs(i * 7);
+        next.text = QObject::tr("第 %1 条：明天上午九点前交周报。").arg(i + 1);
+        next.droppedBefore = i == kMaxNetMessageWindows + 1 ? 2 : 0;
+        next.refusedBefore = {i == kMaxNetMessageWindows + 2 ? 12 : 0, QStringLiteral("192.168.1.99")};
+        if (QWidget* w = ShowNetMessage(next); !shown.contains(w)) shown << w;
+    }
+    Wait(400);
+    Shot(QStringLiteral("netmsg-list"), shown.last());
+    for (QWidget* w : shown) w->close();
 }
 
 void DialogTour(TMainForm& form) {

@@ -1,11 +1,12 @@
 // The messenger's place in the program: the menu command "网络信使" opens the send window,
-// and the tray program's start step listens for messages (unless the user switched that off)
-// and shows each in a window of its own.
+// and the tray program's start step listens for messages (unless the user switched that off),
+// says so once, and shows each message (see ShowNetMessage).
 
 #include "NetMsgFrm.h"
 #include "NetSendFrm.h"
 #include "NetSendTransport.h"
 
+#include "core/DMUnit.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/SingleWindow.h"
 #include "gui/kmwTrayIconOk.h"
@@ -21,11 +22,20 @@ void RegisterMessenger(FeatureRegistry& registry) {
         QPointer<QWidget> window(owner);
         QObject::connect(listener, &TNetSendListener::messageReceived, listener,
                          [window](const NetMessage& message) { ShowNetMessage(message, window); });
-        const Status status = listener->apply(LoadNetSendSettings());
+        const NetSendSettings settings = LoadNetSendSettings();
+        const Status status = listener->apply(settings);
+        const QString title = QCoreApplication::translate("RegisterMessenger", "网络信使");
         // A taken port must not stop the tray program; the balloon says why no message will come.
-        if (!status)
-            host.trayIcon()->ShowBalloon(
-                QCoreApplication::translate("RegisterMessenger", "网络信使"), status.message(), 2, 10);
+        if (!status) {
+            host.trayIcon()->ShowBalloon(title, status.message(), 2, 10);
+            return;
+        }
+        // An open port is the user's to know of: the first time it opens, say where and how to
+        // close it.
+        if (listener->isListening() && GetOption(QString::fromLatin1(kNetSendNoticeOption)) != u"1") {
+            host.trayIcon()->ShowBalloon(title, NetSendListenNotice(settings), 1, 20);
+            SetOption(QString::fromLatin1(kNetSendNoticeOption), QStringLiteral("1"));
+        }
     });
     registry.addCommand(QStringLiteral("网络信使"), [](int) {
         QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;

@@ -1,5 +1,6 @@
 #include "NetMsgFrm.h"
 
+#include "NetMsgListFrm.h"
 #include "NetSendTransport.h"
 
 #include <QApplication>
@@ -7,8 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,37 +66,64 @@ TNetMsgForm::TNetMsgForm(const NetMessage& message, QWidget* owner) : TBaseForm(
     memText->setObjectName(QStringLiteral("memText"));
     memText->setReadOnly(true);
 
-    lblDropped = ValueLabel(
-        QStringLiteral("lblDropped"),
-        tr("另有 %1 条来自该地址的消息因过于频繁被丢弃。").arg(message.droppedBefore), this);
+    const QString losses = DescribeLosses(message.droppedBefore, message.refusedBefore, true);
+    lblDropped = ValueLabel(QStringLiteral("lblDropped"), losses, this);
     lblDropped->setWordWrap(true);
-    lblDropped->setVisible(message.droppedBefore > 0);
+    lblDropped->setVisible(!losses.isEmpty());
 
-    btnClose = new QPushButton(tr("关闭(&C)"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(6);
+    QVBoxLayout* layout = NewMessageWindowLayout(this);
     layout->addLayout(facts);
     layout->addWidget(memText, 1);
     layout->addWidget(lblDropped);
-    layout->addLayout(buttons);
-    setClientSize(320, message.droppedBefore > 0 ? 270 : 240);
+    btnClose = AddCloseButton(layout, this);
+    constexpr int kWidth = 320;
+    const int lossesHeight =
+        losses.isEmpty() ? 0 : lblDropped->heightForWidth(kWidth - 20) + layout->spacing();
+    setClientSize(kWidth, 240 + lossesHeight);
 }
 
-TNetMsgForm* ShowNetMessage(const NetMessage& message, QWidget* owner) {
-    int open = 0;
+QVBoxLayout* NewMessageWindowLayout(QWidget* window) {
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(6);
+    return layout;
+}
+
+QPushButton* AddCloseButton(QVBoxLayout* layout, QWidget* window) {
+    auto* button = new QPushButton(QCoreApplication::translate("TNetMsgForm", "关闭(&C)"), window);
+    button->setObjectName(QStringLiteral("btnClose"));
+    QObject::connect(button, &QPushButton::clicked, window, &QWidget::close);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(button);
+    layout->addLayout(row);
+    return button;
+}
+
+QWidget* ShowNetMessage(const NetMessage& message, QWidget* owner) {
+    // The list window of this run; it goes when closed or with its owner.
+    static QPointer<TNetMsgListForm> gathered;
+    constexpr int kStep = 24;
+    // A list window being closed takes nothing more.
+    if (gathered && !gathered->isVisible()) gathered = nullptr;
+    QList<int> taken;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TNetMsgForm*>(w) && w->isVisible()) ++open;
-    auto* form = new TNetMsgForm(message, owner);
-    form->show();
-    // Each new window steps down and to the right of the last, starting over after eight.
-    const int step = (open % 8) * 24;
-    form->move(form->pos() + QPoint(step, step));
-    return form;
+        if (auto* form = qobject_cast<TNetMsgForm*>(w); form && form->isVisible())
+            taken << form->place();
+    if (!gathered && taken.size() < kMaxNetMessageWindows) {
+        int place = 0;
+        while (taken.contains(place)) ++place;
+        auto* form = new TNetMsgForm(message, owner);
+        form->setPlace(place);
+        form->show();
+        form->move(form->pos() + QPoint(place, place) * kStep);
+        return form;
+    }
+    if (!gathered) {
+        gathered = new TNetMsgListForm(owner);
+        gathered->show();
+        gathered->move(gathered->pos() + QPoint(1, 1) * kMaxNetMessageWindows * kStep);
+    }
+    gathered->add(message);
+    return gathered;
 }

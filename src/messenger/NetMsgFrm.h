@@ -8,6 +8,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 struct NetMessage;
 
 class TNetMsgForm : public TBaseForm {
@@ -19,11 +20,27 @@ public:
     QLabel* lblHost;     // the claimed machine name
     QLabel* lblTime;
     QPlainTextEdit* memText;
-    QLabel* lblDropped;  // messages of this address dropped since the last window; hidden when none
+    QLabel* lblDropped;  // what was lost before this message (see DescribeLosses); hidden when nothing
     QPushButton* btnClose;  // "关闭(&C)"
+
+    // Its place among the message windows open at once (0 .. kMaxNetMessageWindows - 1).
+    int place() const { return place_; }
+    void setPlace(int place) { place_ = place; }
+
+private:
+    int place_ = 0;
 };
 
-// Shows a message in a new window of its own, placed a little apart from the message windows
-// already open so that none hides another; it does not take the keyboard from what the user is
-// typing in.
-TNetMsgForm* ShowNetMessage(const NetMessage& message, QWidget* owner = nullptr);
+// The message windows' frame: their margins and spacing, and a right-aligned "关闭(&C)" button
+// (btnClose) added as the last row, which closes the window.
+QVBoxLayout* NewMessageWindowLayout(QWidget* window);
+QPushButton* AddCloseButton(QVBoxLayout* layout, QWidget* window);
+
+// Message windows open at once; later messages are gathered in one list window.
+inline constexpr int kMaxNetMessageWindows = 5;
+
+// Shows a message without taking the keyboard from what the user is typing in: in a new
+// window of its own, at a free place a step apart from the other message windows, while fewer
+// than kMaxNetMessageWindows are open and no list window is; else as a line of the list
+// window. Returns the window that shows it.
+QWidget* ShowNetMessage(const NetMessage& message, QWidget* owner = nullptr);

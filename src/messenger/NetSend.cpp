@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QtEndian>
@@ -58,19 +59,68 @@ void PutLength(QByteArray& out, qsizetype n) {
     out.append(b, 2);
 }
 
+QString ListenValue(bool listen, NetSendScope scope) {
+    if (!listen) return QStringLiteral("0");
+    return scope == NetSendScope::All ? QStringLiteral("all") : QStringLiteral("1");
+}
+
 }  // namespace
 
 NetSendSettings LoadNetSendSettings() {
     NetSendSettings s;
-    s.listen = GetOption(QString::fromLatin1(kNetSendListenOption)) != u"0";
+    const QString listen = GetOption(QString::fromLatin1(kNetSendListenOption));
+    s.listen = listen != u"0";
+    if (listen.compare(u"all", Qt::CaseInsensitive) == 0) s.scope = NetSendScope::All;
     const int port = GetIntOption(QString::fromLatin1(kNetSendPortOption), kDefaultNetSendPort);
     if (port >= 1 && port <= 65535) s.port = quint16(port);
     return s;
 }
 
 void SaveNetSendSettings(const NetSendSettings& settings) {
-    SetBoolOption(QString::fromLatin1(kNetSendListenOption), settings.listen);
+    SetOption(QString::fromLatin1(kNetSendListenOption),
+              ListenValue(settings.listen, settings.scope));
     SetOption(QString::fromLatin1(kNetSendPortOption), QString::number(settings.port));
+}
+
+QString NetSendListenOptionValue(bool listen) {
+    return ListenValue(listen, LoadNetSendSettings().scope);
+}
+
+bool IsLanScoped(const QHostAddress& address) {
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    if (v4) {
+        const auto in = [ip](quint32 net, int bits) {
+            return (ip >> (32 - bits)) == (net >> (32 - bits));
+        };
+        return in(0x7f000000, 8) || in(0x0a000000, 8) || in(0xac100000, 12) || in(0xc0a80000, 16) ||
+               in(0xa9fe0000, 16);
+    }
+    if (address.protocol() != QAbstractSocket::IPv6Protocol) return false;
+    const Q_IPV6ADDR a = address.toIPv6Address();
+    return address.isLoopback() || (a[0] == 0xfe && (a[1] & 0xc0) == 0x80) || (a[0] & 0xfe) == 0xfc;
+}
+
+QList<QHostAddress> LanScopedAddresses() {
+    QList<QHostAddress> loopback, others;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        if (!(i.flags() & QNetworkInterface::IsUp)) continue;
+        for (const QNetworkAddressEntry& e : i.addressEntries()) {
+            const QHostAddress a = e.ip();
+            if (!IsLanScoped(a)) continue;
+            (a.isLoopback() ? loopback : others) << a;
+        }
+    }
+    return loopback + others;
+}
+
+QString NetSendListenNotice(const NetSendSettings& settings) {
+    const QString where =
+        settings.scope == NetSendScope::All
+            ? Tr("网络信使正在所有网络接口的 TCP 端口 %1 上接收消息。").arg(settings.port)
+            : Tr("网络信使正在 TCP 端口 %1 上接收本机和局域网内其他计算机发来的消息。")
+                  .arg(settings.port);
+    return where + Tr("不需要时，请在“设置”的“常规选项”页取消“允许接收局域网消息”。");
 }
 
 Result<QByteArray> EncodeNetSendRecord(const NetSendRecord& record) {
@@ -142,6 +192,18 @@ NetSendReader::State NetSendReader::check() {
     record_ = {*u, *h, *t};
     buffer_.clear();
     return State::Complete;
+}
+
+QString MarkInvisible(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::category(c) == QChar::Other_Format)
+            out += QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out.append(QString::fromUcs4(&c, 1));
+    }
+    return out;
 }
 
 QStringList SplitRecipients(const QString& text) {

@@ -11,7 +11,13 @@
 //       10     2  length of the text
 //       12     …  user name, host name, text: UTF-8, in that order
 //
-// The receiver answers one byte (0x06) when it has taken the record and closes the connection.
+// The receiver answers when it has read the whole record, then closes the connection:
+//
+//   0x06         taken: the message is shown
+//   0x15 reason  refused: read, but not shown; reason 1 = too many messages this minute
+//
+// Senders that know only 0x06 take any other answer as "not received", so they never report
+// a refused message as delivered; a reason a sender does not know is a refusal all the same.
 // The user and host names are what the sender says about itself; the receiver shows them
 // beside the address the connection really came from and never instead of it.
 //
@@ -22,6 +28,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHostAddress>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -37,19 +44,42 @@ inline constexpr int kMaxNetSendText = 4000;  // bytes of UTF-8 (about 1300 Chin
 inline constexpr int kMaxNetSendRecord =
     kNetSendHeaderSize + kMaxNetSendUser + kMaxNetSendHost + kMaxNetSendText;
 inline constexpr char kNetSendAck = 0x06;
+inline constexpr char kNetSendRefused = 0x15;
+enum class NetSendRefusal : quint8 { TooFrequent = 1 };
 
 // Option names (per user, tblOptions).
-inline constexpr char kNetSendListenOption[] = "NetSendListen";  // "1" on (default), "0" off
+// "0" off; "all" on every interface; anything else (the default "1") on the addresses that
+// only the local network reaches (see IsLanScoped).
+inline constexpr char kNetSendListenOption[] = "NetSendListen";
 inline constexpr char kNetSendPortOption[] = "NetSendPort";      // 1..65535
+// "1" once the user has been told where the messenger listens.
+inline constexpr char kNetSendNoticeOption[] = "NetSendNotice";
+
+enum class NetSendScope { Lan, All };
 
 struct NetSendSettings {
     bool listen = true;
     quint16 port = kDefaultNetSendPort;
+    NetSendScope scope = NetSendScope::Lan;
 };
 // The signed-in user's settings; missing or unusable values read as the defaults.
 NetSendSettings LoadNetSendSettings();
 // Stores both options (SetOption shows its own message when the database refuses).
 void SaveNetSendSettings(const NetSendSettings& settings);
+// What NetSendListen is to hold when a box that only knows on and off is saved: on keeps a
+// stored "all".
+QString NetSendListenOptionValue(bool listen);
+
+// Addresses that only this computer and its local network reach: loopback, the private IPv4
+// ranges (10/8, 172.16/12, 192.168/16), link-local (169.254/16, fe80::/10) and unique-local
+// IPv6 (fc00::/7). The carrier-grade NAT range 100.64/10 is not among them: the machines
+// behind it are other customers of the same provider.
+bool IsLanScoped(const QHostAddress& address);
+// This computer's addresses of that kind on interfaces that are up, loopback first.
+QList<QHostAddress> LanScopedAddresses();
+
+// The balloon that tells the user, once, where the messenger listens and how to stop it.
+QString NetSendListenNotice(const NetSendSettings& settings);
 
 // One message as it travels.
 struct NetSendRecord {
@@ -85,6 +115,12 @@ private:
     State state_ = State::NeedMore;
     NetSendRecord record_;
 };
+
+// A name or text from the network as it may be shown: characters that are invisible or
+// reorder what follows them (bidi overrides and isolates, zero-width characters: Unicode's
+// format characters) appear as a visible mark "<U+202E>", so that "admin\u202Egnp.exe" cannot
+// pass for "adminexe.png".
+QString MarkInvisible(const QString& text);
 
 // Recipients as the user types them: full-width semicolons count as semicolons; the parts are
 // cut at ";" and trimmed; an empty part between two separators is a part, a separator at the

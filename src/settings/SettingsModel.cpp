@@ -127,7 +127,7 @@ Status ApplyGeneralSettings(const GeneralSettings& settings, const GeneralSettin
         {QStringLiteral("AutoClose"), Flag(settings.autoClose)},
         {QStringLiteral("Balloon"), Flag(settings.balloon)},
         {QStringLiteral("wlnp"), Flag(settings.workLogPass)},
-        {QString::fromLatin1(kNetSendListenOption), Flag(settings.netSendListen)},
+        {QString::fromLatin1(kNetSendListenOption), NetSendListenOptionValue(settings.netSendListen)},
         {QString::fromLatin1(kNetSendPortOption), QString::number(settings.netSendPort)},
         {QString::fromLatin1(DailyCopyOption), Flag(settings.dailyBackup)},
     };

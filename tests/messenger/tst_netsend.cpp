@@ -9,6 +9,8 @@
 #include "messenger/NetSendTransport.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -48,6 +50,45 @@ struct ListenerLog {
                              drops << d;
                              dropAddresses << a;
                          });
+    }
+};
+
+// The local addresses on which something listens on `port`, as /proc/net/tcp and tcp6 list
+// them (hexadecimal; all zeros = every interface).
+QStringList ListeningOn(quint16 port) {
+    QStringList out;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(table);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        f.readLine();
+        while (!f.atEnd()) {
+            const QStringList fields =
+                QString::fromLatin1(f.readLine()).split(u' ', Qt::SkipEmptyParts);
+            if (fields.size() < 4 || fields[3] != u"0A") continue;  // LISTEN
+            const QStringList local = fields[1].split(u':');
+            if (local.size() == 2 && local[1].toUInt(nullptr, 16) == port) out << local[0];
+        }
+    }
+    return out;
+}
+
+bool IsWildcard(const QString& hex) {
+    return hex.count(u'0') == hex.size();
+}
+
+// Connections that send a few bytes and then nothing, each from the given local address.
+struct SlowPeers {
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    void open(const QHostAddress& from, const QHostAddress& to, quint16 port, int count) {
+        for (int i = 0; i < count; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QVERIFY(socket->bind(from));
+            socket->connectToHost(to, port);
+            QVERIFY(socket->waitForConnected(5000));
+            socket->write("PXNS");
+            QVERIFY(socket->waitForBytesWritten(5000));
+            sockets.push_back(std::move(socket));
+        }
     }
 };
 
@@ -218,6 +259,27 @@ private slots:
             SetOption(kNetSendPortOption, bad);
             QCOMPARE(LoadNetSendSettings().port, kDefaultNetSendPort);
         }
+        // Where it listens: the local network unless the option says "all".
+        const struct {
+            const char* stored;
+            bool listen;
+            NetSendScope scope;
+            const char* keptOn;  // what a box that knows only on and off stores when ticked
+        } rows[] = {{"1", true, NetSendScope::Lan, "1"},
+                    {"all", true, NetSendScope::All, "all"},
+                    {" ALL ", true, NetSendScope::All, "all"},
+                    {"yes", true, NetSendScope::Lan, "1"},
+                    {"0", false, NetSendScope::Lan, "1"}};
+        for (const auto& row : rows) {
+            SetOption(kNetSendListenOption, row.stored);
+            s = LoadNetSendSettings();
+            QCOMPARE(s.listen, row.listen);
+            QCOMPARE(s.scope, row.scope);
+            QCOMPARE(NetSendListenOptionValue(true), QString(row.keptOn));
+            QCOMPARE(NetSendListenOptionValue(false), QString("0"));
+        }
+        SaveNetSendSettings({true, 5002, NetSendScope::All});
+        QCOMPARE(GetOption(kNetSendListenOption), QString("all"));
         SetCurUser(-1);
     }
 
@@ -311,7 +373,7 @@ private slots:
             peers.back()->connectToHost(QHostAddress::LocalHost, listener.port());
             QVERIFY(peers.back()->waitForConnected(5000));
         }
-        // Four are held for reading; the others are closed at once.
+        // Four are held for reading; each one more closes the oldest.
         QTRY_COMPARE(log.drops.size(), 2);
         QVERIFY(log.drops.count(TNetSendListener::Drop::TooManyConnections) == 2);
         peers.clear();
@@ -327,8 +389,8 @@ private slots:
         QCOMPARE(log.messages.size(), 1);
     }
 
-    // Five messages in a minute from one address: three windows, two counted; the next
-    // minute's first window carries the count.
+    // Five messages in a minute from one address: three windows, two refused and counted; the
+    // next minute's first window carries the count.
     void floodOverTheWire() {
         QDateTime now(QDate(2026, 5, 1), QTime(9, 0));
         SetClockForTests([&now] { return now; });
@@ -336,9 +398,13 @@ private slots:
         QVERIFY(listener.listen(0, QHostAddress::LocalHost).ok());
         ListenerLog log(listener);
         const QString to = QString("127.0.0.1:%1").arg(listener.port());
-        for (int i = 0; i < 5; ++i)
-            QVERIFY(SendNetRecordAndWait(to, 0, Record("u", "h", QString::number(i))).ok());
-        QTRY_COMPARE(log.messages.size() + log.drops.size(), 5);
+        // The sender learns of each message that was not shown.
+        for (int i = 0; i < 5; ++i) {
+            const Status sent = SendNetRecordAndWait(to, 0, Record("u", "h", QString::number(i)));
+            QCOMPARE(sent.message(),
+                     i < 3 ? QString()
+                           : QString("127.0.0.1 拒收了这条消息：对方一分钟内收到的消息太多，请稍后再发。"));
+        }
         QCOMPARE(log.messages.size(), 3);
         QCOMPARE(log.drops.count(TNetSendListener::Drop::TooFrequent), 2);
         now = now.addSecs(61);
@@ -406,9 +472,209 @@ private slots:
                                       .arg(other.serverPort()));
     }
 
-    // pxa-cli send: status 0 when the message arrived, 1 with the reason when nobody listens.
+    // What a sender makes of each answer, from a receiver of this version or an older one
+    // that knows only the acknowledgement.
+    void replies_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("message");  // empty: delivered
+        QTest::newRow("taken") << QByteArray("\x06") << "";
+        QTest::newRow("too frequent") << QByteArray("\x15\x01")
+                                      << "127.0.0.1 拒收了这条消息：对方一分钟内收到的消息太多，请稍后再发。";
+        QTest::newRow("reason unknown") << QByteArray("\x15\x09") << "127.0.0.1 拒收了这条消息。";
+        QTest::newRow("reason missing") << QByteArray("\x15") << "127.0.0.1 拒收了这条消息。";
+        QTest::newRow("stranger") << QByteArray("?") << "127.0.0.1 没有收下消息。";
+        QTest::newRow("closed") << QByteArray() << "127.0.0.1 没有收下消息。";
+    }
+    void replies() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, message);
+        QTcpServer receiver;
+        QVERIFY(receiver.listen(QHostAddress::LocalHost, 0));
+        const QByteArray record = Record("u", "h", "x");
+        connect(&receiver, &QTcpServer::newConnection, &receiver, [&] {
+            QTcpSocket* peer = receiver.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, peer, [peer, reply, size = record.size()] {
+                if (peer->bytesAvailable() < size) return;
+                peer->write(reply);
+                peer->disconnectFromHost();
+            });
+        });
+        const Status s =
+            SendNetRecordAndWait(QString("127.0.0.1:%1").arg(receiver.serverPort()), 0, record);
+        QCOMPARE(s.message(), message);
+        QCOMPARE(s.ok(), message.isEmpty());
+    }
+
+    // A sender of an older version reads one byte and knows only the acknowledgement: a
+    // refusal starts with another byte, so it never takes a dropped message as delivered.
+    void refusalOnTheWire() {
+        TNetSendListener listener;
+        listener.setFloodGate(NetSendFloodGate(0, 20));
+        QVERIFY(listener.listen(0, QHostAddress::LocalHost).ok());
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, listener.port());
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(Record("u", "h", "x"));
+        QTRY_COMPARE(peer.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(peer.readAll(), QByteArray("\x15\x01"));
+    }
+
+    void lanScoped_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("lan");
+        QTest::newRow("loopback") << "127.0.0.1" << true;
+        QTest::newRow("loopback range") << "127.8.9.10" << true;
+        QTest::newRow("10/8") << "10.200.1.1" << true;
+        QTest::newRow("172.16/12 first") << "172.16.0.1" << true;
+        QTest::newRow("172.16/12 last") << "172.31.255.254" << true;
+        QTest::newRow("172.32 outside") << "172.32.0.1" << false;
+        QTest::newRow("192.168/16") << "192.168.1.5" << true;
+        QTest::newRow("link-local v4") << "169.254.3.4" << true;
+        QTest::newRow("carrier NAT") << "100.64.0.1" << false;
+        QTest::newRow("public v4") << "8.8.8.8" << false;
+        QTest::newRow("documentation v4") << "192.0.2.2" << false;
+        QTest::newRow("loopback v6") << "::1" << true;
+        QTest::newRow("link-local v6") << "fe80::1" << true;
+        QTest::newRow("link-local v6 top") << "febf::1" << true;
+        QTest::newRow("site-local v6") << "fec0::1" << false;
+        QTest::newRow("unique-local fd") << "fd00::2" << true;
+        QTest::newRow("unique-local fc") << "fc12::1" << true;
+        QTest::newRow("global v6") << "2001:db8::1" << false;
+        QTest::newRow("mapped private v4") << "::ffff:192.168.0.9" << true;
+        QTest::newRow("mapped public v4") << "::ffff:8.8.4.4" << false;
+        QTest::newRow("every interface") << "0.0.0.0" << false;
+    }
+    void lanScoped() {
+        QFETCH(QString, address);
+        QFETCH(bool, lan);
+        QCOMPARE(IsLanScoped(QHostAddress(address)), lan);
+    }
+
+    // By default the port opens only on this computer's local-network addresses, never on
+    // every interface; "all" opens it everywhere.
+    void listensOnLanOnly() {
+        TNetSendListener listener;
+        const quint16 port = FreePort();
+        QVERIFY(listener.apply({true, port}).ok());
+        QVERIFY(!ListeningOn(port).isEmpty());
+        for (const QString& local : ListeningOn(port)) QVERIFY2(!IsWildcard(local), qPrintable(local));
+        const QList<QHostAddress> bound = listener.addresses();
+        QVERIFY(bound.contains(QHostAddress(QHostAddress::LocalHost)));
+        for (const QHostAddress& a : bound) QVERIFY2(IsLanScoped(a), qPrintable(a.toString()));
+        // As the addresses are listed (scope ids included), so that following them changes nothing.
+        const QList<QHostAddress> lan = LanScopedAddresses();
+        QCOMPARE(QSet<QHostAddress>(bound.begin(), bound.end()), QSet<QHostAddress>(lan.begin(), lan.end()));
+        QVERIFY(SendNetRecordAndWait(QString("127.0.0.1:%1").arg(port), 0, Record("u", "h", "x")).ok());
+        // This computer's other addresses (a public one, a documentation one here) are closed.
+        for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+            if (IsLanScoped(a) || a.protocol() != QAbstractSocket::IPv4Protocol) continue;
+            const Status s = SendNetRecordAndWait(QString("%1:%2").arg(a.toString()).arg(port), 0,
+                                                  Record("u", "h", "x"));
+            QVERIFY2(s.message().contains("没有程序在端口"), qPrintable(a.toString()));
+        }
+
+        QVERIFY(listener.apply({true, port, NetSendScope::All}).ok());
+        QCOMPARE(listener.addresses(), QList<QHostAddress>{QHostAddress::Any});
+        QVERIFY(IsWildcard(ListeningOn(port).value(0)));
+        QVERIFY(listener.apply({true, port, NetSendScope::Lan}).ok());
+        QVERIFY(!IsWildcard(ListeningOn(port).value(0)));
+    }
+
+    // Peers that trickle a few bytes and hold their connections cannot keep a whole record
+    // out: 32 of them from eight loopback addresses are one source, which holds four places;
+    // the newest push out the oldest. The next message counts the closed connections.
+    void slowPeersCannotDeafen() {
+        TNetSendListener listener;
+        QVERIFY(listener.listen(0, QHostAddress::LocalHost).ok());
+        ListenerLog log(listener);
+        SlowPeers slow;
+        for (int i = 0; i < 8; ++i)
+            slow.open(QHostAddress(QString("127.0.0.%1").arg(2 + i)), QHostAddress::LocalHost,
+                      listener.port(), 4);
+        QVERIFY(SendNetRecordAndWait(QString("127.0.0.1:%1").arg(listener.port()), 0,
+                                     Record("u", "h", "听得见"))
+                    .ok());
+        QCOMPARE(log.messages.size(), 1);
+        QCOMPARE(log.drops.count(TNetSendListener::Drop::TooManyConnections), 29);
+        QCOMPARE(log.messages[0].refusedBefore.count, 29);
+        QCOMPARE(log.messages[0].refusedBefore.mostFrom, QString("127.0.0.0/8"));
+        // Counted once: the next message starts afresh.
+        QVERIFY(SendNetRecordAndWait(QString("127.0.0.1:%1").arg(listener.port()), 0,
+                                     Record("u", "h", "again"))
+                    .ok());
+        QTRY_COMPARE(log.messages.size(), 2);
+        QCOMPARE(log.messages[1].refusedBefore.count, 0);
+    }
+
+    // With every place taken, a newcomer from a source holding fewer pushes out the oldest
+    // connection of the source holding the most.
+    void fullListenerMakesRoom() {
+        TNetSendListener listener;
+        listener.setConnectionLimits(3, 4);
+        QVERIFY(listener.listen(0, QHostAddress::Any).ok());
+        if (QTcpServer v6; !v6.listen(QHostAddress::LocalHostIPv6, 0)) QSKIP("no IPv6 loopback here");
+        ListenerLog log(listener);
+        SlowPeers slow;
+        slow.open(QHostAddress("127.0.0.2"), QHostAddress::LocalHost, listener.port(), 3);
+        slow.open(QHostAddress::LocalHostIPv6, QHostAddress::LocalHostIPv6, listener.port(), 1);
+        QVERIFY(SendNetRecordAndWait(QString("[::1]:%1").arg(listener.port()), 0,
+                                     Record("u", "h", "x"))
+                    .ok());
+        QCOMPARE(log.messages.size(), 1);
+        QCOMPARE(log.drops, QList{TNetSendListener::Drop::TooManyConnections});
+        QCOMPARE(log.dropAddresses, QStringList{"127.0.0.2"});
+        QCOMPARE(log.messages[0].refusedBefore.mostFrom, QString("127.0.0.0/8"));
+    }
+
+    void invisibleMarked_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf8("admin\u202Egnp.exe") << "admin<U+202E>gnp.exe";
+        QTest::newRow("isolates") << QString::fromUtf8("a\u2066b\u2069") << "a<U+2066>b<U+2069>";
+        QTest::newRow("zero width") << QString::fromUtf8("p\u200Ba\u200Dy\uFEFF")
+                                    << "p<U+200B>a<U+200D>y<U+FEFF>";
+        QTest::newRow("marks") << QString::fromUtf8("\u200E\u200F\u061C") << "<U+200E><U+200F><U+061C>";
+        QTest::newRow("tag character") << QString::fromUcs4(U"x\U000E0041") << "x<U+E0041>";
+        QTest::newRow("ordinary text") << QString::fromUtf8("你好 مرحبا 😀\t\r\n<b>")
+                                       << QString::fromUtf8("你好 مرحبا 😀\t\r\n<b>");
+    }
+    void invisibleMarked() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(MarkInvisible(text), shown);
+    }
+
+    // Whatever the sender claims arrives with such characters marked, in names and text.
+    void invisibleMarkedOnArrival() {
+        TNetSendListener listener;
+        QVERIFY(listener.listen(0, QHostAddress::LocalHost).ok());
+        ListenerLog log(listener);
+        QVERIFY(SendNetRecordAndWait(
+                    QString("127.0.0.1:%1").arg(listener.port()), 0,
+                    Record(QString::fromUtf8("admin\u202Egnp.exe"), QString::fromUtf8("pc\u200B1"),
+                           QString::fromUtf8("打开\u202Efdp.exe")))
+                    .ok());
+        QTRY_COMPARE(log.messages.size(), 1);
+        QCOMPARE(log.messages[0].user, QString("admin<U+202E>gnp.exe"));
+        QCOMPARE(log.messages[0].host, QString("pc<U+200B>1"));
+        QCOMPARE(log.messages[0].text, QString("打开<U+202E>fdp.exe"));
+    }
+
+    void lossesDescribed() {
+        QCOMPARE(DescribeLosses(0, {}, true), QString());
+        QCOMPARE(DescribeLosses(2, {}, true), QString("另有 2 条来自该地址的消息因过于频繁被丢弃。"));
+        QCOMPARE(DescribeLosses(0, {5, "fd00::/64"}, false),
+                 QString("此前断开了 5 个无效或过慢的连接，最多来自 fd00::/64。"));
+        QCOMPARE(DescribeLosses(3, {1, "10.0.0.9"}, false),
+                 QString("另有 3 条消息因过于频繁被丢弃。\n此前断开了 1 个无效或过慢的连接，最多来自 10.0.0.9。"));
+    }
+
+    // pxa-cli send: status 0 when the message arrived; 1 with the reason when it was refused
+    // or nobody listens.
     void cliSend() {
         TNetSendListener listener;
+        listener.setFloodGate(NetSendFloodGate(1, 20));
         QVERIFY(listener.listen(0, QHostAddress::LocalHost).ok());
         ListenerLog log(listener);
         const auto run = [](const QStringList& args) {
@@ -422,6 +688,11 @@ private slots:
                  QString("0 "));
         QTRY_COMPARE(log.messages.size(), 1);
         QCOMPARE(log.messages.first().text, QString("命令行的消息"));
+        // A second message within the minute is past this listener's limit.
+        QCOMPARE(run({QString("127.0.0.1:%1").arg(listener.port()), "又一条"}),
+                 QString("1 pxa-cli: 127.0.0.1 拒收了这条消息：对方一分钟内收到的消息太多，请稍后再发。"));
+        QCOMPARE(log.messages.size(), 1);
+        QCOMPARE(log.drops, QList{TNetSendListener::Drop::TooFrequent});
         const quint16 free = FreePort();
         QCOMPARE(run({QString("127.0.0.1:%1").arg(free), "x"}),
                  QString("1 pxa-cli: 127.0.0.1 上没有程序在端口 %1 接收消息（对方没有运行本程序，或没有打开网络信使的接收）。")

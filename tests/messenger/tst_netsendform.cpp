@@ -7,6 +7,7 @@
 #include "gui/FeatureRegistry.h"
 #include "gui/kmwTrayIconOk.h"
 #include "messenger/NetMsgFrm.h"
+#include "messenger/NetMsgListFrm.h"
 #include "messenger/NetSendFrm.h"
 #include "messenger/NetSendTransport.h"
 #include "platform/dummy/DummyTray.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QTableView>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -45,6 +48,18 @@ struct Host final : TrayHost {
     void setLastChimeHour(int) override {}
 };
 
+// The window that gathers messages once enough message windows are open; null when none.
+QWidget* ListWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "NetMsgListForm" && w->isVisible()) return w;
+    return nullptr;
+}
+
+NetMessage Message(int n) {
+    return {QString("192.168.7.%1").arg(n), "李四", "pc-lisi", QString("第 %1 条").arg(n),
+            QDateTime(QDate(2026, 5, 1), QTime(9, 0, n)), 0, {}};
+}
+
 QList<TNetMsgForm*> MessageWindows() {
     QList<TNetMsgForm*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -54,6 +69,7 @@ QList<TNetMsgForm*> MessageWindows() {
 
 void CloseMessageWindows() {
     for (TNetMsgForm* f : MessageWindows()) f->close();
+    if (QWidget* list = ListWindow()) list->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -198,8 +214,9 @@ private slots:
 
     void receivedWindow() {
         NetMessage m{"192.168.3.9", "<b>管理员</b>", "", "第一行\n第二行",
-                     QDateTime(QDate(2026, 5, 1), QTime(9, 30, 5)), 7};
-        TNetMsgForm* w = ShowNetMessage(m);
+                     QDateTime(QDate(2026, 5, 1), QTime(9, 30, 5)), 7, {}};
+        auto* w = qobject_cast<TNetMsgForm*>(ShowNetMessage(m));
+        QVERIFY(w);
         QCOMPARE(w->windowTitle(), QString("来自 192.168.3.9 的消息"));
         // What a sender claims is shown as text, never as markup, and a missing name says so.
         QCOMPARE(w->lblUser->textFormat(), Qt::PlainText);
@@ -212,16 +229,83 @@ private slots:
         QCOMPARE(w->lblDropped->text(), QString("另有 7 条来自该地址的消息因过于频繁被丢弃。"));
         w->btnClose->click();
         QTRY_VERIFY(MessageWindows().isEmpty());
+
+        // Connections closed before the message are counted on a line of their own.
+        m.refusedBefore = {12, "10.0.0.66"};
+        w = qobject_cast<TNetMsgForm*>(ShowNetMessage(m));
+        QCOMPARE(w->lblDropped->text(), QString("另有 7 条来自该地址的消息因过于频繁被丢弃。\n"
+                                                "此前断开了 12 个无效或过慢的连接，最多来自 10.0.0.66。"));
     }
 
-    // The tray program's start step listens on the user's port unless switched off; a port
-    // another program holds is said in a balloon and the program goes on.
+    // A flood of senders: five message windows, each at a place of its own, and the rest in one
+    // list window, which keeps taking messages while it is open.
+    void floodGathered() {
+        for (int n = 1; n <= 8; ++n) ShowNetMessage(Message(n));
+        QList<TNetMsgForm*> windows = MessageWindows();
+        QCOMPARE(windows.size(), 5);
+        QSet<QPoint> places;
+        for (TNetMsgForm* w : windows) places << w->pos();
+        QCOMPARE(places.size(), 5);
+        auto* list = qobject_cast<TNetMsgListForm*>(ListWindow());
+        QVERIFY(list);
+        QVERIFY(list->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(list->windowTitle(), QString("收到的其他消息（3 条）"));
+        QCOMPARE(list->grdMessages->model()->rowCount(), 3);
+        const auto cell = [list](int row, int column) {
+            return list->grdMessages->model()->index(row, column).data().toString();
+        };
+        QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4)}),
+                 QStringList({"09:00:06", "192.168.7.6", "李四", "pc-lisi", "第 6 条"}));
+        // Until the user picks one, the newest is shown in full; a pick stays.
+        QCOMPARE(list->memText->toPlainText(), QString("第 8 条"));
+        list->grdMessages->selectRow(0);
+        QCOMPARE(list->memText->toPlainText(), QString("第 6 条"));
+
+        // A window closed while the list is open: the list still takes the next message.
+        TNetMsgForm* second = windows[1];
+        const QPoint freed = second->pos();
+        second->close();
+        QTRY_COMPARE(MessageWindows().size(), 4);
+        ShowNetMessage(Message(9));
+        QCOMPARE(MessageWindows().size(), 4);
+        QCOMPARE(list->grdMessages->model()->rowCount(), 4);
+        QCOMPARE(list->memText->toPlainText(), QString("第 6 条"));
+
+        // With the list closed, a message gets a window again, at the freed place.
+        list->btnClose->click();
+        QTRY_VERIFY(!ListWindow());
+        auto* again = qobject_cast<TNetMsgForm*>(ShowNetMessage(Message(10)));
+        QVERIFY(again);
+        QCOMPARE(again->pos(), freed);
+    }
+
+    // The list keeps the newest lines and adds up what was lost before its messages.
+    void listKeepsNewest() {
+        TNetMsgListForm list;
+        for (int n = 0; n < TNetMsgListForm::kKept + 2; ++n) {
+            NetMessage m = Message(n % 60);
+            m.text = QString::number(n);
+            if (n == 3) m.droppedBefore = 2;
+            if (n == 4) m.droppedBefore = 1, m.refusedBefore = {9, "10.0.0.1"};
+            if (n == 5) m.refusedBefore = {1, "10.0.0.2"};
+            list.add(m);
+        }
+        QCOMPARE(list.grdMessages->model()->rowCount(), TNetMsgListForm::kKept);
+        QCOMPARE(list.grdMessages->model()->index(0, 4).data().toString(), QString("2"));
+        QCOMPARE(list.windowTitle(), QString("收到的其他消息（%1 条）").arg(TNetMsgListForm::kKept + 2));
+        QCOMPARE(list.lblDropped->text(), QString("另有 3 条消息因过于频繁被丢弃。\n"
+                                                  "此前断开了 10 个无效或过慢的连接，最多来自 10.0.0.1。"));
+    }
+
+    // The tray program's start step listens on the user's port unless switched off, and says so
+    // once; a port another program holds is said in a balloon and the program goes on.
     void startStep_data() {
         QTest::addColumn<QString>("listen");
         QTest::addColumn<bool>("portTaken");
         QTest::newRow("on") << "1" << false;
         QTest::newRow("option missing") << "" << false;
         QTest::newRow("switched off") << "0" << false;
+        QTest::newRow("every interface") << "all" << false;
         QTest::newRow("port taken") << "1" << true;
     }
     void startStep() {
@@ -252,9 +336,21 @@ private slots:
             QCOMPARE(host->tray->balloons[0].kind, 2);
             return;
         }
-        QVERIFY(host->tray->balloons.isEmpty());
         QCOMPARE(listener->isListening(), listen != "0");
-        if (listen == "0") return;
+        if (listen == "0") {
+            QVERIFY(host->tray->balloons.isEmpty());
+            return;
+        }
+        // The first start says where the port is open and how to close it; later ones do not.
+        QCOMPARE(host->tray->balloons.size(), 1);
+        QCOMPARE(host->tray->balloons[0].title, QString("网络信使"));
+        QCOMPARE(host->tray->balloons[0].kind, 1);
+        QCOMPARE(host->tray->balloons[0].text,
+                 (listen == "all" ? QString("网络信使正在所有网络接口的 TCP 端口 %1 上接收消息。")
+                                  : QString("网络信使正在 TCP 端口 %1 上接收本机和局域网内其他计算机发来的消息。"))
+                             .arg(port) +
+                     "不需要时，请在“设置”的“常规选项”页取消“允许接收局域网消息”。");
+        QCOMPARE(listener->addresses().contains(QHostAddress(QHostAddress::Any)), listen == "all");
         QCOMPARE(listener->port(), port);
         QVERIFY(SendNetRecordAndWait(QString("127.0.0.1:%1").arg(port), 0,
                                      *EncodeNetSendRecord({"李四", "pc-lisi", "到了吗"}))
@@ -269,6 +365,13 @@ private slots:
         host.reset();
         QVERIFY(!TNetSendListener::running());
         QTRY_VERIFY(MessageWindows().isEmpty());
+
+        // The next start listens without a word.
+        SetOption(kNetSendListenOption, listen.isEmpty() ? "1" : listen);
+        host = std::make_unique<Host>();
+        registry.runStartSteps(*host);
+        QVERIFY(TNetSendListener::running()->isListening());
+        QVERIFY(host->tray->balloons.isEmpty());
     }
 
     // The menu command opens one send window, sending to the user's port.
@@ -289,13 +392,20 @@ private slots:
         QFETCH(QString, styleSheet);
         AppliedSkin skin(styleSheet);
         TNetSendForm* form = NewForm("pc1", "你好");
-        TNetMsgForm* w = ShowNetMessage({"192.168.100.200", QString(40, u'长'), "pc-zhang",
-                                         "你好", QDateTime(QDate(2026, 5, 1), QTime(9, 0)), 12});
+        auto* w = qobject_cast<TNetMsgForm*>(
+            ShowNetMessage({"192.168.100.200", QString(40, u'长'), "pc-zhang", "你好",
+                            QDateTime(QDate(2026, 5, 1), QTime(9, 0)), 12,
+                            {31, "2001:db8:aaaa:bbbb::/64"}}));
+        TNetMsgListForm list;
+        list.add({"192.168.100.201", "李四", "pc-lisi", "你好", QDateTime(QDate(2026, 5, 1), QTime(9, 0)),
+                  3, {31, "2001:db8:aaaa:bbbb::/64"}});
+        list.show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        for (QWidget* c : std::initializer_list<QWidget*>{form->Label1, form->Label2, form->Button1,
-                                                          form->Button2, w->btnClose, w->lblHost,
-                                                          w->lblTime, w->lblDropped})
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (QWidget* c : std::initializer_list<QWidget*>{
+                 form->Label1, form->Label2, form->Button1, form->Button2, w->btnClose, w->lblHost,
+                 w->lblTime, w->lblDropped, list.lblInfo, list.lblDropped, list.btnClose})
             QVERIFY2(Fits(c), qPrintable(c->objectName()));
         for (QLabel* caption : w->findChildren<QLabel*>(QRegularExpression("^Label\\d$")))
             QVERIFY2(Fits(caption), qPrintable(caption->text()));

@@ -228,6 +228,22 @@ private slots:
         QCOMPARE(Option("HourWarn"), "<none>");
     }
 
+    // The box only knows on and off: confirming it ticked keeps a listener set to every
+    // interface; unticked and ticked again it is back to the local network.
+    void messengerOnEveryInterfaceKept() {
+        SetOption(kNetSendListenOption, "all");
+        GeneralSettings s = LoadGeneralSettings(Program);
+        QVERIFY(s.netSendListen);
+        QVERIFY(ApplyGeneralSettings(s, s, Program));
+        QCOMPARE(Option("NetSendListen"), "all");
+        s.netSendListen = false;
+        QVERIFY(ApplyGeneralSettings(s, s, Program));
+        QCOMPARE(Option("NetSendListen"), "0");
+        s.netSendListen = true;
+        QVERIFY(ApplyGeneralSettings(s, s, Program));
+        QCOMPARE(Option("NetSendListen"), "1");
+    }
+
     // Ticking AutoDel deletes the expired reminders at once; unticking stores "0" and leaves
     // the running program deleting until its next start.
     void autoDelete() {
