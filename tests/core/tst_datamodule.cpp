@@ -566,8 +566,13 @@ private slots:
         QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b), true));
         QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {b}), 1);
 
-        // Deleting b keeps its records but drops its own categories, URLs and hotkeys, the
-        // user row and its credential record, without touching the file's time stamp.
+        // Deleting b drops every row of b (its reminders' actions too), the user row and its
+        // credential record, without touching the file's time stamp; a's rows stay.
+        SqlExec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '2', ?)", {b});
+        SqlExec("Insert Into tblHotKey(FName, FUserID) Values('mine', ?)", {b});
+        SqlExec("Insert Into tblWarnExe(FWarnID, FExeType) Select FID, 0 From tblWarn Where FUserID=?", {b});
+        SqlExec("Insert Into tblWarn(FText, FUserID) Values('keep', ?)", {a});
+        SqlExec("Insert Into tblWarnExe(FWarnID, FExeType) Select FID, 3 From tblWarn Where FUserID=?", {a});
         SetPasswordHashStrength(HashStrength::Minimum);
         QVERIFY(dm->AddCredential(a, "pa"));
         QVERIFY(dm->AddCredential(b, "pb"));
@@ -579,10 +584,16 @@ private slots:
         }
         QVERIFY(dm->DeleteUser(b));
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
-        for (const char* table : {"tblUrl", "tblUrlClass", "tblClass"})
+        for (const char* table : {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog",
+                                  "tblWarn", "tblPrivate", "tblOptions", "tblHotKey"}) {
             QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 0);
-        for (const char* table : {"tblTxl", "tblWorkLog", "tblWarn", "tblPrivate"})
-            QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 1);
+            QVERIFY(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {a}) <= 1);
+        }
+        QCOMPARE(SqlInt("Select Count(*) From tblWarnExe"), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblWarnExe e Join tblWarn w On w.FID=e.FWarnID "
+                        "Where w.FUserID=?", {a}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblOptions Where FUserID=?", {a}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblHotKey Where FUserID=?", {a}), 1);
         QCOMPARE(QFileInfo(dm->credentialFile()).lastModified(), stamp);
         const auto onDisk = Recordset::load(dm->credentialFile(), nullptr);
         QVERIFY(onDisk);
@@ -595,6 +606,7 @@ private slots:
         open();
         const int a = AddUser("甲");
         SqlExec("Insert Into tblClass(FName, FType, FUserID) Values('mine', 1, ?)", {a});
+        SqlExec("Insert Into tblWorkLog(FUserID, FTitle) Values(?, 'kept')", {a});
         SetPasswordHashStrength(HashStrength::Minimum);
         QVERIFY(dm->AddCredential(a, "pa"));
         SetWriteFaultForTests(0);  // the credential file cannot be rewritten
@@ -604,6 +616,7 @@ private slots:
         QVERIFY(failed.message().contains("Citys.dat"));
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblClass Where FUserID=?", {a}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {a}), 1);
         QVERIFY(dm->CheckPassword(a, "pa"));
     }
 };
