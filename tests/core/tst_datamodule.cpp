@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 #include "core/Credentials.h"
+#include "core/DailyCopies.h"
+#include "core/DataFolder.h"
 #include "core/DMUnit.h"
 #include "core/Globals.h"
 #include "core/Keys.h"
@@ -210,6 +212,86 @@ private slots:
         QSqlDatabase::removeDatabase("damaged");
         QVERIFY(TerminateRequested());
         QCOMPARE(messages.texts(), QStringList{Msg20010});
+    }
+
+    // A damaged database: the message names the newest daily copy that is intact, and how to
+    // go back to it, instead of telling the user to reinstall (which brings back nothing).
+    void damagedDatabaseNamesTheNewestIntactCopy() {
+        const QString backup = folder->dataPath() + "Backup/";
+        for (const char* day : {"2026-12-09", "2026-12-10", "2026-12-12"}) {
+            QVERIFY(QDir().mkpath(backup + day));
+            QVERIFY(QFile::copy(folder->file("data.db"), backup + day + "/data.db"));
+        }
+        QVERIFY(QDir().mkpath(backup + "2026-12-11"));  // no database in it
+        QVERIFY(QDir().mkpath(backup + "notes"));
+        QVERIFY(DamagePage(backup + "2026-12-12/data.db", 2));
+        QVERIFY(DamagePage(folder->file("data.db"), 2));
+        MessageRecorder messages;
+        ResetTerminateRequest();
+        TDM broken;
+        QVERIFY(!broken.ok());
+        QCOMPARE(messages.texts().size(), 1);
+        const QString text = messages.texts().first();
+        QVERIFY2(text.startsWith("错误号：20010 数据文件已被破坏。"), qPrintable(text));
+        QVERIFY2(text.contains("最近的一份是 2026-12-10 的"), qPrintable(text));
+        QVERIFY2(text.contains(DailyRestoreCommand(DataPath, QDate(2026, 12, 10))), qPrintable(text));
+        QCOMPARE(DailyRestoreCommand("/tmp/it's/Data/", QDate(2026, 12, 10)),
+                 "pxa-cli daily restore 2026-12-10 --data '/tmp/it'\\''s/Data'");
+    }
+
+    // data.db deleted or replaced under the running program: what it would write next goes
+    // nowhere, so every write is refused with the reason and the newest daily copy.
+    void databaseFileGone_data() {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced by a copy") << true;
+    }
+    void databaseFileGone() {
+        QFETCH(bool, replaced);
+        open();
+        const int a = AddUser("甲");
+        QVERIFY(QDir().mkpath(folder->dataPath() + "Backup/2026-12-10"));
+        QVERIFY(QFile::copy(folder->file("data.db"), folder->dataPath() + "Backup/2026-12-10/data.db"));
+        QVERIFY(!dm->databaseFileGone());
+        QVERIFY(CheckDatabaseFile());
+        const QString moved = folder->root() + "moved.db";
+        QVERIFY(QFile::rename(folder->file("data.db"), moved));
+        if (replaced) QVERIFY(QFile::copy(moved, folder->file("data.db")));
+        QVERIFY(dm->databaseFileGone());
+        const Status refused = dm->MoveUserData(QString::number(a), "7", true);
+        QVERIFY(!refused);
+        QVERIFY2(refused.message().startsWith("数据文件 " + folder->file("data.db") + " 已被删除或替换"),
+                 qPrintable(refused.message()));
+        QVERIFY(refused.message().contains("最近一份完好的每日备份是 2026-12-10 的"));
+        QCOMPARE(CheckDatabaseFile().message(), refused.message());
+    }
+
+    // Every program that opens the folder holds it shared; restoring a daily copy needs it
+    // alone, and while that runs the program does not start.
+    void dataFolderLock() {
+        open();
+        QVERIFY(!dm->dataFolderUsedElsewhere());
+        {
+            DataFolderLock restore(DataPath);
+            QVERIFY(restore.usable());
+            QVERIFY(!restore.tryLock(DataFolderLock::Mode::Exclusive));
+            DataFolderLock cli(DataPath);
+            QVERIFY(cli.tryLock(DataFolderLock::Mode::Shared));
+            QVERIFY(dm->dataFolderUsedElsewhere());
+            QVERIFY(!restore.tryLock(DataFolderLock::Mode::Exclusive));  // still held by dm
+            cli.unlock();
+            QVERIFY(!restore.tryLock(DataFolderLock::Mode::Exclusive));
+        }
+        DM = nullptr;
+        dm.reset();
+        DataFolderLock restore(DataPath);
+        QVERIFY(restore.tryLock(DataFolderLock::Mode::Exclusive));
+        MessageRecorder messages;
+        ResetTerminateRequest();
+        TDM waiting;
+        QVERIFY(!waiting.ok());
+        QCOMPARE(messages.texts(),
+                 QStringList{"数据文件夹 " + DataPath + " 正在恢复每日备份，请稍后再启动本软件。"});
     }
 
     void folderIsMadePrivate() {
