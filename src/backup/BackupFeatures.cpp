@@ -70,10 +70,11 @@ private:
             ShowError(gone + QObject::tr("\r\n请退出本软件，检查数据文件夹后重新启动。"));
             return;
         }
-        if (AskYesNo(gone + QObject::tr("\r\n最近一份完好的每日备份是 %1 的。是否现在恢复到这份备份？"
-                                        "\r\n（本软件将退出，恢复完成后自动重新启动；"
-                                        "被替换的文件会移到备份文件夹中保存。）")
-                                .arg(copy->day.toString(QStringLiteral("yyyy-MM-dd")))))
+        if (AskYesNo(gone +
+                     QObject::tr("\r\n最近一份完好的每日备份是 %1 的。是否现在恢复到这份备份？"
+                                 "\r\n（本软件将退出，恢复完成后自动重新启动；"
+                                 "被替换的文件会移到备份文件夹中保存。）")
+                         .arg(copy->day.toString(QStringLiteral("yyyy-MM-dd")))))
             RestoreDailyCopyAtExit(copy->day);
     }
 

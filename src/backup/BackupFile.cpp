@@ -157,7 +157,9 @@ qint64 BackupSizeLimit() {
     return sizeLimitForTests > 0 ? sizeLimitForTests : Recordset::MaxFileBytes;
 }
 
-void SetBackupSizeLimitForTests(qint64 bytes) { sizeLimitForTests = bytes; }
+void SetBackupSizeLimitForTests(qint64 bytes) {
+    sizeLimitForTests = bytes;
+}
 
 QString BackupTooLargeToWrite(qint64 size, bool atLeast) {
     const QString shown = atLeast ? Tr("至少 %1").arg(FormatFileSize(size)) : FormatFileSize(size);

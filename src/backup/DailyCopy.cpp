@@ -38,22 +38,31 @@ Failure CopyFailure(const QString& why) {
     return Failure{Tr("每日自动备份失败：%1").arg(why)};
 }
 
-QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString Shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
-QString SystemFailure(const char* what, const QString& path, int errnum) {
-    return Tr(what).arg(Shown(path), ErrnoText(errnum));
+QString CannotRead(const QString& path, int errnum) {
+    return Tr("无法读取 %1：%2").arg(Shown(path), ErrnoText(errnum));
+}
+QString CannotWrite(const QString& path, int errnum) {
+    return Tr("无法写入 %1：%2").arg(Shown(path), ErrnoText(errnum));
+}
+
+bool Rename(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // Copies `from` to the new file `to` (readable by its owner only), on disk before it answers.
 Status CopyPrivately(const QString& from, const QString& to) {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return Failure{SystemFailure(QT_TRANSLATE_NOOP("DailyCopy", "无法读取 %1：%2"), from, errno)};
+    if (in < 0) return Failure{CannotRead(from, errno)};
     const int out =
         ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         const int errnum = errno;
         ::close(in);
-        return Failure{SystemFailure(QT_TRANSLATE_NOOP("DailyCopy", "无法写入 %1：%2"), to, errnum)};
+        return Failure{CannotWrite(to, errnum)};
     }
     Status copied;
     char buffer[1 << 16];
@@ -62,7 +71,7 @@ Status CopyPrivately(const QString& from, const QString& to) {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            copied = Failure{SystemFailure(QT_TRANSLATE_NOOP("DailyCopy", "无法读取 %1：%2"), from, errno)};
+            copied = Failure{CannotRead(from, errno)};
             break;
         }
         ssize_t done = 0;
@@ -70,16 +79,14 @@ Status CopyPrivately(const QString& from, const QString& to) {
             const ssize_t put = ::write(out, buffer + done, size_t(got - done));
             if (put < 0 && errno == EINTR) continue;
             if (put <= 0) {
-                copied = Failure{SystemFailure(QT_TRANSLATE_NOOP("DailyCopy", "无法写入 %1：%2"), to,
-                                               put < 0 ? errno : ENOSPC)};
+                copied = Failure{CannotWrite(to, put < 0 ? errno : ENOSPC)};
                 break;
             }
             done += put;
         }
         if (!copied) break;
     }
-    if (copied && ::fsync(out) != 0)
-        copied = Failure{SystemFailure(QT_TRANSLATE_NOOP("DailyCopy", "无法写入 %1：%2"), to, errno)};
+    if (copied && ::fsync(out) != 0) copied = Failure{CannotWrite(to, errno)};
     ::close(out);
     ::close(in);
     if (!copied) QFile::remove(to);
@@ -106,7 +113,7 @@ Status Snapshot(const QString& database, const QString& target) {
         db.setDatabaseName(database);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
         if (!QFileInfo(database).isFile()) {
-            made = Failure{SystemFailure(QT_TRANSLATE_NOOP("DailyCopy", "无法读取 %1：%2"), database, ENOENT)};
+            made = Failure{CannotRead(database, ENOENT)};
         } else if (!db.open()) {
             made = Failure{SqlErrorText(db.lastError())};
         } else {
@@ -138,9 +145,8 @@ Status Prune(const QString& dataPath, QDate today) {
     QList<DailyCopyInfo> past;
     for (const DailyCopyInfo& copy : ListDailyCopies(dataPath, false))
         if (copy.day < today && CopyDay(copy) < today) past.append(copy);
-    const bool todayKept = QFileInfo(QDir(DailyCopiesFolder(dataPath))
-                                         .filePath(today.toString(DayFormat)))
-                               .isDir();
+    const bool todayKept =
+        QFileInfo(QDir(DailyCopiesFolder(dataPath)).filePath(today.toString(DayFormat))).isDir();
     const qsizetype keepPast = DailyCopiesKept - (todayKept ? 1 : 0);
     // Oldest first: the ones before the newest `keepPast` go.
     for (qsizetype i = 0; i + keepPast < past.size(); ++i)
@@ -180,8 +186,8 @@ Status MakeDailyCopy(const QString& dataPath, QDate day) {
                 return abandon(copied.message());
         }
         const QString whole = backups.filePath(name);
-        if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(whole).constData()) != 0)
-            return abandon(SystemFailure(QT_TRANSLATE_NOOP("DailyCopy", "无法创建文件夹 %1：%2"), whole, errno));
+        if (!Rename(partial, whole))
+            return abandon(Tr("无法创建文件夹 %1：%2").arg(Shown(whole), ErrnoText(errno)));
     }
     return Prune(dataPath, day);
 }
@@ -192,7 +198,7 @@ namespace {
 class Mover {
 public:
     bool move(const QString& from, const QString& to) {
-        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        if (!Rename(from, to)) {
             error_ = errno;
             failed_ = from;
             return false;
@@ -201,13 +207,10 @@ public:
         return true;
     }
     void undo() {
-        for (auto it = moved_.crbegin(); it != moved_.crend(); ++it)
-            ::rename(QFile::encodeName(it->second).constData(), QFile::encodeName(it->first).constData());
+        for (auto it = moved_.crbegin(); it != moved_.crend(); ++it) Rename(it->second, it->first);
         moved_.clear();
     }
-    QString failure() const {
-        return SystemFailure(QT_TRANSLATE_NOOP("DailyCopy", "无法移动 %1：%2"), failed_, error_);
-    }
+    QString failure() const { return Tr("无法移动 %1：%2").arg(Shown(failed_), ErrnoText(error_)); }
 
 private:
     QList<std::pair<QString, QString>> moved_;
@@ -266,16 +269,16 @@ Result<QString> RestoreDailyCopy(const QString& dataPath, QDate day) {
         QFile::remove(scratch);
         if (const Status copied = CopyPrivately(copy.filePath(file), scratch); !copied)
             return putBack(copied.message());
-        if (::rename(QFile::encodeName(scratch).constData(),
-                     QFile::encodeName(data.filePath(file)).constData()) != 0) {
+        if (!Rename(scratch, data.filePath(file))) {
             const int errnum = errno;
             QFile::remove(scratch);
-            return putBack(SystemFailure(QT_TRANSLATE_NOOP("DailyCopy", "无法写入 %1：%2"), data.filePath(file), errnum));
+            return putBack(CannotWrite(data.filePath(file), errnum));
         }
         placed << file;
     }
     // The renames themselves on disk before anyone opens the folder again.
-    if (const int folder = ::open(QFile::encodeName(dataPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (const int folder =
+            ::open(QFile::encodeName(dataPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         folder >= 0) {
         ::fsync(folder);
         ::close(folder);

@@ -400,7 +400,9 @@ QList<BackupTableCount> CountBackupRows(const BackupContents& contents) {
     return counts;
 }
 
-void SetBackupTableHookForTests(std::function<void()> hook) { tableHookForTests = std::move(hook); }
+void SetBackupTableHookForTests(std::function<void()> hook) {
+    tableHookForTests = std::move(hook);
+}
 
 Status RestoreBackup(const BackupContents& contents, int userId) {
     Transaction transaction;

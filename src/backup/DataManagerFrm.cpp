@@ -18,12 +18,12 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QHeaderView>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -111,11 +111,11 @@ TDataManagerForm::TDataManagerForm(QWidget* owner) : TBaseForm(owner) {
     PageControl1->addTab(restorePage, tr("数据恢复"));
 
     auto* dailyPage = new QWidget;
-    lblDaily = new QLabel(
-        tr("本软件每天自动把整个数据文件夹（所有用户的数据）复制一份，保存最近 7 天。\n"
-           "恢复到某一天的备份时，当前的数据文件先移到备份文件夹中保存，不会删除；"
-           "本软件随后退出，恢复完成后自动重新启动。"),
-        dailyPage);
+    lblDaily =
+        new QLabel(tr("本软件每天自动把整个数据文件夹（所有用户的数据）复制一份，保存最近 7 天。\n"
+                      "恢复到某一天的备份时，当前的数据文件先移到备份文件夹中保存，不会删除；"
+                      "本软件随后退出，恢复完成后自动重新启动。"),
+                   dailyPage);
     lblDaily->setObjectName(QStringLiteral("lblDaily"));
     lblDaily->setWordWrap(true);
     lvDaily = new QTreeWidget(dailyPage);
@@ -282,9 +282,10 @@ void TDataManagerForm::loadDailyCopies() {
     QList<DailyCopyInfo> copies = ListDailyCopies(DataPath);
     std::reverse(copies.begin(), copies.end());  // the newest first
     for (const DailyCopyInfo& copy : copies) {
-        auto* item = new QTreeWidgetItem(
-            lvDaily, {copy.day.toString(QStringLiteral("yyyy-MM-dd")),
-                      copy.intact ? tr("完好") : tr("已损坏，不能恢复"), FormatFileSize(copy.bytes)});
+        auto* item =
+            new QTreeWidgetItem(lvDaily, {copy.day.toString(QStringLiteral("yyyy-MM-dd")),
+                                          copy.intact ? tr("完好") : tr("已损坏，不能恢复"),
+                                          FormatFileSize(copy.bytes)});
         item->setData(0, Qt::UserRole, copy.day);
         item->setData(0, Qt::UserRole + 1, copy.intact);
     }
@@ -299,8 +300,9 @@ void TDataManagerForm::btnDailyRestoreClick() {
     const QDate day = item->data(0, Qt::UserRole).toDate();
     // Files swapped under another program's open database would be damaged by it.
     if (DM->dataFolderUsedElsewhere()) {
-        ShowInfo(tr("deve的另一个程序（托盘程序、工具窗口或 pxa-cli）正在使用数据文件夹，"
-                    "请先退出它，再恢复每日备份。"));
+        ShowInfo(
+            tr("deve的另一个程序（托盘程序、工具窗口或 pxa-cli）正在使用数据文件夹，"
+               "请先退出它，再恢复每日备份。"));
         return;
     }
     if (!AskYesNo(tr("确定要把整个数据文件夹（所有用户的数据）恢复到 %1 的每日备份吗？\r\n"

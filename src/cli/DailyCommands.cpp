@@ -10,7 +10,9 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("DailyCommands", text); }
+QString Tr(const char* text) {
+    return QCoreApplication::translate("DailyCommands", text);
+}
 
 int Daily(const QStringList& args) {
     if (args.isEmpty()) return CliUsage();

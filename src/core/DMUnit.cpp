@@ -49,7 +49,9 @@ TDM::~TDM() {
     for (const auto& action : whenClosed_) action();
 }
 
-void TDM::runWhenClosed(std::function<void()> action) { whenClosed_.push_back(std::move(action)); }
+void TDM::runWhenClosed(std::function<void()> action) {
+    whenClosed_.push_back(std::move(action));
+}
 
 namespace {
 
@@ -76,9 +78,11 @@ Status CheckDatabaseFile() {
     const QString file = QDir::toNativeSeparators(DataPath + QStringLiteral("data.db"));
     QString text = TDM::tr("数据文件 %1 已被删除或替换，本软件此后保存的数据都会丢失。").arg(file);
     if (const auto copy = NewestIntactDailyCopy(DataPath))
-        text += TDM::tr("\n最近一份完好的每日备份是 %1 的。请退出本软件，然后在终端中运行\n%2\n恢复它。")
-                    .arg(copy->day.toString(QStringLiteral("yyyy-MM-dd")),
-                         DailyRestoreCommand(DataPath, copy->day));
+        text +=
+            TDM::tr(
+                "\n最近一份完好的每日备份是 %1 的。请退出本软件，然后在终端中运行\n%2\n恢复它。")
+                .arg(copy->day.toString(QStringLiteral("yyyy-MM-dd")),
+                     DailyRestoreCommand(DataPath, copy->day));
     else
         text += TDM::tr("\n请退出本软件，检查数据文件夹后重新启动。");
     return Failure{text};
@@ -308,10 +312,10 @@ void SetOption(const QString& name, const QString& value) {
         Transaction transaction;
         if (!transaction.began()) return false;
         QSqlQuery update(ACMain());
-        if (!TryExec(update,
-                     QStringLiteral(
-                         "Update tblOptions Set [FValue] = ? Where FUserID=? and FOption=?"),
-                     {value, CurUserID, name}))
+        if (!TryExec(
+                update,
+                QStringLiteral("Update tblOptions Set [FValue] = ? Where FUserID=? and FOption=?"),
+                {value, CurUserID, name}))
             return false;
         if (update.numRowsAffected() < 1) {
             QSqlQuery insert(ACMain());

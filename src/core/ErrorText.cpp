@@ -17,7 +17,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ErrorText", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("ErrorText", text);
+}
 
 struct Reason {
     int errnum;
@@ -99,7 +101,8 @@ const SqliteReason SqliteReasons[] = {
     {5, "database is locked", QT_TRANSLATE_NOOP("ErrorText", "数据文件正被其他程序占用")},
     {6, "database table is locked", QT_TRANSLATE_NOOP("ErrorText", "数据文件正被其他程序占用")},
     {7, "out of memory", QT_TRANSLATE_NOOP("ErrorText", "内存不足")},
-    {8, "attempt to write a readonly database", QT_TRANSLATE_NOOP("ErrorText", "没有写入数据文件的权限")},
+    {8, "attempt to write a readonly database",
+     QT_TRANSLATE_NOOP("ErrorText", "没有写入数据文件的权限")},
     {9, "interrupted", QT_TRANSLATE_NOOP("ErrorText", "操作被中断")},
     {10, "disk I/O error", QT_TRANSLATE_NOOP("ErrorText", "读写数据文件时出错（磁盘故障）")},
     {11, "database disk image is malformed", QT_TRANSLATE_NOOP("ErrorText", "数据文件已被破坏")},
@@ -107,14 +110,17 @@ const SqliteReason SqliteReasons[] = {
     {13, "database or disk is full", QT_TRANSLATE_NOOP("ErrorText", "磁盘空间已满")},
     {14, "unable to open database file", QT_TRANSLATE_NOOP("ErrorText", "无法打开数据文件")},
     {15, "locking protocol", QT_TRANSLATE_NOOP("ErrorText", "数据文件的锁定出错")},
-    {17, "database schema has changed", QT_TRANSLATE_NOOP("ErrorText", "数据库结构刚被改变，请重试")},
+    {17, "database schema has changed",
+     QT_TRANSLATE_NOOP("ErrorText", "数据库结构刚被改变，请重试")},
     {18, "string or blob too big", QT_TRANSLATE_NOOP("ErrorText", "数据太大")},
     {19, "constraint failed", QT_TRANSLATE_NOOP("ErrorText", "数据与已有的记录冲突（如名称重复）")},
     {20, "datatype mismatch", QT_TRANSLATE_NOOP("ErrorText", "数据类型不符")},
-    {21, "bad parameter or other API misuse", QT_TRANSLATE_NOOP("ErrorText", "程序内部错误（数据库使用不当）")},
+    {21, "bad parameter or other API misuse",
+     QT_TRANSLATE_NOOP("ErrorText", "程序内部错误（数据库使用不当）")},
     {22, "large file support is disabled", QT_TRANSLATE_NOOP("ErrorText", "系统不支持大文件")},
     {23, "authorization denied", QT_TRANSLATE_NOOP("ErrorText", "没有访问数据文件的权限")},
-    {25, "column index out of range", QT_TRANSLATE_NOOP("ErrorText", "程序内部错误（数据库使用不当）")},
+    {25, "column index out of range",
+     QT_TRANSLATE_NOOP("ErrorText", "程序内部错误（数据库使用不当）")},
     {26, "file is not a database", QT_TRANSLATE_NOOP("ErrorText", "数据文件已被破坏")},
 };
 
@@ -172,8 +178,7 @@ QString FileErrorText(const QFileDevice& file) {
             // A short write on a full volume sets no error number ("Unknown error").
             if (!file.fileName().isEmpty() && DiskAlmostFull(file.fileName()))
                 return ErrnoText(ENOSPC);
-            return file.error() == QFileDevice::ResourceError ? tr("系统资源不足")
-                                                              : tr("写入出错");
+            return file.error() == QFileDevice::ResourceError ? tr("系统资源不足") : tr("写入出错");
         case QFileDevice::FatalError:
             return tr("严重错误");
         case QFileDevice::OpenError:
