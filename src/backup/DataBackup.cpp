@@ -372,7 +372,8 @@ Result<QByteArray> ReadBackupBytes(const QString& path) {
     // Whatever is not a backup is refused from its first bytes, before the rest is read.
     const QByteArray head = (*file)->read(HeaderBytes);
     if (const auto header = ReadBackupHeader(head); !header) return Failure{header.message()};
-    QByteArray bytes = head + (*file)->readAll();
+    // One buffer of the file's size, not the head and the rest joined.
+    QByteArray bytes = (*file)->seek(0) ? (*file)->readAll() : QByteArray();
     if ((*file)->error() != QFileDevice::NoError)
         return Failure{CannotOpen(path, FileErrorText(**file))};
     return bytes;

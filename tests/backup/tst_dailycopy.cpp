@@ -64,15 +64,19 @@ class TestDailyCopy : public QObject {
         DM = nullptr;
         dm.reset();
     }
-    // A copy folder dated `d`, whose database was written at `written`.
+    // Makes the database of `d`'s copy look written at `written` (on that day by default), as
+    // it is when the copy was made that day: pruning also goes by that time.
+    void Written(QDate d, QDateTime written = {}) {
+        QFile f(Folder(d) + "/data.db");
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(written.isValid() ? written : QDateTime(d, QTime(12, 0)),
+                              QFileDevice::FileModificationTime));
+    }
+    // A copy folder dated `d`.
     void CopyOf(QDate d, const QDateTime& written = {}) {
         QVERIFY(QDir().mkpath(Folder(d)));
         QVERIFY(QFile::copy(DataPath + "data.db", Folder(d) + "/data.db"));
-        if (written.isValid()) {
-            QFile f(Folder(d) + "/data.db");
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(written, QFileDevice::FileModificationTime));
-        }
+        Written(d, written);
     }
 
 private slots:
@@ -136,7 +140,10 @@ private slots:
     // The newest seven days stay; what is not a day folder is left alone.
     void keepsSeven() {
         QDir().mkpath(DataPath + "Backup/notes");
-        for (int i = 0; i < 9; ++i) QVERIFY(MakeDailyCopy(DataPath, day.addDays(i)));
+        for (int i = 0; i < 9; ++i) {
+            if (i > 0) Written(day.addDays(i - 1));
+            QVERIFY(MakeDailyCopy(DataPath, day.addDays(i)));
+        }
         QStringList left = QDir(DataPath + "Backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(left.size(), 8);
         QVERIFY(left.contains("notes"));
