@@ -11,7 +11,6 @@
 #include "gui/FeatureRegistry.h"
 #include "gui/kmwTrayIconOk.h"
 
-#include <QDir>
 #include <QThread>
 #include <QTimer>
 
@@ -62,9 +61,7 @@ private:
     void watchDataFile() {
         if (dataFileGone_ || !DM || TerminateRequested() || !DM->databaseFileGone()) return;
         dataFileGone_ = true;
-        const QString file = QDir::toNativeSeparators(DataPath + QStringLiteral("data.db"));
-        const QString gone =
-            QObject::tr("数据文件 %1 已被删除或替换，本软件此后保存的数据都会丢失。").arg(file);
+        const QString gone = DatabaseFileGoneText();
         const auto copy = NewestIntactDailyCopy(DataPath);
         if (!copy) {
             ShowError(gone + QObject::tr("\r\n请退出本软件，检查数据文件夹后重新启动。"));

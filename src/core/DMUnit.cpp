@@ -73,10 +73,14 @@ bool TDM::dataFolderUsedElsewhere() const {
     return folderLock_ && folderLock_->heldElsewhere();
 }
 
+QString DatabaseFileGoneText() {
+    return TDM::tr("数据文件 %1 已被删除或替换，本软件此后保存的数据都会丢失。")
+        .arg(QDir::toNativeSeparators(DataPath + QStringLiteral("data.db")));
+}
+
 Status CheckDatabaseFile() {
     if (!DM || !DM->databaseFileGone()) return {};
-    const QString file = QDir::toNativeSeparators(DataPath + QStringLiteral("data.db"));
-    QString text = TDM::tr("数据文件 %1 已被删除或替换，本软件此后保存的数据都会丢失。").arg(file);
+    QString text = DatabaseFileGoneText();
     if (const auto copy = NewestIntactDailyCopy(DataPath))
         text +=
             TDM::tr(

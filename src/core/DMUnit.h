@@ -114,6 +114,8 @@ private:
 // TDM::databaseFileGone), naming the newest intact daily copy; success otherwise, also when
 // no data module is open.
 Status CheckDatabaseFile();
+// "数据文件 … 已被删除或替换，…": the first sentence of that failure.
+QString DatabaseFileGoneText();
 
 // The one data module of the process, null before start-up creates it.
 extern TDM* DM;
