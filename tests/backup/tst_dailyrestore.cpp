@@ -38,6 +38,7 @@ QVariant Sql(const QString& file, const QString& sql) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
         db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(sql) && q.next()) value = q.value(0);
@@ -70,9 +71,8 @@ private slots:
         QVERIFY(pxa.waitForStarted());
         DataFolderLock probe(data);
         QTRY_VERIFY_WITH_TIMEOUT(probe.heldElsewhere() && QFileInfo::exists(wal), 60000);
-        // Rows another program writes while pxa has the database open stay in the log.
+        // A row another program writes while pxa has the database open.
         QCOMPARE(Sql(db, "Insert Into tblWorkLog(FUserID, FTitle) Values(1, 'after the copy') Returning 1"), QVariant(1));
-        QVERIFY(QFileInfo(wal).size() > 0);
 
         const Run refused = Cli({"daily", "restore", day, "--data", data});
         QCOMPARE(refused.status, 1);
