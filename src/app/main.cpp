@@ -1,6 +1,7 @@
 #include "Features.h"
 #include "MainFrm.h"
 #include "PxaApplication.h"
+#include "QuitOnSignal.h"
 #include "Startup.h"
 #include "users/LoginFrm.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
     PxaApplication app(argc, argv);
+    const QuitOnSignal quitOnSignal;
     RegisterAllFeatures(Features());
     StartupHooks hooks;
     hooks.dataOverride = qEnvironmentVariable("PXA_DATA");

@@ -2,6 +2,7 @@
 
 #include "core/Ciphers.h"
 #include "core/Keys.h"
+#include "core/Utils.h"
 
 #include <QCoreApplication>
 #include <QtEndian>
@@ -145,6 +146,31 @@ QString KindsText(const QList<int>& kinds) {
     QStringList parts;
     for (int kind : kinds) parts << QString::number(kind);
     return parts.join(u';');
+}
+
+namespace {
+qint64 sizeLimitForTests = 0;
+}
+
+qint64 BackupSizeLimit() {
+    // A blob's length is a signed 32-bit number, and the whole file is read into memory.
+    return sizeLimitForTests > 0 ? sizeLimitForTests : Recordset::MaxFileBytes;
+}
+
+void SetBackupSizeLimitForTests(qint64 bytes) {
+    sizeLimitForTests = bytes;
+}
+
+QString BackupTooLargeToWrite(qint64 size, bool atLeast) {
+    const QString shown = atLeast ? Tr("至少 %1").arg(FormatFileSize(size)) : FormatFileSize(size);
+    return Tr("备份数据太大（%1），超过了备份文件的上限 %2，这样的备份无法恢复，所以没有备份。\n"
+              "请分几次备份，每次选择较少的数据种类；或删除一些不再需要的记录后再备份。")
+        .arg(shown, FormatFileSize(BackupSizeLimit()));
+}
+
+QString BackupTooLargeToRead(const QString& path, qint64 size) {
+    return Tr("备份文件 %1 太大（%2），超过了备份文件的上限 %3，不是本软件做的备份。")
+        .arg(path, FormatFileSize(size), FormatFileSize(BackupSizeLimit()));
 }
 
 QString BackupReadError() { return Tr("读取备份文件出错！"); }

@@ -82,6 +82,17 @@ QByteArray WriteBackup(const BackupContents& contents);
 Result<BackupHeader> ReadBackupHeader(QByteArrayView data);
 Result<BackupContents> ReadBackup(QByteArrayView data);
 
+// The largest backup file the program writes, and so the largest it reads back: one limit on
+// both sides, so that no backup is made that cannot be restored.
+qint64 BackupSizeLimit();
+// Tests lower the limit instead of making files of a gigabyte; 0 restores it.
+void SetBackupSizeLimitForTests(qint64 bytes);
+// "备份数据太大…" for a backup of `size` bytes made of the user's records (of at least `size`
+// bytes when `atLeast`: found before the whole backup was made).
+QString BackupTooLargeToWrite(qint64 size, bool atLeast = false);
+// The refusal of a file of `size` bytes beyond the limit.
+QString BackupTooLargeToRead(const QString& path, qint64 size);
+
 // The version messages.
 QString BackupVersionError(int version);  // empty when the version can be read
 QString BackupReadError();

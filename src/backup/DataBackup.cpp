@@ -1,5 +1,7 @@
 #include "DataBackup.h"
 
+#include "core/DMUnit.h"
+#include "core/ErrorText.h"
 #include "core/Sql.h"
 
 #include <QCoreApplication>
@@ -12,8 +14,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
+
+std::function<void()> tableHookForTests;
 
 // The tables of each kind, in file order.
 const char* const KindTables[BackupKindCount][2] = {
@@ -38,10 +43,13 @@ Recordset::Type TypeOf(const QSqlField& field) {
     }
 }
 
-// Every column of the rows `sql` selects, with their names and types.
+// Every column of the rows `sql` selects, with their names and types. A table that grows far
+// beyond what a backup may hold is given up before it fills the memory: its cells take at
+// most about four times their bytes in the file.
 Result<Recordset> TableOf(const QString& sql, int userId) {
     auto q = Exec(sql, {userId});
     if (!q) return Failure{q.message()};
+    const qint64 giveUpAt = 4 * BackupSizeLimit();
     const QSqlRecord record = q->record();
     std::vector<Recordset::Field> fields;
     for (int c = 0; c < record.count(); ++c)
@@ -49,6 +57,8 @@ Result<Recordset> TableOf(const QString& sql, int userId) {
     Recordset table(fields);
     while (q->next()) {
         const int row = table.appendRow();
+        if (row % 1024 == 1023 && table.memoryBytes() > giveUpAt)
+            return Failure{BackupTooLargeToWrite(table.memoryBytes() / 4, true)};
         for (int c = 0; c < record.count(); ++c) {
             const QVariant v = q->value(c);
             // A cell that does not fit its column's declared type is kept as it reads.
@@ -282,11 +292,20 @@ Result<BackupContents> CollectBackup(int userId, const QList<int>& kinds, bool h
     std::sort(contents.kinds.begin(), contents.kinds.end());
     contents.kinds.erase(std::unique(contents.kinds.begin(), contents.kinds.end()),
                          contents.kinds.end());
-    auto categories = TableOf(QStringLiteral("Select * From tblClass Where FUserID=?"), userId);
+    for (int kind : contents.kinds)
+        if (kind < 0 || kind >= BackupKindCount) return Failure{BackupReadError()};
+    // One snapshot for every table.
+    Transaction snapshot(Transaction::Kind::Read);
+    if (!snapshot.began()) return Failure{snapshot.began().message()};
+    const auto read = [userId](const QString& sql) {
+        auto table = TableOf(sql, userId);
+        if (table && tableHookForTests) tableHookForTests();
+        return table;
+    };
+    auto categories = read(QStringLiteral("Select * From tblClass Where FUserID=?"));
     if (!categories) return Failure{categories.message()};
     contents.categories = std::move(*categories);
     for (int kind : contents.kinds) {
-        if (kind < 0 || kind >= BackupKindCount) return Failure{BackupReadError()};
         QStringList statements = {SelectOf(KindTables[kind][0])};
         if (kind == RemindersKind)
             statements << QStringLiteral(
@@ -295,20 +314,26 @@ Result<BackupContents> CollectBackup(int userId, const QList<int>& kinds, bool h
         else if (kind == UrlsKind)
             statements << SelectOf("tblUrl");
         for (const QString& sql : statements) {
-            auto table = TableOf(sql, userId);
+            auto table = read(sql);
             if (!table) return Failure{table.message()};
             contents.tables[kind].append(std::move(*table));
         }
     }
+    if (const Status ended = snapshot.commit(); !ended) return Failure{ended.message()};
     return contents;
 }
 
 Status SaveBackupFile(const QString& path, const BackupContents& contents) {
-    QSaveFile file(path);
     const QByteArray bytes = WriteBackup(contents);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (bytes.size() > BackupSizeLimit()) return Failure{BackupTooLargeToWrite(bytes.size())};
+    QSaveFile file(path);
+    // The user's records: private like the data folder they come from.
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+                         file.write(bytes) == bytes.size() && file.commit();
+    if (!written)
         return Failure{QCoreApplication::translate("Backup", "无法写入备份文件：%1\n%2")
-                           .arg(path, file.errorString())};
+                           .arg(path, FileErrorText(file))};
     return {};
 }
 
@@ -319,18 +344,45 @@ Status CreateBackupFile(const QString& path, int userId, const QList<int>& kinds
     return SaveBackupFile(path, *contents);
 }
 
-Result<QByteArray> ReadBackupBytes(const QString& path) {
+namespace {
+
+// A header is a few dozen bytes; this much of a file shows whether it is a backup at all.
+constexpr qint64 HeaderBytes = 64 * 1024;
+
+QString CannotOpen(const QString& path, const QString& why = QString()) {
+    const QString text = QCoreApplication::translate("Backup", "无法打开备份文件：%1").arg(path);
+    return why.isEmpty() ? text : text + QStringLiteral("\n") + why;
+}
+
+// The open file of a backup within the size limit.
+Result<std::unique_ptr<QFile>> OpenBackup(const QString& path) {
     const QFileInfo info(path);
-    QFile file(path);
-    if (!info.isFile() || info.size() > Recordset::MaxFileBytes || !file.open(QIODevice::ReadOnly))
-        return Failure{QCoreApplication::translate("Backup", "无法打开备份文件：%1").arg(path)};
-    return file.readAll();
+    if (!info.isFile()) return Failure{CannotOpen(path)};
+    if (info.size() > BackupSizeLimit()) return Failure{BackupTooLargeToRead(path, info.size())};
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) return Failure{CannotOpen(path, FileErrorText(*file))};
+    return file;
+}
+
+}  // namespace
+
+Result<QByteArray> ReadBackupBytes(const QString& path) {
+    auto file = OpenBackup(path);
+    if (!file) return Failure{file.message()};
+    // Whatever is not a backup is refused from its first bytes, before the rest is read.
+    const QByteArray head = (*file)->read(HeaderBytes);
+    if (const auto header = ReadBackupHeader(head); !header) return Failure{header.message()};
+    // One buffer of the file's size, not the head and the rest joined.
+    QByteArray bytes = (*file)->seek(0) ? (*file)->readAll() : QByteArray();
+    if ((*file)->error() != QFileDevice::NoError)
+        return Failure{CannotOpen(path, FileErrorText(**file))};
+    return bytes;
 }
 
 Result<BackupHeader> ReadBackupFileHeader(const QString& path) {
-    const auto bytes = ReadBackupBytes(path);
-    if (!bytes) return Failure{bytes.message()};
-    return ReadBackupHeader(*bytes);
+    auto file = OpenBackup(path);
+    if (!file) return Failure{file.message()};
+    return ReadBackupHeader((*file)->read(HeaderBytes));
 }
 
 Result<BackupContents> ReadBackupFile(const QString& path) {
@@ -347,6 +399,10 @@ QList<BackupTableCount> CountBackupRows(const BackupContents& contents) {
         for (int t = 0; t < contents.tables[kind].size(); ++t)
             counts.append({QLatin1String(KindTables[kind][t]), contents.tables[kind][t].rowCount()});
     return counts;
+}
+
+void SetBackupTableHookForTests(std::function<void()> hook) {
+    tableHookForTests = std::move(hook);
 }
 
 Status RestoreBackup(const BackupContents& contents, int userId) {

@@ -7,17 +7,25 @@
 
 #include <QString>
 
+#include <functional>
+
 // The backup of `kinds` of `userId`'s records, protected by `password` when `hasPassword`.
+// All tables are read in one read transaction: rows that other programs write meanwhile are
+// wholly in the backup or not at all (no record without its category, no action without its
+// reminder).
 Result<BackupContents> CollectBackup(int userId, const QList<int>& kinds, bool hasPassword,
                                      const QString& password);
 // Writes the file beside its final place and renames it over, so that a failed backup never
-// leaves a truncated file where an old backup was.
+// leaves a truncated file where an old backup was. The file is readable by its owner only,
+// and a backup larger than BackupSizeLimit() is refused (it could not be read back).
 Status SaveBackupFile(const QString& path, const BackupContents& contents);
 Status CreateBackupFile(const QString& path, int userId, const QList<int>& kinds,
                         bool hasPassword, const QString& password);
 
-// The whole file, read into memory (a backup is refused beyond Recordset::MaxFileBytes).
+// The whole file, read into memory once its start has been found to be a backup's header (a
+// file beyond BackupSizeLimit() is refused before anything is read).
 Result<QByteArray> ReadBackupBytes(const QString& path);
+// Reads only the start of the file.
 Result<BackupHeader> ReadBackupFileHeader(const QString& path);
 Result<BackupContents> ReadBackupFile(const QString& path);
 
@@ -30,3 +38,7 @@ QList<BackupTableCount> CountBackupRows(const BackupContents& contents);
 
 // Appends the backup's records to `userId`'s, all or nothing.
 Status RestoreBackup(const BackupContents& contents, int userId);
+
+// Test seam: runs after each table a backup has read, inside its read transaction (for
+// writing from another connection in between). Empty switches it off.
+void SetBackupTableHookForTests(std::function<void()> hook);

@@ -1,9 +1,11 @@
 #include "DataManagerFrm.h"
 
+#include "DailyCopy.h"
 #include "DataBackup.h"
 #include "core/DMUnit.h"
 #include "core/Globals.h"
 #include "core/MessageSink.h"
+#include "core/Utils.h"
 #include "gui/FileDialogs.h"
 #include "gui/PassFrm.h"
 #include "gui/ProgramStyle.h"
@@ -16,13 +18,17 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -104,6 +110,28 @@ TDataManagerForm::TDataManagerForm(QWidget* owner) : TBaseForm(owner) {
     restoreLayout->addLayout(restoreButtons);
     PageControl1->addTab(restorePage, tr("数据恢复"));
 
+    auto* dailyPage = new QWidget;
+    lblDaily =
+        new QLabel(tr("本软件每天自动把整个数据文件夹（所有用户的数据）复制一份，保存最近 7 天。\n"
+                      "恢复到某一天的备份时，当前的数据文件先移到备份文件夹中保存，不会删除；"
+                      "本软件随后退出，恢复完成后自动重新启动。"),
+                   dailyPage);
+    lblDaily->setObjectName(QStringLiteral("lblDaily"));
+    lblDaily->setWordWrap(true);
+    lvDaily = new QTreeWidget(dailyPage);
+    lvDaily->setObjectName(QStringLiteral("lvDaily"));
+    lvDaily->setRootIsDecorated(false);
+    lvDaily->setHeaderLabels({tr("日期"), tr("状态"), tr("大小")});
+    lvDaily->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    btnDailyRestore = new QPushButton(tr("恢复到此备份(&R)"), dailyPage);
+    btnDailyRestore->setObjectName(QStringLiteral("btnDailyRestore"));
+    btnDailyRestore->setEnabled(false);
+    auto* dailyLayout = new QVBoxLayout(dailyPage);
+    dailyLayout->addWidget(lblDaily);
+    dailyLayout->addWidget(lvDaily);
+    dailyLayout->addWidget(btnDailyRestore, 0, Qt::AlignRight);
+    PageControl1->addTab(dailyPage, tr("每日备份"));
+
     btnCancel = new QPushButton(tr("关闭(&C)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* layout = new QVBoxLayout(this);
@@ -118,6 +146,13 @@ TDataManagerForm::TDataManagerForm(QWidget* owner) : TBaseForm(owner) {
     connect(btnSelectFile, &QPushButton::clicked, this, &TDataManagerForm::btnSelectFileClick);
     connect(btnRestore, &QPushButton::clicked, this, &TDataManagerForm::btnRestoreClick);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this, dailyPage](int) {
+        if (PageControl1->currentWidget() == dailyPage && !dailyLoaded_) loadDailyCopies();
+    });
+    connect(lvDaily, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        btnDailyRestore->setEnabled(item && item->data(0, Qt::UserRole + 1).toBool());
+    });
+    connect(btnDailyRestore, &QPushButton::clicked, this, &TDataManagerForm::btnDailyRestoreClick);
 }
 
 void TDataManagerForm::changeEvent(QEvent* event) {
@@ -239,6 +274,44 @@ void TDataManagerForm::btnRestoreClick() {
     }
     if (contents->kinds.contains(RemindersKind)) PostWarnRebuild();
     ShowInfo(tr("数据导入成功！"));
+}
+
+void TDataManagerForm::loadDailyCopies() {
+    dailyLoaded_ = true;
+    lvDaily->clear();
+    QList<DailyCopyInfo> copies = ListDailyCopies(DataPath);
+    std::reverse(copies.begin(), copies.end());  // the newest first
+    for (const DailyCopyInfo& copy : copies) {
+        auto* item =
+            new QTreeWidgetItem(lvDaily, {copy.day.toString(QStringLiteral("yyyy-MM-dd")),
+                                          copy.intact ? tr("完好") : tr("已损坏，不能恢复"),
+                                          FormatFileSize(copy.bytes)});
+        item->setData(0, Qt::UserRole, copy.day);
+        item->setData(0, Qt::UserRole + 1, copy.intact);
+    }
+    if (copies.isEmpty())
+        new QTreeWidgetItem(lvDaily, {tr("（还没有每日备份）"), QString(), QString()});
+    lvDaily->setCurrentItem(lvDaily->topLevelItem(0));
+}
+
+void TDataManagerForm::btnDailyRestoreClick() {
+    QTreeWidgetItem* item = lvDaily->currentItem();
+    if (!item || !item->data(0, Qt::UserRole + 1).toBool() || !DM) return;
+    const QDate day = item->data(0, Qt::UserRole).toDate();
+    // Files swapped under another program's open database would be damaged by it.
+    if (DM->dataFolderUsedElsewhere()) {
+        ShowInfo(
+            tr("deve的另一个程序（托盘程序、工具窗口或 pxa-cli）正在使用数据文件夹，"
+               "请先退出它，再恢复每日备份。"));
+        return;
+    }
+    if (!AskYesNo(tr("确定要把整个数据文件夹（所有用户的数据）恢复到 %1 的每日备份吗？\r\n"
+                     "此后保存的数据不在这份备份中；当前的数据文件会先移到备份文件夹中保存，"
+                     "不会删除。\r\n本软件将退出，恢复完成后自动重新启动。")
+                      .arg(day.toString(QStringLiteral("yyyy-MM-dd")))))
+        return;
+    RestoreDailyCopyAtExit(day);
+    close();
 }
 
 void ShowDataManager() {

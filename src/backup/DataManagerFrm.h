@@ -10,6 +10,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class QTreeWidget;
 
 class TDataManagerForm : public TBaseForm {
     Q_OBJECT
@@ -27,6 +28,10 @@ public:
     QListWidget* clbRestore;
     QPushButton* btnSelectFile;
     QPushButton* btnRestore;
+    // Page "每日备份": the daily copies of the data folder, and going back to one of them.
+    QLabel* lblDaily;
+    QTreeWidget* lvDaily;
+    QPushButton* btnDailyRestore;
     QPushButton* btnCancel;
 
     // The backup file read successfully last; empty before.
@@ -43,11 +48,15 @@ private:
     void btnSaveClick();
     void btnSelectFileClick();
     void btnRestoreClick();
+    // Lists the daily copies (the first time the page is shown, and after a failed attempt).
+    void loadDailyCopies();
+    void btnDailyRestoreClick();
     // Back to "no file read": nothing ticked, the status asks for a file.
     void forgetKinds();
     void showKinds(const QList<int>& kinds);
 
     QString FFileName;
+    bool dailyLoaded_ = false;
 };
 
 // Opens the window, or brings the open one to the front.

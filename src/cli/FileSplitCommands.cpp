@@ -1,6 +1,7 @@
 // The file splitter: pieces and join scripts as the window writes them.
 
 #include "CliCommand.h"
+#include "core/ErrorText.h"
 #include "filesplit/FileSplit.h"
 
 #include <QDir>
@@ -38,8 +39,8 @@ int Split(const QStringList& args) {
     job.outputFolder = SplitOutputFolder(job.source);
     job.baseName = SplitBaseName(job.source);
     job.pieceSize = pieceSize;
-    if (!QDir().mkpath(job.outputFolder) || !QFileInfo(job.outputFolder).isDir())
-        return CliFail(QStringLiteral("创建文件保存路径失败！"));
+    if (const Status made = MakeFolder(job.outputFolder); !made)
+        return CliFail(QStringLiteral("创建文件保存路径失败！") + made.message());
     const SplitOutcome outcome = SplitFile(job);
     if (!outcome.status) return CliFail(outcome.status.message());
     CliOut() << outcome.piecesWritten << " pieces in " << job.outputFolder << '\n'

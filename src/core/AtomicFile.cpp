@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "ErrorText.h"
+
 #include <QCoreApplication>
 #include <QSaveFile>
 
@@ -17,16 +19,16 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
             *error = QCoreApplication::translate("AtomicFile", "无法保存文件 %1：%2").arg(path, why);
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) return fail(FileErrorText(file));
     if (writeFaultAfter >= 0 && writeFaultAfter < data.size()) {
         file.write(data.constData(), writeFaultAfter);
         return fail(QCoreApplication::translate("AtomicFile", "磁盘已满"));
     }
-    if (file.write(data) != data.size()) return fail(file.errorString());
+    if (file.write(data) != data.size()) return fail(FileErrorText(file));
     if (!file.commit()) {
         if (error)
             *error = QCoreApplication::translate("AtomicFile", "无法保存文件 %1：%2")
-                         .arg(path, file.errorString());
+                         .arg(path, FileErrorText(file));
         return false;
     }
     return true;

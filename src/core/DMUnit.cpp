@@ -1,5 +1,6 @@
 #include "DMUnit.h"
 
+#include "DailyCopies.h"
 #include "DataFolder.h"
 #include "Keys.h"
 #include "SqlScript.h"
@@ -7,10 +8,15 @@
 #include "platform/RegularFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
+
+#include <sys/stat.h>
+
+#include <tuple>
 
 TDM* DM = nullptr;
 
@@ -39,6 +45,51 @@ TDM::~TDM() {
         if (db.isValid()) db.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(ACMainName));
+    folderLock_.reset();
+    for (const auto& action : whenClosed_) action();
+}
+
+void TDM::runWhenClosed(std::function<void()> action) {
+    whenClosed_.push_back(std::move(action));
+}
+
+namespace {
+
+std::optional<std::pair<quint64, quint64>> FileIdentity(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+}  // namespace
+
+bool TDM::databaseFileGone() const {
+    if (databaseFile_.isEmpty()) return false;
+    const auto now = FileIdentity(databaseFile_);
+    return !now || now->first != databaseDevice_ || now->second != databaseInode_;
+}
+
+bool TDM::dataFolderUsedElsewhere() const {
+    return folderLock_ && folderLock_->heldElsewhere();
+}
+
+QString DatabaseFileGoneText() {
+    return TDM::tr("数据文件 %1 已被删除或替换，本软件此后保存的数据都会丢失。")
+        .arg(QDir::toNativeSeparators(DataPath + QStringLiteral("data.db")));
+}
+
+Status CheckDatabaseFile() {
+    if (!DM || !DM->databaseFileGone()) return {};
+    QString text = DatabaseFileGoneText();
+    if (const auto copy = NewestIntactDailyCopy(DataPath))
+        text +=
+            TDM::tr(
+                "\n最近一份完好的每日备份是 %1 的。请退出本软件，然后在终端中运行\n%2\n恢复它。")
+                .arg(copy->day.toString(QStringLiteral("yyyy-MM-dd")),
+                     DailyRestoreCommand(DataPath, copy->day));
+    else
+        text += TDM::tr("\n请退出本软件，检查数据文件夹后重新启动。");
+    return Failure{text};
 }
 
 void TDM::fail(const QString& message) {
@@ -50,6 +101,12 @@ void SetDatabaseOptionsForTests(const QString& options) { extraConnectOptions = 
 
 void TDM::DataModuleCreate() {
     TightenDataFolder(DataPath);
+    // Held shared while the module lives; only restoring a daily copy takes it alone, and
+    // while that runs the folder's files are being swapped.
+    folderLock_ = std::make_unique<DataFolderLock>(DataPath);
+    if (folderLock_->usable() && !folderLock_->tryLock(DataFolderLock::Mode::Shared))
+        return fail(tr("数据文件夹 %1 正在恢复每日备份，请稍后再启动本软件。")
+                        .arg(QDir::toNativeSeparators(DataPath)));
     // 1–3: the database. SQLite would quietly create a missing file, so its existence is
     // checked first; a file that is not a database, one with a damaged page or one without
     // our tables is damaged. A database that is intact but cannot be written (no permission,
@@ -103,6 +160,10 @@ void TDM::DataModuleCreate() {
     }();
     if (!writable) return unusable(error);
     if (!UpgradeDatabase(db, &error)) return unusable(error);
+    if (const auto identity = FileIdentity(dbFile)) {
+        databaseFile_ = dbFile;
+        std::tie(databaseDevice_, databaseInode_) = *identity;
+    }
 
     // The keys are data of the installation like the database; without them nothing that was
     // enciphered can be read.
@@ -149,14 +210,18 @@ QString TDM::GetUserName(int userId) {
 }
 
 Status TDM::DeleteUser(int userId) {
+    // Every row of the user goes with it: left behind, they could never be reached again.
     // The rows go only once the credential record is gone too, so that a failure never leaves
     // a user who can sign in without the records that make it whole.
     Transaction transaction;
     if (!transaction.began()) return transaction.began();
     for (const char* statement :
-         {"Delete From tblHotKey Where FUserID=?", "Delete From tblUrl Where FUserID=?",
-          "Delete From tblUrlClass Where FUserID=?", "Delete From tblClass Where FUserID=?",
-          "Delete From tblUser Where FID=?"}) {
+         {"Delete From tblWarnExe Where FWarnID In (Select FID From tblWarn Where FUserID=?)",
+          "Delete From tblWarn Where FUserID=?", "Delete From tblWorkLog Where FUserID=?",
+          "Delete From tblTxl Where FUserID=?", "Delete From tblPrivate Where FUserID=?",
+          "Delete From tblOptions Where FUserID=?", "Delete From tblHotKey Where FUserID=?",
+          "Delete From tblUrl Where FUserID=?", "Delete From tblUrlClass Where FUserID=?",
+          "Delete From tblClass Where FUserID=?", "Delete From tblUser Where FID=?"}) {
         const auto done = Exec(QString::fromLatin1(statement), {userId});
         if (!done) return done.status();
     }
@@ -247,30 +312,27 @@ int GetIntOption(const QString& name, int defaultValue) {
 }
 
 void SetOption(const QString& name, const QString& value) {
-    QSqlDatabase db = ACMain();
-    const auto failed = [&db] {
-        db.rollback();
-        ShowInfo(QCoreApplication::translate("TDM", "保存设置失败！"));
-    };
-    if (!db.transaction()) {
-        ShowInfo(QCoreApplication::translate("TDM", "保存设置失败！"));
-        return;
-    }
-    QSqlQuery update(db);
-    if (!TryExec(update,
-                 QStringLiteral("Update tblOptions Set [FValue] = ? Where FUserID=? and FOption=?"),
-                 {value, CurUserID, name}))
-        return failed();
-    if (update.numRowsAffected() < 1) {
-        QSqlQuery insert(db);
-        if (!TryExec(insert,
-                     QStringLiteral(
-                         "Insert Into tblOptions([FOption], [FValue], FUserID) Values(?,?,?)"),
-                     {name, value, CurUserID}) ||
-            insert.numRowsAffected() != 1)
-            return failed();
-    }
-    if (!db.commit()) failed();
+    const auto stored = [&]() -> bool {
+        Transaction transaction;
+        if (!transaction.began()) return false;
+        QSqlQuery update(ACMain());
+        if (!TryExec(
+                update,
+                QStringLiteral("Update tblOptions Set [FValue] = ? Where FUserID=? and FOption=?"),
+                {value, CurUserID, name}))
+            return false;
+        if (update.numRowsAffected() < 1) {
+            QSqlQuery insert(ACMain());
+            if (!TryExec(insert,
+                         QStringLiteral(
+                             "Insert Into tblOptions([FOption], [FValue], FUserID) Values(?,?,?)"),
+                         {name, value, CurUserID}) ||
+                insert.numRowsAffected() != 1)
+                return false;
+        }
+        return bool(transaction.commit());
+    }();
+    if (!stored) ShowInfo(QCoreApplication::translate("TDM", "保存设置失败！"));
 }
 
 void SetBoolOption(const QString& name, bool value) {
@@ -292,11 +354,10 @@ bool QueryIsEmpty(const QString& sql, std::initializer_list<QVariant> values) {
 }
 
 void SetDefaultUser(int userId) {
-    QSqlDatabase db = ACMain();
-    if (!db.transaction()) return;
-    QSqlQuery q(db);
-    if (!TryExec(q, QStringLiteral("Update tblUser Set [FIsDefault] = 0")) ||
-        !TryExec(q, QStringLiteral("Update tblUser Set [FIsDefault] = 1 Where FID=?"), {userId}) ||
-        !db.commit())
-        db.rollback();
+    Transaction transaction;
+    if (!transaction.began()) return;
+    QSqlQuery q(ACMain());
+    if (TryExec(q, QStringLiteral("Update tblUser Set [FIsDefault] = 0")) &&
+        TryExec(q, QStringLiteral("Update tblUser Set [FIsDefault] = 1 Where FID=?"), {userId}))
+        (void)transaction.commit();
 }

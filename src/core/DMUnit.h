@@ -13,6 +13,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class DataFolderLock;
 
 class TDM : public QObject {
     Q_OBJECT
@@ -21,9 +24,20 @@ public:
     // cannot be used is reported with message 20010 (database, keys) or 20011 (credential
     // file) and the program is asked to end; the object still exists then, but ok() is false.
     explicit TDM(QObject* parent = nullptr);
-    ~TDM() override;  // DataModuleDestroy: closes the connection
+    // DataModuleDestroy: closes the connection (which folds SQLite's write-ahead log back into
+    // data.db and removes it), lets the data folder go, then runs what runWhenClosed() asked.
+    ~TDM() override;
 
     bool ok() const { return ok_; }
+
+    // Whether data.db is no longer the file this module opened: deleted, or replaced by
+    // another. What the program writes then goes into a file nobody will see again.
+    bool databaseFileGone() const;
+    // Whether another program (a second pxa, a tool window, pxa-cli) has the data folder open.
+    bool dataFolderUsedElsewhere() const;
+    // `action` runs once the database is closed and the data folder let go, when the module
+    // is destroyed (for work on the data files that must not happen under an open database).
+    void runWhenClosed(std::function<void()> action);
 
     // The credential file in memory: FID (the user id), F1 (login password hash), F2
     // (additional password hash, empty until set). The file on disk always equals it.
@@ -56,9 +70,9 @@ public:
     Result<UserNames> LoadUserNames();
     // Empty when there is no such user.
     QString GetUserName(int userId);
-    // Removes the user, its hotkeys, URLs, URL classes and categories and its credential
-    // record, all together or not at all; its reminders, work log, address book, password
-    // safe and options stay.
+    // Removes the user with every row that belongs to it (work log, address book, password
+    // safe, reminders with their actions, URLs, URL classes, categories, hotkeys, options)
+    // and its credential record, all together or not at all.
     Status DeleteUser(int userId);
     // Gives another user's URLs, URL classes, categories, address book, work log, reminders
     // and (optionally) password safe to ToUserID, all together or not at all.
@@ -90,7 +104,18 @@ private:
     void fail(const QString& message);
 
     bool ok_ = false;
+    std::unique_ptr<DataFolderLock> folderLock_;
+    QString databaseFile_;
+    quint64 databaseDevice_ = 0, databaseInode_ = 0;
+    std::vector<std::function<void()>> whenClosed_;
 };
+
+// A failure when data.db is no longer the file the data module opened (see
+// TDM::databaseFileGone), naming the newest intact daily copy; success otherwise, also when
+// no data module is open.
+Status CheckDatabaseFile();
+// "数据文件 … 已被删除或替换，…": the first sentence of that failure.
+QString DatabaseFileGoneText();
 
 // The one data module of the process, null before start-up creates it.
 extern TDM* DM;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 QString WithTrailingSlash(const QString& folder) {
@@ -81,4 +83,43 @@ void TightenDataFolder(const QString& dataDir) {
         if (entry.isSymLink() || entry.ownerId() != me) continue;
         QFile::setPermissions(entry.absoluteFilePath(), entry.isDir() ? Folder : File);
     }
+}
+
+DataFolderLock::DataFolderLock(const QString& dataPath) {
+    const QByteArray path = QFile::encodeName(QDir(dataPath).filePath(QStringLiteral("pxa.lock")));
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A folder this user may read but not write: a lock file made earlier still serves.
+    if (fd_ < 0) fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
+DataFolderLock::~DataFolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool DataFolderLock::tryLock(Mode mode) {
+    if (fd_ < 0) return false;
+    if (::flock(fd_, (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
+        held_ = mode;
+        return true;
+    }
+    // A failed change of mode may have dropped the lock held before: take it back.
+    if (held_ && ::flock(fd_, (*held_ == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
+        held_.reset();
+    return false;
+}
+
+void DataFolderLock::unlock() {
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+    held_.reset();
+}
+
+bool DataFolderLock::heldElsewhere() {
+    if (fd_ < 0) return false;
+    const std::optional<Mode> before = held_;
+    if (!tryLock(Mode::Exclusive)) return true;
+    if (before)
+        tryLock(*before);
+    else
+        unlock();
+    return false;
 }

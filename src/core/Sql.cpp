@@ -1,5 +1,8 @@
 #include "Sql.h"
 
+#include "DMUnit.h"
+#include "DailyCopies.h"
+#include "ErrorText.h"
 #include "Globals.h"
 #include "MessageSink.h"
 
@@ -7,7 +10,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QStorageInfo>
 
 QSqlDatabase ACMain() {
     return QSqlDatabase::database(QLatin1String(ACMainName), false);
@@ -43,12 +45,6 @@ enum : int {
     SqliteNotADb = 26,
 };
 
-// A write that fails for want of room reports itself as an I/O error as often as "full".
-bool DiskAlmostFull() {
-    const QStorageInfo volume(DataPath.isEmpty() ? QDir::tempPath() : DataPath);
-    return volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < 1 << 20;
-}
-
 QString ReasonText(DatabaseFault fault, const QSqlError& error) {
     switch (fault) {
         case DatabaseFault::Damaged:
@@ -62,17 +58,13 @@ QString ReasonText(DatabaseFault fault, const QSqlError& error) {
         case DatabaseFault::Other:
             break;
     }
-    const QString driver = error.text().trimmed();
-    return driver.isEmpty() ? tr("数据库不可用") : driver;
+    return SqlErrorText(error);
 }
 
 }  // namespace
 
 DatabaseFault FaultOf(const QSqlError& error) {
-    bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric) & 0xFF;
-    if (!numeric) return DatabaseFault::Other;
-    switch (code) {
+    switch (SqliteCode(error)) {
         case SqliteCorrupt:
         case SqliteNotADb:
             return DatabaseFault::Damaged;
@@ -87,14 +79,24 @@ DatabaseFault FaultOf(const QSqlError& error) {
         case SqliteLocked:
             return DatabaseFault::InUse;
         case SqliteIoErr:
-            return DiskAlmostFull() ? DatabaseFault::DiskFull : DatabaseFault::Other;
+            return DiskAlmostFull(DataPath.isEmpty() ? QDir::tempPath() : DataPath)
+                       ? DatabaseFault::DiskFull
+                       : DatabaseFault::Other;
         default:
             return DatabaseFault::Other;
     }
 }
 
 QString DamagedDatabaseMessage() {
-    return tr("错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
+    // Reinstalling brings back an empty database; a daily copy brings back the user's data.
+    const auto copy = DataPath.isEmpty() ? std::nullopt : NewestIntactDailyCopy(DataPath);
+    if (!copy) return tr("错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
+    return tr("错误号：20010 数据文件已被破坏。\n"
+              "数据文件夹中有完好的每日备份，最近的一份是 %1 的（%2）。请退出本软件，在终端中运行\n"
+              "%3\n"
+              "恢复它（当前的数据文件会先移到备份文件夹中保存，不会删除），然后重新启动本软件。")
+        .arg(copy->day.toString(QStringLiteral("yyyy-MM-dd")),
+             QDir::toNativeSeparators(copy->folder), DailyRestoreCommand(DataPath, copy->day));
 }
 
 QString UnusableDatabaseMessage(const QSqlError& error, const QString& file) {
@@ -136,21 +138,44 @@ Failure FailureOf(const QSqlError& error) {
 Failure DatabaseFailure(const QSqlQuery& query) { return FailureOf(query.lastError()); }
 Failure DatabaseFailure(const QSqlDatabase& db) { return FailureOf(db.lastError()); }
 
-Transaction::Transaction() : db_(ACMain()) {
-    open_ = db_.isValid() && db_.transaction();
-    if (!open_) began_ = DatabaseFailure(db_);
+Transaction::Transaction(Kind kind) : db_(ACMain()) {
+    if (kind == Kind::Write) {
+        if (Status there = CheckDatabaseFile(); !there) {
+            began_ = std::move(there);
+            return;
+        }
+    }
+    // A writer takes the write lock at once. Begun deferred, it would read first and then find
+    // that another connection wrote meanwhile; SQLite then fails at once ("database is
+    // locked") instead of waiting out the busy timeout, since waiting could never help.
+    // A reader's snapshot starts with its first statement and holds until the end.
+    if (db_.isValid() && db_.isOpen()) {
+        QSqlQuery begin(db_);
+        open_ = begin.exec(kind == Kind::Write ? QStringLiteral("BEGIN IMMEDIATE")
+                                               : QStringLiteral("BEGIN DEFERRED"));
+        if (!open_) began_ = DatabaseFailure(begin);
+    } else {
+        began_ = DatabaseFailure(db_);
+    }
 }
 
 Transaction::~Transaction() {
-    if (open_) db_.rollback();
+    if (open_) rollback();
+}
+
+void Transaction::rollback() {
+    QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    open_ = false;
 }
 
 Status Transaction::commit() {
     if (!open_) return began_;
-    if (!db_.commit()) {
-        const Failure failed = DatabaseFailure(db_);
-        db_.rollback();
-        open_ = false;
+    // Through a statement of our own rather than QSqlDatabase::commit(), which drops SQLite's
+    // result code and leaves only the driver's English words.
+    QSqlQuery done(db_);
+    if (!done.exec(QStringLiteral("COMMIT"))) {
+        const Failure failed = DatabaseFailure(done);
+        rollback();
         return failed;
     }
     open_ = false;

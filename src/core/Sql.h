@@ -40,10 +40,13 @@ Failure DatabaseFailure(const QSqlQuery& query);
 Failure DatabaseFailure(const QSqlDatabase& db);
 
 // A transaction on ACMain that is rolled back unless commit() succeeds; for routines that must
-// change several rows (or rows and a file) all together or not at all.
+// change several rows (or rows and a file) all together or not at all (Write: the write lock
+// is taken at the start, waiting for other programs as long as the busy timeout allows), or
+// read several tables as one snapshot while other programs write (Read).
 class Transaction {
 public:
-    Transaction();
+    enum class Kind { Write, Read };
+    explicit Transaction(Kind kind = Kind::Write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -53,6 +56,8 @@ public:
     Status commit();
 
 private:
+    void rollback();
+
     QSqlDatabase db_;
     Status began_;
     bool open_ = false;

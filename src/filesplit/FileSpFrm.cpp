@@ -2,6 +2,7 @@
 
 #include "FileSplit.h"
 
+#include "core/ErrorText.h"
 #include "core/MessageSink.h"
 #include "core/Utils.h"
 #include "gui/FileDialogs.h"
@@ -202,8 +203,8 @@ void TFileSpForm::btnStartClick() {
     }
     QString folder = lblPath->text();
     if (folder.isEmpty()) folder = SplitOutputFolder(file);
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        ShowInfo(tr("创建文件保存路径失败！"));
+    if (const Status made = MakeFolder(folder); !made) {
+        ShowInfo(tr("创建文件保存路径失败！") + QStringLiteral("\r\n") + made.message());
         return;
     }
     if (!folder.endsWith(u'/')) folder += u'/';

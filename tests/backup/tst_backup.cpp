@@ -1,5 +1,6 @@
 #include "backup/DataBackup.h"
 #include "core/Ciphers.h"
+#include "core/DMUnit.h"
 #include "core/Globals.h"
 #include "core/Keys.h"
 #include "support/TestSupport.h"
@@ -34,6 +35,24 @@ Recordset Table(const QStringList& columns, const QList<QVariantList>& rows) {
     }
     return table;
 }
+
+// Bytes this process has read from files so far (Linux: /proc/self/io).
+qint64 BytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A file of `size` bytes that starts with `head`, the rest a hole (takes no room on disk).
+bool SparseFile(const QString& path, const QByteArray& head, qint64 size) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(head) == head.size() && f.resize(size);
+}
+
+constexpr QFile::Permissions NotOwner = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 }  // namespace
 
@@ -88,7 +107,11 @@ private slots:
         bob = SqlInt("Select FID From tblUser Where FName='Bob'");
         FillAnn();
     }
-    void cleanup() { data.reset(); }
+    void cleanup() {
+        SetBackupSizeLimitForTests(0);
+        SetBackupTableHookForTests({});
+        data.reset();
+    }
 
     void bytePrefix() {
         const QByteArray bytes = WriteBackup(Backup({2, 0}));
@@ -261,7 +284,108 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.pxb"});
         for (const QString& bad : {dir.filePath("none.pxb"), dir.path()})
             QVERIFY(ReadBackupFile(bad).message().contains(bad));
-        QVERIFY(!CreateBackupFile(dir.filePath("no/such/folder.pxb"), ann, {0}, false, QString()));
+        const QString nowhere = dir.filePath("no/such/folder.pxb");
+        QCOMPARE(CreateBackupFile(nowhere, ann, {0}, false, QString()).message(),
+                 "无法写入备份文件：" + nowhere + "\n文件或文件夹不存在");
+    }
+
+    // A backup holds the user's records: readable by its owner only, also where it replaces
+    // a file that was open to everyone.
+    void filesArePrivate() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.pxb");
+        QVERIFY(CreateBackupFile(path, ann, {0}, false, QString()));
+        QCOMPARE(QFileInfo(path).permissions() & NotOwner, QFile::Permissions());
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        QVERIFY(CreateBackupFile(path, ann, {2}, false, QString()));
+        QCOMPARE(QFileInfo(path).permissions() & NotOwner, QFile::Permissions());
+    }
+
+    // One limit on both sides: a backup that could not be read back is not written, with a
+    // message that says so, and the file it would have replaced stays.
+    void sizeLimit() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.pxb");
+        const qint64 size = WriteBackup(Backup({0, 2})).size();
+        SetBackupSizeLimitForTests(size);
+        QVERIFY(CreateBackupFile(path, ann, {0, 2}, false, QString()));
+        QVERIFY(ReadBackupFile(path));
+        SetBackupSizeLimitForTests(size - 1);
+        const Status refused = CreateBackupFile(path, ann, {0, 2, 3}, false, QString());
+        QVERIFY(refused.message().startsWith("备份数据太大（"));
+        QVERIFY(refused.message().contains("这样的备份无法恢复，所以没有备份"));
+        QCOMPARE(QFileInfo(path).size(), size);
+        QVERIFY(ReadBackupFile(path).message().startsWith("备份文件 " + path + " 太大（"));
+        QVERIFY(ReadBackupFileHeader(path).message().startsWith("备份文件 " + path + " 太大（"));
+        // A table far beyond the limit is given up while it is read.
+        SqlExec("Insert Into tblWorkLog(FUserID, FTitle, FText) Select ?, 't', hex(randomblob(200)) "
+                "From (With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 3000) "
+                "Select i From n)", {ann});
+        SetBackupSizeLimitForTests(1000);
+        QVERIFY(CollectBackup(ann, {0}, false, QString()).message().startsWith("备份数据太大（至少 "));
+    }
+
+    // All tables of a backup come from one moment: rows written meanwhile by another program
+    // are wholly in it or not at all, never a record without its category or an action
+    // without its reminder.
+    void oneSnapshotWhileOthersWrite() {
+        bool written = false;
+        SetBackupTableHookForTests([&] {
+            if (written) return;
+            written = true;
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(DataPath + "data.db");
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("Insert Into tblClass(FID, FName, FType, FUserID) Values (104, '新', 1, " +
+                           QString::number(ann) + ")"));
+            QVERIFY(q.exec("Insert Into tblWorkLog(FUserID, FType, FTitle) Values (" +
+                           QString::number(ann) + ", 104, '新的')"));
+            QVERIFY(q.exec("Insert Into tblWarn(FID, FUserID, FText) Values (52, " +
+                           QString::number(ann) + ", '新')"));
+            QVERIFY(q.exec("Insert Into tblWarnExe(FWarnID, FExeType) Values (52, 0)"));
+            q.finish();
+            other.close();
+        });
+        const BackupContents b = Backup({0, 3});
+        QSqlDatabase::removeDatabase("other");
+        QVERIFY(written);
+        QCOMPARE(b.categories->rowCount(), 3);
+        QCOMPARE(b.tables[WorkLogKind][0].rowCount(), 2);
+        QCOMPARE(b.tables[RemindersKind][0].rowCount(), 2);
+        QCOMPARE(b.tables[RemindersKind][1].rowCount(), 3);
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {ann}), 3);
+    }
+
+    // A file is found not to be a backup from its first bytes; choosing one reads only its
+    // start.
+    void readsTheStartFirst() {
+        QTemporaryDir dir;
+        constexpr qint64 size = 64 << 20;
+        const QString noise = dir.filePath("noise.pxb");
+        QVERIFY(SparseFile(noise, QByteArray(), size));
+        qint64 before = BytesRead();
+        QCOMPARE(ReadBackupFile(noise).message(), "读取备份文件出错！");
+        QVERIFY2(BytesRead() - before < (1 << 20), qPrintable(QString::number(BytesRead() - before)));
+        const QString padded = dir.filePath("padded.pxb");
+        QVERIFY(SparseFile(padded, WriteBackup(Backup({0, 2})), size));
+        before = BytesRead();
+        const auto header = ReadBackupFileHeader(padded);
+        QVERIFY2(header, qPrintable(header.message()));
+        QCOMPARE(header->kinds, (QList<int>{0, 2}));
+        QVERIFY2(BytesRead() - before < (1 << 20), qPrintable(QString::number(BytesRead() - before)));
+    }
+
+    // data.db deleted while the program runs: a restore is refused, not reported as a
+    // success into a file nobody will see again.
+    void restoreIntoADeletedDatabase() {
+        const auto contents = ReadBackup(WriteBackup(Backup({0})));
+        QVERIFY(contents);
+        QVERIFY(QFile::remove(DataPath + "data.db"));
+        const Status refused = RestoreBackup(*contents, bob);
+        QVERIFY(!refused);
+        QVERIFY2(refused.message().startsWith("数据文件 " + DataPath + "data.db 已被删除或替换"),
+                 qPrintable(refused.message()));
     }
 
     void commandLine() {

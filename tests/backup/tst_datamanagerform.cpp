@@ -1,11 +1,15 @@
+#include "backup/DailyCopy.h"
 #include "backup/DataBackup.h"
 #include "backup/DataManagerFrm.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
+#include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "gui/FileDialogs.h"
 #include "gui/PassFrm.h"
+#include "platform/dummy/DummyLauncher.h"
 #include "support/ModalDriver.h"
+#include "support/Skins.h"
 #include "support/TestSupport.h"
 #include "users/UserAccounts.h"
 
@@ -15,6 +19,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -40,6 +46,13 @@ void AnswerPassword(const std::optional<QString>& typed) {
     });
 }
 
+QStringList Rows(QTreeWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
+    return rows;
+}
+
 }  // namespace
 
 class TestDataManagerForm : public QObject {
@@ -53,6 +66,15 @@ class TestDataManagerForm : public QObject {
 
     void Tick(QListWidget* list, int row, bool on = true) {
         list->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // Two days' copies and a damaged one; the daily page shown.
+    void ShowDailyPage() {
+        QVERIFY(MakeDailyCopy(DataPath, QDate(2026, 12, 12)));
+        QVERIFY(MakeDailyCopy(DataPath, QDate(2026, 12, 14)));
+        QVERIFY(QDir().mkpath(DataPath + "Backup/2026-12-13"));
+        QVERIFY(WriteFile(DataPath + "Backup/2026-12-13/data.db", "damaged"));
+        form->PageControl1->setCurrentIndex(2);
     }
 
 private slots:
@@ -181,6 +203,75 @@ private slots:
         QCOMPARE(messages->texts().last(), "读取备份文件出错！");
         QCOMPARE(form->Label2->text(), "请先选择备份文件");
         QVERIFY(Ticked(form->clbRestore).isEmpty());
+    }
+
+    // The daily copies, newest first; only an intact one can be restored.
+    void dailyPage() {
+        QCOMPARE(form->PageControl1->count(), 3);
+        QCOMPARE(form->PageControl1->tabText(2), "每日备份");
+        ShowDailyPage();
+        QCOMPARE(Rows(form->lvDaily),
+                 (QStringList{"2026-12-14 完好", "2026-12-13 已损坏，不能恢复", "2026-12-12 完好"}));
+        QVERIFY(form->btnDailyRestore->isEnabled());
+        form->lvDaily->setCurrentItem(form->lvDaily->topLevelItem(1));
+        QVERIFY(!form->btnDailyRestore->isEnabled());
+        form->lvDaily->setCurrentItem(form->lvDaily->topLevelItem(2));
+        QVERIFY(form->btnDailyRestore->isEnabled());
+    }
+
+    // Refused while another program has the folder open; after the question, the program
+    // ends, the day comes back once its database is closed, and the program starts again.
+    void dailyRestore() {
+        SqlExec("Insert Into tblWorkLog(FUserID, FTitle) Values (?, '备份之后')", {ann});
+        ShowDailyPage();
+        SqlExec("Insert Into tblWorkLog(FUserID, FTitle) Values (?, '更晚')", {ann});
+        form->lvDaily->setCurrentItem(form->lvDaily->topLevelItem(2));
+        {
+            DataFolderLock cli(DataPath);
+            QVERIFY(cli.tryLock(DataFolderLock::Mode::Shared));
+            form->btnDailyRestore->click();
+            QCOMPARE(messages->texts().last(),
+                     "deve的另一个程序（托盘程序、工具窗口或 pxa-cli）正在使用数据文件夹，请先退出它，再恢复每日备份。");
+        }
+        messages->answers = {false};
+        form->btnDailyRestore->click();
+        QVERIFY(messages->texts().last().startsWith("确定要把整个数据文件夹（所有用户的数据）恢复到 2026-12-12 的每日备份吗？"));
+        QVERIFY(form->isVisible());
+        DummyLauncher launcher;
+        Service<Launcher>::Override use(launcher);
+        messages->answers = {true};
+        form->btnDailyRestore->click();
+        QTRY_VERIFY(!form);
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {ann}), 3);
+        data->Reopen();  // the program's end: the database closes, the day comes back
+        QVERIFY(data->ok());
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {ann}), 2);
+        QVERIFY2(messages->texts().last().startsWith("已恢复到 2026-12-12 的每日备份。原来的数据文件已移到：\n" +
+                                                     DataPath + "Backup/before-restore-"),
+                 qPrintable(messages->texts().last()));
+        QCOMPARE(launcher.calls.size(), 1);
+        QCOMPARE(launcher.calls[0].program, QCoreApplication::applicationFilePath());
+    }
+
+    // The daily page in every skin: its texts and button whole.
+    void dailyPageInSkins_data() { AddSkinRows(); }
+    void dailyPageInSkins() {
+        QFETCH(QString, styleSheet);
+        const AppliedSkin skin(styleSheet);
+        ShowDailyPage();
+        form->resize(form->sizeHint());
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCoreApplication::processEvents();
+        const QRect page = QRect(QPoint(0, 0), form->PageControl1->currentWidget()->size());
+        for (QWidget* w : {static_cast<QWidget*>(form->btnDailyRestore), static_cast<QWidget*>(form->lvDaily),
+                           static_cast<QWidget*>(form->lblDaily)})
+            QVERIFY(page.contains(QRect(w->pos(), w->size())));
+        QVERIFY(form->btnDailyRestore->width() >= form->btnDailyRestore->sizeHint().width());
+        QVERIFY(form->lblDaily->height() >= form->lblDaily->heightForWidth(form->lblDaily->width()));
+        const QString dir = qEnvironmentVariable("PXA_SHOTS");
+        if (!dir.isEmpty())
+            form->grab().save(QDir(dir).filePath(
+                QStringLiteral("datamanager-daily-%1.png").arg(QTest::currentDataTag())));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 #include "core/Credentials.h"
+#include "core/DailyCopies.h"
+#include "core/DataFolder.h"
 #include "core/DMUnit.h"
 #include "core/Globals.h"
 #include "core/Keys.h"
@@ -210,6 +212,86 @@ private slots:
         QSqlDatabase::removeDatabase("damaged");
         QVERIFY(TerminateRequested());
         QCOMPARE(messages.texts(), QStringList{Msg20010});
+    }
+
+    // A damaged database: the message names the newest daily copy that is intact, and how to
+    // go back to it, instead of telling the user to reinstall (which brings back nothing).
+    void damagedDatabaseNamesTheNewestIntactCopy() {
+        const QString backup = folder->dataPath() + "Backup/";
+        for (const char* day : {"2026-12-09", "2026-12-10", "2026-12-12"}) {
+            QVERIFY(QDir().mkpath(backup + day));
+            QVERIFY(QFile::copy(folder->file("data.db"), backup + day + "/data.db"));
+        }
+        QVERIFY(QDir().mkpath(backup + "2026-12-11"));  // no database in it
+        QVERIFY(QDir().mkpath(backup + "notes"));
+        QVERIFY(DamagePage(backup + "2026-12-12/data.db", 2));
+        QVERIFY(DamagePage(folder->file("data.db"), 2));
+        MessageRecorder messages;
+        ResetTerminateRequest();
+        TDM broken;
+        QVERIFY(!broken.ok());
+        QCOMPARE(messages.texts().size(), 1);
+        const QString text = messages.texts().first();
+        QVERIFY2(text.startsWith("错误号：20010 数据文件已被破坏。"), qPrintable(text));
+        QVERIFY2(text.contains("最近的一份是 2026-12-10 的"), qPrintable(text));
+        QVERIFY2(text.contains(DailyRestoreCommand(DataPath, QDate(2026, 12, 10))), qPrintable(text));
+        QCOMPARE(DailyRestoreCommand("/tmp/it's/Data/", QDate(2026, 12, 10)),
+                 "pxa-cli daily restore 2026-12-10 --data '/tmp/it'\\''s/Data'");
+    }
+
+    // data.db deleted or replaced under the running program: what it would write next goes
+    // nowhere, so every write is refused with the reason and the newest daily copy.
+    void databaseFileGone_data() {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced by a copy") << true;
+    }
+    void databaseFileGone() {
+        QFETCH(bool, replaced);
+        open();
+        const int a = AddUser("甲");
+        QVERIFY(QDir().mkpath(folder->dataPath() + "Backup/2026-12-10"));
+        QVERIFY(QFile::copy(folder->file("data.db"), folder->dataPath() + "Backup/2026-12-10/data.db"));
+        QVERIFY(!dm->databaseFileGone());
+        QVERIFY(CheckDatabaseFile());
+        const QString moved = folder->root() + "moved.db";
+        QVERIFY(QFile::rename(folder->file("data.db"), moved));
+        if (replaced) QVERIFY(QFile::copy(moved, folder->file("data.db")));
+        QVERIFY(dm->databaseFileGone());
+        const Status refused = dm->MoveUserData(QString::number(a), "7", true);
+        QVERIFY(!refused);
+        QVERIFY2(refused.message().startsWith("数据文件 " + folder->file("data.db") + " 已被删除或替换"),
+                 qPrintable(refused.message()));
+        QVERIFY(refused.message().contains("最近一份完好的每日备份是 2026-12-10 的"));
+        QCOMPARE(CheckDatabaseFile().message(), refused.message());
+    }
+
+    // Every program that opens the folder holds it shared; restoring a daily copy needs it
+    // alone, and while that runs the program does not start.
+    void dataFolderLock() {
+        open();
+        QVERIFY(!dm->dataFolderUsedElsewhere());
+        {
+            DataFolderLock restore(DataPath);
+            QVERIFY(restore.usable());
+            QVERIFY(!restore.tryLock(DataFolderLock::Mode::Exclusive));
+            DataFolderLock cli(DataPath);
+            QVERIFY(cli.tryLock(DataFolderLock::Mode::Shared));
+            QVERIFY(dm->dataFolderUsedElsewhere());
+            QVERIFY(!restore.tryLock(DataFolderLock::Mode::Exclusive));  // still held by dm
+            cli.unlock();
+            QVERIFY(!restore.tryLock(DataFolderLock::Mode::Exclusive));
+        }
+        DM = nullptr;
+        dm.reset();
+        DataFolderLock restore(DataPath);
+        QVERIFY(restore.tryLock(DataFolderLock::Mode::Exclusive));
+        MessageRecorder messages;
+        ResetTerminateRequest();
+        TDM waiting;
+        QVERIFY(!waiting.ok());
+        QCOMPARE(messages.texts(),
+                 QStringList{"数据文件夹 " + DataPath + " 正在恢复每日备份，请稍后再启动本软件。"});
     }
 
     void folderIsMadePrivate() {
@@ -566,8 +648,13 @@ private slots:
         QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b), true));
         QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {b}), 1);
 
-        // Deleting b keeps its records but drops its own categories, URLs and hotkeys, the
-        // user row and its credential record, without touching the file's time stamp.
+        // Deleting b drops every row of b (its reminders' actions too), the user row and its
+        // credential record, without touching the file's time stamp; a's rows stay.
+        SqlExec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '2', ?)", {b});
+        SqlExec("Insert Into tblHotKey(FName, FUserID) Values('mine', ?)", {b});
+        SqlExec("Insert Into tblWarnExe(FWarnID, FExeType) Select FID, 0 From tblWarn Where FUserID=?", {b});
+        SqlExec("Insert Into tblWarn(FText, FUserID) Values('keep', ?)", {a});
+        SqlExec("Insert Into tblWarnExe(FWarnID, FExeType) Select FID, 3 From tblWarn Where FUserID=?", {a});
         SetPasswordHashStrength(HashStrength::Minimum);
         QVERIFY(dm->AddCredential(a, "pa"));
         QVERIFY(dm->AddCredential(b, "pb"));
@@ -579,10 +666,16 @@ private slots:
         }
         QVERIFY(dm->DeleteUser(b));
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
-        for (const char* table : {"tblUrl", "tblUrlClass", "tblClass"})
+        for (const char* table : {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog",
+                                  "tblWarn", "tblPrivate", "tblOptions", "tblHotKey"}) {
             QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 0);
-        for (const char* table : {"tblTxl", "tblWorkLog", "tblWarn", "tblPrivate"})
-            QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 1);
+            QVERIFY(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {a}) <= 1);
+        }
+        QCOMPARE(SqlInt("Select Count(*) From tblWarnExe"), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblWarnExe e Join tblWarn w On w.FID=e.FWarnID "
+                        "Where w.FUserID=?", {a}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblOptions Where FUserID=?", {a}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblHotKey Where FUserID=?", {a}), 1);
         QCOMPARE(QFileInfo(dm->credentialFile()).lastModified(), stamp);
         const auto onDisk = Recordset::load(dm->credentialFile(), nullptr);
         QVERIFY(onDisk);
@@ -595,6 +688,7 @@ private slots:
         open();
         const int a = AddUser("甲");
         SqlExec("Insert Into tblClass(FName, FType, FUserID) Values('mine', 1, ?)", {a});
+        SqlExec("Insert Into tblWorkLog(FUserID, FTitle) Values(?, 'kept')", {a});
         SetPasswordHashStrength(HashStrength::Minimum);
         QVERIFY(dm->AddCredential(a, "pa"));
         SetWriteFaultForTests(0);  // the credential file cannot be rewritten
@@ -604,6 +698,7 @@ private slots:
         QVERIFY(failed.message().contains("Citys.dat"));
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblClass Where FUserID=?", {a}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {a}), 1);
         QVERIFY(dm->CheckPassword(a, "pa"));
     }
 };

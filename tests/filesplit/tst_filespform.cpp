@@ -86,7 +86,8 @@ private slots:
             << 1024LL * 1024 << "1" << 0 << false
             << QStringList{"按照文件大小和您指定的分割大小，文件将被\r\n分割成超过1000个，是否继续？"};
         QTest::newRow("folder cannot be made")
-            << 4096LL << "1" << 0 << true << QStringList{"创建文件保存路径失败！"};
+            << 4096LL << "1" << 0 << true
+            << QStringList{"创建文件保存路径失败！\r\n无法创建文件夹 %DIR/name：已有同名的文件"};
     }
     void refusals() {
         QFETCH(qint64, fileSize);
@@ -103,6 +104,7 @@ private slots:
         form.edtNewSize->setText(size);
         form.ComboBox1->setCurrentIndex(unit);
         form.btnStart->click();
+        for (QString& m : messages) m.replace(QStringLiteral("%DIR"), dir.path());
         QCOMPARE(recorder.texts(), messages);
         QVERIFY(!form.busy());
         QVERIFY(form.btnStart->isEnabled());
