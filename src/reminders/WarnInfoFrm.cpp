@@ -128,7 +128,7 @@ void TWarnInfoForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (place_ >= 0 || event->spontaneous()) return;
     // In the middle of the screen, whatever window owns it; alerts open at the same time step
-    // down and to the right, each in the first place free, so that none hides another.
+    // down and to the right, each in the first place free, so that none lies on another.
     QSet<int> taken;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* other = qobject_cast<TWarnInfoForm*>(w);
