@@ -24,6 +24,7 @@
 #include "gui/SingleWindow.h"
 #include "gui/WaitFrm.h"
 #include "gui/kmwDateCtrl.h"
+#include "gui/kmwTrayIconOk.h"
 #include "core/ShortCut.h"
 #include "hotkeys/HotKeyFrm.h"
 #include "hotkeys/HotKeyTable.h"
@@ -42,6 +43,7 @@
 #include "worklog/WorkLogFrm.h"
 #include "worklog/WorkLogRecords.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -251,12 +253,52 @@ void ShootReminders() {
             if (auto* repeating = w->findChild<QRadioButton*>(QStringLiteral("RadioButton2")))
                 repeating->click();
         });
+    // A reminder that can never fire: the editor's warning before it saves.
+    ShootModal(
+        QStringLiteral("warnedit-never"),
+        [] { ExecuteWarnEdit(nullptr, -1, TWarnEditForm::NewMode); },
+        [](QWidget* w) {
+            auto* editor = qobject_cast<TWarnEditForm*>(w);
+            if (!editor) return;
+            Type(w, "Edit1", QObject::tr("周会"));
+            editor->RadioButton2->click();
+            editor->ComboBox1->setCurrentIndex(EveryWeek);
+            QTimer::singleShot(900, [] {
+                if (QWidget* question = QApplication::activeModalWidget()) {
+                    Shot(QStringLiteral("warnedit-warning"), question);
+                    question->close();
+                }
+            });
+            editor->Button1->click();
+        });
     ShootModal(QStringLiteral("todaywarn"), [] { ExecuteTodayWarn(); });
     TWarnInfoForm* alert =
         ShowWarnInfo(nullptr, QObject::tr("给客户回电话\r\n喝杯水，休息一下眼睛"), true, 0);
     Wait(400);
     Shot(QStringLiteral("alert"), alert);
     alert->close();
+    // Alerts that came late, open together: each in a place of its own.
+    TWarnInfoForm* missed = ShowWarnInfo(
+        nullptr, QObject::tr("喝杯水，休息一下眼睛\n错过 3 次，最近 10:05"), true, 0);
+    TWarnInfoForm* late = ShowWarnInfo(
+        nullptr, QObject::tr("下班前关机\n应于 17:30 提醒\n已过时间，未执行：关机"), true, 0);
+    Wait(400);
+    ShotArea(QStringLiteral("alert-late"),
+             missed->frameGeometry().united(late->frameGeometry()).adjusted(-4, -4, 4, 4));
+    missed->close();
+    late->close();
+    // A reminder's balloon, as the desktop shows it, until it is answered.
+    if (TrayHost* host = Features().trayHost()) {
+        const quint32 balloon = host->trayIcon()->ShowStickyBalloon(
+            QObject::tr("提醒信息"), QObject::tr("Hi，张三，别忘了：\n给客户回电话"), 1,
+            {{QStringLiteral("ok"), QObject::tr("知道了")},
+             {QStringLiteral("later"), QObject::tr("稍后提醒")}});
+        Wait(1000);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        ShotArea(QStringLiteral("balloon-reminder"),
+                 QRect(screen.right() - 480, screen.top(), 480, 240));
+        host->trayIcon()->CloseBalloon(balloon);
+    }
 }
 
 // The browser restore, once per page.

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
+
 namespace {
 
 QString Cut(const QString& text, int max) {
@@ -23,9 +25,16 @@ TkmwTrayIconOk::TkmwTrayIconOk(QWidget* owner, std::unique_ptr<TrayBackend> back
     : QObject(owner),
       backend_(backend ? std::move(backend) : makeSystemTray()),
       owner_(owner),
-      cycleTimer_(new QTimer(this)) {
+      cycleTimer_(new QTimer(this)),
+      balloonTimer_(new QTimer(this)) {
     backend_->activated = [this](QSystemTrayIcon::ActivationReason r) { Activated(r); };
+    backend_->balloonAction = [this](quint32 id, const QString& key) {
+        emit OnBalloonAction(id, key);
+    };
+    backend_->balloonClosed = [this](quint32 id) { emit OnBalloonClosed(id); };
     connect(cycleTimer_, &QTimer::timeout, this, &TkmwTrayIconOk::CycleStep);
+    balloonTimer_->setSingleShot(true);
+    connect(balloonTimer_, &QTimer::timeout, this, &TkmwTrayIconOk::NextBalloon);
     if (owner) owner->installEventFilter(this);
 }
 
@@ -113,8 +122,53 @@ bool TkmwTrayIconOk::UpdateIcon() {
 bool TkmwTrayIconOk::ShowBalloon(const QString& title, const QString& text, int iconKind,
                                  int timeoutSecs) {
     if (!enabled_) return true;
-    return backend_->balloon(Cut(title, MaxBalloonTitle), Cut(text, MaxBalloonText),
-                             qBound(0, iconKind, 3), qBound(0, timeoutSecs, 255) * 1000);
+    const WaitingBalloon b{Cut(title, MaxBalloonTitle),
+                           Cut(text, MaxBalloonText),
+                           qBound(0, iconKind, 3),
+                           qBound(0, timeoutSecs, 255) * 1000,
+                           false,
+                           {}};
+    if (balloonTimer_->isActive() && backend_->balloonsReplace()) {
+        waiting_.append(b);
+        return true;
+    }
+    return showNow(b) != 0;
+}
+
+quint32 TkmwTrayIconOk::ShowStickyBalloon(const QString& title, const QString& text, int iconKind,
+                                          const QList<Notifier::Action>& actions) {
+    if (!enabled_) return 0;
+    const WaitingBalloon b{Cut(title, MaxBalloonTitle),
+                           Cut(text, MaxBalloonText),
+                           qBound(0, iconKind, 3),
+                           0,
+                           true,
+                           actions};
+    if (balloonTimer_->isActive() && backend_->balloonsReplace()) {
+        waiting_.append(b);
+        return 0;
+    }
+    return showNow(b);
+}
+
+quint32 TkmwTrayIconOk::showNow(const WaitingBalloon& b) {
+    const quint32 shown = b.sticky
+                              ? backend_->stickyBalloon(b.title, b.text, b.kind, b.actions)
+                              : quint32(backend_->balloon(b.title, b.text, b.kind, b.timeoutMs));
+    // A balloon of the tray's own holds its place for its time (a sticky one a while longer),
+    // then the next one waiting takes it.
+    if (backend_->balloonsReplace())
+        balloonTimer_->start(b.sticky ? StickyBalloonMs : std::max(b.timeoutMs, MinBalloonMs));
+    return shown;
+}
+
+void TkmwTrayIconOk::CloseBalloon(quint32 id) {
+    if (id != 0) backend_->closeBalloon(id);
+}
+
+void TkmwTrayIconOk::NextBalloon() {
+    balloonTimer_->stop();
+    if (!waiting_.isEmpty()) showNow(waiting_.takeFirst());
 }
 
 void TkmwTrayIconOk::MinimizeToTray() {

@@ -62,9 +62,21 @@ public:
     // The tip as the tray shows it: Hint cut to 127 characters, or nothing without ShowHint.
     QString effectiveTip() const;
 
-    // Shows a balloon above the icon (kinds 0 none, 1 information, 2 warning, 3 error); a
-    // balloon still showing is replaced. True without showing anything while not Enabled.
+    // Shows a balloon above the icon (kinds 0 none, 1 information, 2 warning, 3 error). No
+    // balloon hides another: where the desktop shows one at a time, a balloon waits until the
+    // one before has had its time. True without showing anything while not Enabled.
     bool ShowBalloon(const QString& title, const QString& text, int iconKind, int timeoutSecs);
+    // A balloon that stays until the user closes it, with `actions` as buttons where the
+    // desktop has them (OnBalloonAction reports a pressed one). Answers its id for
+    // CloseBalloon, 0 when it is shown as an ordinary balloon.
+    quint32 ShowStickyBalloon(const QString& title, const QString& text, int iconKind,
+                              const QList<Notifier::Action>& actions);
+    void CloseBalloon(quint32 id);
+    // The balloon showing has been seen: the next waiting one shows now.
+    void NextBalloon();
+    // How long a balloon holds its place before the next waiting one replaces it.
+    static constexpr int MinBalloonMs = 10000;
+    static constexpr int StickyBalloonMs = 60000;
     bool AddIcon();
     bool RemoveIcon();
     bool UpdateIcon();
@@ -78,6 +90,10 @@ signals:
     void OnMouseDown(Qt::MouseButton button);
     void OnMouseUp(Qt::MouseButton button);
     void OnCycle(int nextIndex);
+    // A button of a sticky balloon was pressed (the balloon is gone then).
+    void OnBalloonAction(quint32 id, const QString& key);
+    // A sticky balloon is gone: closed by the user, or after a button.
+    void OnBalloonClosed(quint32 id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,10 +102,23 @@ private:
     void Activated(QSystemTrayIcon::ActivationReason reason);
     void CycleStep();
 
+    struct WaitingBalloon {
+        QString title;
+        QString text;
+        int kind;
+        int timeoutMs;
+        bool sticky;
+        QList<Notifier::Action> actions;
+    };
+    // Shows `b` now; answers what the back end answered (true or the sticky id).
+    quint32 showNow(const WaitingBalloon& b);
+
     std::unique_ptr<TrayBackend> backend_;
     QPointer<QWidget> owner_;
     QPointer<QMenu> popupMenu_;
     QTimer* cycleTimer_;
+    QTimer* balloonTimer_;  // runs while a balloon holds its place
+    QList<WaitingBalloon> waiting_;
     QIcon icon_;
     QList<QIcon> iconList_;
     QString hint_;

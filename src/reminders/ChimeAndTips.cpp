@@ -14,19 +14,27 @@ QString tr(const char* text) {
     return QCoreApplication::translate("Reminders", text);
 }
 
+// What the chime says for the full hour of `at`. The hour is the computer's own: it is Beijing
+// time only where the clock runs at UTC+8.
+QString ChimeText(const QDateTime& at) {
+    constexpr int BeijingOffset = 8 * 3600;
+    const QString text =
+        at.offsetFromUtc() == BeijingOffset ? tr("北京时间%1点整") : tr("现在时间%1点整");
+    return text.arg(at.time().hour());
+}
+
 }  // namespace
 
 void kmwttBsTimer(TrayHost& host, TkmwThreadTimer& timer) {
-    const QTime now = Now().time();
+    const QDateTime at = Now();
+    const QTime now = at.time();
     if (now.minute() >= 58 && timer.delay() > 2000) timer.setDelay(2000);
     if (now.minute() != 0 || now.hour() == host.lastChimeHour()) return;
     timer.setDelay(60000);
     QApplication::beep();
     host.setLastChimeHour(now.hour());
     host.trayIcon()->ShowBalloon(
-        tr("整点报时"),
-        tr("Hi，") + CurUserName + tr("，现在是") + u'\n' + tr("北京时间%1点整").arg(now.hour()), 1,
-        20);
+        tr("整点报时"), tr("Hi，") + CurUserName + tr("，现在是") + u'\n' + ChimeText(at), 1, 20);
 }
 
 bool ShowTipOfTheDay(TkmwTrayIconOk& tray) {

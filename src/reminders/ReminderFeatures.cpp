@@ -17,8 +17,11 @@ void RegisterReminders(FeatureRegistry& registry) {
         if (TkmwThreadTimer* chime = host.timer(QStringLiteral("kmwttBs")))
             chime->setOnTimer([&host](TkmwThreadTimer* timer) { kmwttBsTimer(host, *timer); });
         QWidget* owner = host.mainForm();
-        auto showAlert = [owner](const QString& text, bool keepOpen, int seconds) {
-            ShowWarnInfo(owner, text, keepOpen, seconds);
+        auto showAlert = [owner](const QString& text, const WarnSnooze& again, bool keepOpen,
+                                 int seconds) -> QWidget* {
+            TWarnInfoForm* alert = ShowWarnInfo(owner, text, keepOpen, seconds);
+            alert->setRemindAgain(again);
+            return alert;
         };
         auto* scheduler = new WarnScheduler(host, {showAlert, ExecuteWait});
         scheduler->start();

@@ -18,8 +18,7 @@
 namespace {
 
 bool SameEntry(const WarnEntry& a, const WarnEntry& b) {
-    return a.warnId == b.warnId && a.time == b.time && a.text == b.text &&
-           a.alertOnly == b.alertOnly;
+    return a.warnId == b.warnId && a.time == b.time && a.text == b.text && a.later == b.later;
 }
 
 bool SameList(const QList<WarnEntry>& a, const QList<WarnEntry>& b) {
@@ -178,7 +177,10 @@ void TTodayWarnForm::btnNoWarnClick() {
     // is found again by what it is.
     for (const WarnEntry& e : TodayWarns().entries()) {
         if (!SameEntry(e, chosen)) continue;
+        const bool putOff = e.later;
         TodayWarns().removeEntry(e.fid);
+        // An alert put off that is dropped stays dropped after a restart.
+        if (putOff) OkOrShowError(StoreSnoozes());
         FChanged = true;
         break;
     }

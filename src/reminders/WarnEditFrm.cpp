@@ -452,8 +452,14 @@ void TWarnEditForm::Button1Click() {
         ShowInfo(tr("必须选择一个程序！"));
         return;
     }
+    // A reminder that can never fire is most likely a slip: the user is told, and decides.
+    const WarnEdit edit = editOf();
+    if (const QStringList never = NeverFires(edit, Now());
+        !never.isEmpty() && !AskYesNo(tr("这条提醒将不会执行：") + u'\n' + never.join(u'\n') +
+                                      u'\n' + tr("仍要保存吗？")))
+        return;
     // A failed save leaves everything typed in place, so the user can try again.
-    const auto saved = SaveWarn(FWarnID, editOf());
+    const auto saved = SaveWarn(FWarnID, edit);
     if (!OkOrShowError(saved.status())) return;
     FWarnID = *saved;
     accept();

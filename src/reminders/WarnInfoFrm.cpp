@@ -2,17 +2,19 @@
 
 #include "WarnSchedule.h"
 #include "core/Clock.h"
+#include "core/MessageSink.h"
 #include "gui/BaseFrm.h"
 #include "gui/ProgramStyle.h"
 #include "gui/kmwDateCtrl.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
@@ -91,12 +93,20 @@ void TWarnInfoForm::setInfo(const QString& text) {
     lblInfo->setText(shown);
 }
 
-void TWarnInfoForm::btnOkClick() { close(); }
+void TWarnInfoForm::btnOkClick() {
+    emit acknowledged();
+    close();
+}
 
 void TWarnInfoForm::Timer1Timer() { close(); }
 
 void TWarnInfoForm::remindLater(int minutes) {
-    TodayWarns().defer(text_, Now().addSecs(qint64(minutes) * 60));
+    WarnSnooze again = again_;
+    if (again.text.isEmpty() && again.warnIds.isEmpty()) again.text = text_;
+    again.at = Now().addSecs(qint64(minutes) * 60);
+    // Put off in memory whatever storing it says: only a restart would lose it.
+    OkOrShowError(RemindLater(again));
+    emit acknowledged();
     close();
 }
 
@@ -116,15 +126,26 @@ void TWarnInfoForm::matchInk() {
 void TWarnInfoForm::showEvent(QShowEvent* event) {
     matchInk();
     QDialog::showEvent(event);
-    if (placed_ || event->spontaneous()) return;
-    placed_ = true;
-    // In the middle of the screen, whatever window owns it.
+    if (place_ >= 0 || event->spontaneous()) return;
+    // In the middle of the screen, whatever window owns it; alerts open at the same time step
+    // down and to the right, each in the first place free, so that none lies on another.
+    QSet<int> taken;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* other = qobject_cast<TWarnInfoForm*>(w);
+            other && other != this && other->isVisible())
+            taken.insert(other->place_);
+    place_ = 0;
+    while (taken.contains(place_)) ++place_;
     QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!target) return;
     adjustSize();
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameSize(),
-                             target->availableGeometry())
-             .topLeft());
+    const QRect area = target->availableGeometry();
+    QPoint at = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameSize(), area).topLeft();
+    // Far down the screen the steps begin again near the middle.
+    const int room = std::max(1, (area.bottom() - at.y() - frameSize().height()) / CascadeStep);
+    at += QPoint(CascadeStep, CascadeStep) * (place_ % (room + 1));
+    at.rx() += CascadeStep / 2 * (place_ / (room + 1));
+    move(at);
 }
 
 void TWarnInfoForm::changeEvent(QEvent* event) {

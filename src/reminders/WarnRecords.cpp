@@ -5,6 +5,9 @@
 #include "core/Utils.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -87,6 +90,38 @@ Result<QList<WarnRecord>> Records(const QString& where, std::initializer_list<QV
 
 QString NotFound() {
     return QCoreApplication::translate("Reminders", "未找到相关的记录！");
+}
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("Reminders", text);
+}
+
+const QString LastCheckOption = QStringLiteral("WarnLastCheck");
+const QString SnoozesOption = QStringLiteral("WarnLater");
+const QString DateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+// The stored value of one of the user's options; null when there is none.
+Result<QVariant> OptionOf(int userId, const QString& name) {
+    auto q = Exec(QStringLiteral("Select FValue From tblOptions Where FUserID=? And FOption=?"),
+                  {userId, name});
+    if (!q) return Failure{q.message()};
+    return q->next() ? q->value(0) : QVariant();
+}
+
+Status StoreOption(int userId, const QString& name, const QString& value) {
+    Transaction transaction;
+    if (!transaction.began()) return transaction.began();
+    const auto updated =
+        Exec(QStringLiteral("Update tblOptions Set FValue=? Where FUserID=? And FOption=?"),
+             {value, userId, name});
+    if (!updated) return updated.status();
+    if (updated->numRowsAffected() < 1) {
+        const auto added =
+            Exec(QStringLiteral("Insert Into tblOptions(FOption, FValue, FUserID) Values(?,?,?)"),
+                 {name, value, userId});
+        if (!added) return added.status();
+    }
+    return transaction.commit();
 }
 
 // Deletes reminders chosen by `where` together with their actions.
@@ -276,6 +311,74 @@ Status DeleteExpiredWarns(QDate today) {
                                       "(FOnceWarn=2 And FEndDate Is Not Null And FEndDate<? And "
                                       "FEndDate>'1899-12-31')"),
                        {day, day});
+}
+
+QStringList NeverFires(const WarnEdit& edit, const QDateTime& now) {
+    QStringList why;
+    const QDate today = now.date();
+    if (edit.single) {
+        if (edit.singleDate.isValid() && QDateTime(edit.singleDate, edit.time) <= now)
+            why << Tr("单一提醒的日期和时间已经过去。");
+        return why;
+    }
+    const bool weekly = edit.warnType == EveryWeek;
+    const bool dated = edit.warnType >= EveryMonth && edit.warnType <= EveryLunarYear;
+    const QList<int> days = WeekDaysOf(edit.weekStr);
+    if (weekly && days.isEmpty()) why << Tr("按周循环，却没有选择星期。");
+    if (weekly && edit.week && !days.isEmpty() &&
+        std::all_of(days.begin(), days.end(), [](int d) { return d == 1 || d == 7; }))
+        why << Tr("选择的星期都是周末，却又选择了“周末除外”。");
+    if (dated && !edit.remindDate.isValid()) why << Tr("按月或年(农历)循环，却没有指定提醒日期。");
+    if (edit.startDate.isValid() && edit.endDate.isValid() && edit.startDate > edit.endDate)
+        why << Tr("开始日期晚于截止日期。");
+    else if (edit.endDate.isValid() && edit.endDate < today)
+        why << Tr("截止日期已经过去。");
+    // Monthly and yearly reminders begin on their date.
+    else if (edit.endDate.isValid() && edit.remindDate.isValid() &&
+             edit.remindDate > edit.endDate &&
+             (edit.warnType == EveryMonth || edit.warnType == EveryYear))
+        why << Tr("提醒日期晚于截止日期。");
+    return why;
+}
+
+Result<QDateTime> LoadLastWarnCheck(int userId) {
+    const auto stored = OptionOf(userId, LastCheckOption);
+    if (!stored) return Failure{stored.message()};
+    return QDateTime::fromString(stored->toString(), DateTimeFormat);
+}
+
+Status SaveLastWarnCheck(int userId, const QDateTime& at) {
+    return StoreOption(userId, LastCheckOption, at.toString(DateTimeFormat));
+}
+
+Result<QList<WarnSnooze>> LoadWarnSnoozes(int userId) {
+    const auto stored = OptionOf(userId, SnoozesOption);
+    if (!stored) return Failure{stored.message()};
+    QList<WarnSnooze> snoozes;
+    const QJsonArray list = QJsonDocument::fromJson(stored->toString().toUtf8()).array();
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        WarnSnooze s;
+        s.at = QDateTime::fromString(o.value(QStringLiteral("at")).toString(), DateTimeFormat);
+        s.text = o.value(QStringLiteral("text")).toString();
+        for (const QJsonValue& id : o.value(QStringLiteral("ids")).toArray())
+            if (id.isDouble()) s.warnIds.append(id.toInt());
+        if (s.at.isValid()) snoozes.append(s);
+    }
+    return snoozes;
+}
+
+Status SaveWarnSnoozes(int userId, const QList<WarnSnooze>& snoozes) {
+    QJsonArray list;
+    for (const WarnSnooze& s : snoozes) {
+        QJsonArray ids;
+        for (int id : s.warnIds) ids.append(id);
+        list.append(QJsonObject{{QStringLiteral("at"), s.at.toString(DateTimeFormat)},
+                                {QStringLiteral("text"), s.text},
+                                {QStringLiteral("ids"), ids}});
+    }
+    return StoreOption(userId, SnoozesOption,
+                       QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
 }
 
 QString WeekDaysText(const QList<int>& days) {

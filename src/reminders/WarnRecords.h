@@ -6,8 +6,10 @@
 #include "core/Result.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <optional>
@@ -115,6 +117,10 @@ struct WarnEdit {
 // leaves its column alone). Answers the reminder's id.
 Result<int> SaveWarn(int warnId, const WarnEdit& edit);
 
+// Why a reminder saved as `edit` would never fire from `now` on, one sentence each; empty when
+// it can fire. The editor warns with these and saves when the user insists.
+QStringList NeverFires(const WarnEdit& edit, const QDateTime& now);
+
 // Deletes a reminder with its actions, in one transaction.
 Status DeleteWarn(int warnId);
 
@@ -126,3 +132,18 @@ Status DeleteExpiredWarns(QDate today);
 // Weekday check boxes to the stored text and back: Sunday = 1 … Saturday = 7.
 QString WeekDaysText(const QList<int>& days);   // ascending, joined by ","
 QList<int> WeekDaysOf(const QString& weekStr);  // the numbers 1..7 it names; others ignored
+
+// What the scheduler keeps across a restart, as options of the user (tblOptions), so that the
+// data's layout stays as it is: when it last checked the reminders ("WarnLastCheck"), and the
+// alerts put off with "稍后提醒" ("WarnLater", a small JSON list).
+struct WarnSnooze {
+    QDateTime at;        // when it comes back
+    QString text;        // the texts it shows again
+    QList<int> warnIds;  // the reminders whose sounds play again
+};
+// Invalid when never stored, or stored in a form this program does not read.
+Result<QDateTime> LoadLastWarnCheck(int userId);
+Status SaveLastWarnCheck(int userId, const QDateTime& at);
+// A value that cannot be read counts as no alert put off.
+Result<QList<WarnSnooze>> LoadWarnSnoozes(int userId);
+Status SaveWarnSnoozes(int userId, const QList<WarnSnooze>& snoozes);

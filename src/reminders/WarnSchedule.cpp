@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -27,6 +28,26 @@ int WeekDayNumber(QDate d) {
     return d.dayOfWeek() % 7 + 1;
 }
 
+// Days of a lunar month (the leap month that follows `month` when `leap`); 0 outside the
+// tables.
+int LunarMonthLength(int year, int month, bool leap) {
+    const qint32 days = LunarMonthDays(year, month);
+    return leap ? days >> 16 : days & 0xFFFF;
+}
+
+// A lunar date recurs once a lunar year, as Gregorian dates do in short months: day 30 falls
+// on the 29th of a month of 29 days. A date in an ordinary month recurs in the ordinary month
+// of its number only; a date in a leap month recurs in the leap month of its number in the
+// years that have one, and in the ordinary month in the others.
+bool SameLunarYearDay(QDate from, QDate day) {
+    const LunarDate wanted = DateToLunar(from);
+    const LunarDate d = DateToLunar(day);
+    if (wanted.month == 0 || d.month == 0 || d.month != wanted.month) return false;
+    const bool inLeapMonth = wanted.leap && LunarLeapMonth(d.year) == wanted.month;
+    if (d.leap != inLeapMonth) return false;
+    return d.day == std::min(wanted.day, LunarMonthLength(d.year, d.month, d.leap));
+}
+
 }  // namespace
 
 bool SameLunarMonthDay(QDate a, QDate b) {
@@ -47,7 +68,7 @@ bool FallsOnDay(const WarnRecord& warn, QDate day) {
             return day >= from && day.month() == from.month() &&
                    day.day() == ClampedDay(day.year(), day.month(), from.day());
         case EveryLunarYear:
-            return SameLunarMonthDay(from, day);
+            return SameLunarYearDay(from, day);
         default:
             return false;
     }
@@ -112,11 +133,64 @@ QList<WarnEntry> BuildWarnEntries(const QList<WarnRecord>& warns, const QDateTim
     return entries;
 }
 
+bool IsLate(const QDateTime& due, const QDateTime& now) {
+    return due.secsTo(now) >= 2 * 60;
+}
+
+QList<WarnFiring> GroupFirings(const QList<WarnOccurrence>& due, const QDateTime& now) {
+    QSet<int> missing;  // reminders with a time that passed unchecked
+    for (const WarnOccurrence& o : due)
+        if (!o.later && IsLate(o.due, now)) missing.insert(o.warnId);
+    QList<WarnFiring> firings;
+    QHash<int, qsizetype> ofReminder;      // the firing of a reminder that missed times
+    QHash<QDateTime, qsizetype> ofMinute;  // the firing of the reminders on time in a minute
+    for (const WarnOccurrence& o : due) {
+        const bool late = IsLate(o.due, now);
+        if (o.later) {
+            WarnFiring f;
+            f.warnIds = o.laterIds;
+            if (!o.text.isEmpty()) f.texts << o.text;
+            f.due = o.due;
+            f.missed = late ? 1 : 0;
+            f.late = late;
+            f.later = true;
+            firings.append(f);
+            continue;
+        }
+        if (missing.contains(o.warnId)) {
+            if (!ofReminder.contains(o.warnId)) {
+                ofReminder.insert(o.warnId, firings.size());
+                firings.append({{o.warnId}, {}, {}, 0, false, false});
+            }
+            WarnFiring& f = firings[ofReminder.value(o.warnId)];
+            // The latest time speaks for all: its text, and whether it is late.
+            f.texts = o.text.isEmpty() ? QStringList() : QStringList{o.text};
+            f.due = o.due;
+            f.late = late;
+            if (late) ++f.missed;
+            continue;
+        }
+        if (!ofMinute.contains(o.due)) {
+            ofMinute.insert(o.due, firings.size());
+            WarnFiring f;
+            f.due = o.due;
+            firings.append(f);
+        }
+        WarnFiring& f = firings[ofMinute.value(o.due)];
+        f.warnIds << o.warnId;
+        if (!o.text.isEmpty()) f.texts << o.text;
+    }
+    return firings;
+}
+
 Result<bool> WarnList::BuildWarnList(const QDateTime& at, bool wholeDay) {
     if (Status deleted = DeleteExpiredWarns(at.date()); !deleted) return Failure{deleted.message()};
     auto warns = LoadUserWarns(CurUserID, at.date());
     if (!warns) return Failure{warns.message()};
-    setEntries(BuildWarnEntries(*warns, at, wholeDay), at);
+    // Within the day what has come due since the last check has not been taken yet: the list
+    // keeps it.
+    const bool sameDay = day_ == at.date() && lastCheck_.isValid() && lastCheck_ < at;
+    setEntries(BuildWarnEntries(*warns, sameDay ? lastCheck_ : at, wholeDay), at);
     return !isEmpty();
 }
 
@@ -125,98 +199,109 @@ void WarnList::setEntries(QList<WarnEntry> entries, const QDateTime& at) {
     if (sameDay) {
         QSet<QPair<int, int>> fired;  // reminder and time of day of the entries that fired
         for (const WarnEntry& old : entries_)
-            if (old.fired && !old.alertOnly)
+            if (old.fired && !old.later)
                 fired.insert({old.warnId, old.time.msecsSinceStartOfDay()});
         if (!fired.isEmpty())
             for (WarnEntry& e : entries)
                 if (fired.contains({e.warnId, e.time.msecsSinceStartOfDay()})) e.fired = true;
         for (const WarnEntry& old : entries_)
-            if (old.alertOnly && !old.fired) entries.append(old);
+            if (old.later && !old.fired) entries.append(old);
     }
     for (int i = 0; i < entries.size(); ++i) entries[i].fid = i + 1;
     entries_ = std::move(entries);
     day_ = at.date();
-    lastCheck_ = at;
-    const QList<Deferred> waiting = std::exchange(laterDays_, {});
-    for (const Deferred& d : waiting)
-        if (d.at.date() >= day_) defer(d.text, d.at);
+    if (!sameDay || !lastCheck_.isValid() || lastCheck_.date() != day_) lastCheck_ = at;
+    const QList<WarnSnooze> waiting = std::exchange(laterDays_, {});
+    for (const WarnSnooze& d : waiting)
+        if (d.at.date() >= day_) defer(d);
+}
+
+void WarnList::resume(const QDateTime& lastCheck) {
+    if (lastCheck.date() != day_) return;
+    const int handled = lastCheck.time().hour() * 60 + lastCheck.time().minute();
+    for (WarnEntry& e : entries_)
+        if (!e.later && e.minuteOfDay() <= handled) e.fired = true;
+    lastCheck_ = lastCheck;
 }
 
 void WarnList::removeEntry(int fid) {
     entries_.removeIf([fid](const WarnEntry& e) { return e.fid == fid; });
 }
 
-QList<int> WarnList::due(const QDateTime& now) {
+QList<WarnOccurrence> WarnList::takeDue(const QDateTime& now) {
     const int from = lastCheck_.isValid() && lastCheck_.date() == now.date()
                          ? lastCheck_.time().hour() * 60 + lastCheck_.time().minute()
                          : 0;
     const int to = now.time().hour() * 60 + now.time().minute();
     lastCheck_ = now;
     if (now.date() != day_) return {};
-    QList<int> minutes;  // of the fids below
-    QList<int> fids;
-    for (const WarnEntry& e : entries_) {
+    QList<WarnEntry*> taken;
+    for (WarnEntry& e : entries_) {
         const int m = e.minuteOfDay();
         if (e.fired || m < from || m > to) continue;
-        if (!e.alertOnly && minutes.contains(m)) continue;
-        if (!e.alertOnly) minutes.append(m);
-        fids.append(e.fid);
-    }
-    std::stable_sort(fids.begin(), fids.end(), [this](int a, int b) {
-        const auto minuteOf = [this](int fid) {
-            for (const WarnEntry& e : entries_)
-                if (e.fid == fid) return e.minuteOfDay();
-            return 0;
-        };
-        return minuteOf(a) < minuteOf(b);
-    });
-    return fids;
-}
-
-WarnList::Firing WarnList::fire(int fid) {
-    Firing firing;
-    const auto it = std::find_if(entries_.begin(), entries_.end(),
-                                 [fid](const WarnEntry& e) { return e.fid == fid; });
-    if (it == entries_.end()) return firing;
-    if (it->alertOnly) {
-        if (it->fired) return firing;
-        it->fired = true;
-        firing.alertOnly = true;
-        firing.texts << it->text;
-        return firing;
-    }
-    const int hour = it->hour;
-    const int minute = it->minute;
-    for (WarnEntry& e : entries_) {
-        if (e.alertOnly || e.fired || e.hour != hour || e.minute != minute) continue;
         e.fired = true;
-        firing.warnIds << e.warnId;
-        if (!e.text.isEmpty()) firing.texts << e.text;
+        taken.append(&e);
     }
-    return firing;
+    // Alerts put off stand at the end of the list; the list goes by time.
+    std::stable_sort(taken.begin(), taken.end(), [](const WarnEntry* a, const WarnEntry* b) {
+        return a->minuteOfDay() < b->minuteOfDay();
+    });
+    QList<WarnOccurrence> due;
+    for (const WarnEntry* e : taken)
+        due.append({e->warnId, e->text, QDateTime(day_, QTime(e->hour, e->minute)), e->later,
+                    e->laterIds});
+    return due;
 }
 
-void WarnList::defer(const QString& text, const QDateTime& at) {
+void WarnList::defer(const WarnSnooze& snooze) {
     // Past midnight it waits for the next day's list.
-    if (at.date() != day_) {
-        laterDays_.append({at, text});
+    if (snooze.at.date() != day_) {
+        laterDays_.append(snooze);
         return;
     }
     WarnEntry e;
     e.fid = 1;
     for (const WarnEntry& other : entries_) e.fid = std::max(e.fid, other.fid + 1);
-    e.hour = at.time().hour();
-    e.minute = at.time().minute();
-    e.second = at.time().second();
+    e.hour = snooze.at.time().hour();
+    e.minute = snooze.at.time().minute();
+    e.second = snooze.at.time().second();
     e.time = QTime(e.hour, e.minute, e.second);
-    e.text = text;
-    e.alertOnly = true;
+    e.text = snooze.text;
+    e.later = true;
+    e.laterIds = snooze.warnIds;
     entries_.append(e);
+}
+
+QList<WarnSnooze> WarnList::snoozes() const {
+    QList<WarnSnooze> waiting;
+    for (const WarnEntry& e : entries_)
+        if (e.later && !e.fired) waiting.append({QDateTime(day_, e.time), e.text, e.laterIds});
+    return waiting + laterDays_;
+}
+
+Result<QList<WarnOccurrence>> MissedOn(QDate day, const QDateTime& after) {
+    const auto warns = LoadUserWarns(CurUserID, day);
+    if (!warns) return Failure{warns.message()};
+    WarnList passed;
+    const QDateTime start(day, QTime(0, 0));
+    passed.setEntries(BuildWarnEntries(*warns, after.isValid() ? after : start, !after.isValid()),
+                      start);
+    if (after.isValid()) passed.resume(after);
+    return passed.takeDue(QDateTime(day, QTime(23, 59, 59)));
 }
 
 WarnList& TodayWarns() {
     static WarnList list;
     return list;
+}
+
+Status RemindLater(const WarnSnooze& snooze) {
+    TodayWarns().defer(snooze);
+    return StoreSnoozes();
+}
+
+Status StoreSnoozes() {
+    return SaveWarnSnoozes(CurUserID, TodayWarns().snoozes());
 }
 
 void PostWarnRebuild() {

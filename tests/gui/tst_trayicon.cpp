@@ -1,4 +1,5 @@
 #include "gui/kmwTrayIconOk.h"
+#include "platform/dummy/DummyTray.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -54,6 +55,54 @@ private slots:
         icon.setEnabled(false);
         QVERIFY(icon.ShowBalloon("a", "b", 1, 5));  // true, and nothing shown
         QCOMPARE(fake->balloons, 2);
+    }
+
+    // Where the tray shows one balloon at a time, no balloon replaces another: each waits for
+    // the one before (a port taken at start does not hide the tip of the day, nor a sound that
+    // cannot play the reminder).
+    void balloonsWaitTheirTurn() {
+        auto backend = std::make_unique<DummyTray>();
+        DummyTray* fake = backend.get();
+        fake->replaces = true;
+        TkmwTrayIconOk icon(nullptr, std::move(backend));
+        const auto titles = [fake] {
+            QStringList t;
+            for (const DummyTray::Balloon& b : fake->balloons) t << b.title;
+            return t;
+        };
+        QVERIFY(icon.ShowBalloon("每日一贴：午休", "tip", 1, 20));
+        QVERIFY(icon.ShowBalloon("网络信使", "端口已被占用", 2, 10));
+        QCOMPARE(titles(), QStringList{"每日一贴：午休"});
+        icon.NextBalloon();  // the tip has had its time
+        QCOMPARE(titles(), (QStringList{"每日一贴：午休", "网络信使"}));
+
+        icon.NextBalloon();
+        QCOMPARE(icon.ShowStickyBalloon("提醒信息", "开会", 1, {{"ok", "知道了"}}), 1u);
+        QVERIFY(icon.ShowBalloon("提醒信息", "无法播放声音文件", 2, 20));
+        QCOMPARE(titles().size(), 3);  // the reminder stays in front
+        QCOMPARE(fake->balloons.last().text, QStringLiteral("开会"));
+        icon.NextBalloon();
+        QCOMPARE(fake->balloons.last().text, QStringLiteral("无法播放声音文件"));
+        icon.NextBalloon();  // nothing waits
+        QCOMPARE(titles().size(), 4);
+    }
+
+    // Where balloons are notifications of their own, each shows at once; the buttons of a
+    // sticky one come back as the icon's signals.
+    void notificationsShowAtOnce() {
+        auto backend = std::make_unique<DummyTray>();
+        DummyTray* fake = backend.get();
+        TkmwTrayIconOk icon(nullptr, std::move(backend));
+        QSignalSpy action(&icon, &TkmwTrayIconOk::OnBalloonAction);
+        const quint32 id = icon.ShowStickyBalloon("提醒信息", "开会", 1, {{"later", "稍后提醒"}});
+        QVERIFY(icon.ShowBalloon("提醒信息", "无法播放声音文件", 2, 20));
+        QCOMPARE(fake->balloons.size(), 2);
+        fake->press(id, "later");
+        QCOMPARE(action.count(), 1);
+        QCOMPARE(action[0][0].value<quint32>(), id);
+        QCOMPARE(action[0][1].toString(), QStringLiteral("later"));
+        icon.CloseBalloon(id);
+        QCOMPARE(fake->closed, QList<quint32>{id});
     }
 
     void clicks() {

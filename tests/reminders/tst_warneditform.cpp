@@ -334,6 +334,27 @@ private slots:
         QCOMPARE(pixel(f->Edit3, {1, 1}), panelColour);
     }
 
+    // A reminder that can never fire is saved only when the user insists.
+    void warnsWhenItCanNeverFire_data() {
+        QTest::addColumn<bool>("insist");
+        QTest::newRow("back to the editor") << false;
+        QTest::newRow("saved all the same") << true;
+    }
+    void warnsWhenItCanNeverFire() {
+        QFETCH(bool, insist);
+        Editor f;
+        f->Edit1->setText("周会");
+        f->RadioButton2->setChecked(true);
+        f->ComboBox1->setCurrentIndex(EveryWeek);  // and no weekday ticked
+        messages->answers = {insist};
+        f->Button1->click();
+        QCOMPARE(messages->texts(),
+                 QStringList{"这条提醒将不会执行：\n按周循环，却没有选择星期。\n仍要保存吗？"});
+        QCOMPARE(messages->entries[0].kind, MessageSink::Kind::Question);
+        QCOMPARE(f->result() == QDialog::Accepted, insist);
+        QCOMPARE(WarnCount(), insist ? 1 : 0);
+    }
+
     void weekDaysBothWays() {
         Editor f;
         f->Edit1->setText("周会");

@@ -256,8 +256,8 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("current");
-        QTest::newRow("add") << "btnAdd" << QStringList({"交报告", "早会", "新的"}) << "新的";
-        QTest::newRow("change") << "btnEdit" << QStringList({"交报告", "改过的"}) << "改过的";
+        QTest::newRow("add") << "btnAdd" << QStringList({"新的", "交报告", "早会"}) << "新的";
+        QTest::newRow("change") << "btnEdit" << QStringList({"改过的", "交报告"}) << "改过的";
     }
     void savedEditor() {
         QFETCH(QString, button);
@@ -269,7 +269,8 @@ private slots:
         f->grdWarn->setCurrentIndex(f->grdWarn->model()->index(1, 0));
         OnModal<TWarnEditForm>([&](TWarnEditForm* editor) {
             editor->Edit1->setText(button == "btnAdd" ? "新的" : "改过的");
-            editor->Edit5->setText(button == "btnAdd" ? "2026-02-15" : "2026-01-01");
+            // Days still to come: the editor has nothing to warn of.
+            editor->Edit5->setText(button == "btnAdd" ? "2026-06-15" : "2026-06-01");
             editor->Button1->click();
         });
         f->findChild<QPushButton*>(button)->click();
@@ -300,8 +301,8 @@ private slots:
     void todayWindow() {
         TodayWarns().setEntries({Entry(7, QTime(9, 30), "喝水"), Entry(7, QTime(10, 30), "喝水"),
                                  Entry(8, QTime(11, 0, 15), "<b>午饭</b>")},
-                                Now_);
-        TodayWarns().fire(1);
+                                QDateTime(Now_.date(), QTime(9, 0)));
+        TodayWarns().takeDue(QDateTime(Now_.date(), QTime(9, 30)));  // 09:30 fired
         // Read inside the modal loop, checked after it: a failed check must not leave the
         // window open.
         bool reachable = false;

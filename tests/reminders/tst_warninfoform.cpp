@@ -1,12 +1,14 @@
 // The alert window: the reminders' texts as typed, in front and in the middle of the screen,
-// several at once, closing by itself, readable in every skin, and "稍后提醒" putting the texts
-// back into today's list.
+// several at once each in a place of its own, closing by itself, readable in every skin, and
+// "稍后提醒" putting the reminders back into today's list and into the stored ones.
 
 #include "core/Clock.h"
+#include "core/DMUnit.h"
 #include "gui/kmwDateCtrl.h"
 #include "reminders/WarnInfoFrm.h"
 #include "reminders/WarnSchedule.h"
 #include "support/Skins.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -41,6 +44,7 @@ class TestWarnInfoForm : public QObject {
     Q_OBJECT
 
     QList<QPointer<TWarnInfoForm>> opened;
+    std::unique_ptr<OpenDataModule> data;
 
     TWarnInfoForm* Open(const QString& text, bool keepOpen = true, int seconds = 6) {
         TWarnInfoForm* f = ShowWarnInfo(nullptr, text, keepOpen, seconds);
@@ -54,11 +58,15 @@ private slots:
     void cleanupTestCase() { SetClockForTests({}); }
     // Built the day before first, so that no alert deferred by an earlier case carries over.
     void init() {
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
+        SetCurUser(1);
         TodayWarns().setEntries({}, clockNow.addDays(-1));
         TodayWarns().setEntries({}, clockNow);
     }
     void cleanup() {
         for (const QPointer<TWarnInfoForm>& f : std::exchange(opened, {})) delete f.data();
+        data.reset();
     }
 
     void showsTheTexts() {
@@ -80,7 +88,8 @@ private slots:
         QTRY_VERIFY(f.isNull());  // freed
     }
 
-    // A second firing while the first alert is still open opens a second alert.
+    // A second firing while the first alert is still open opens a second alert, a step down
+    // and to the right; an alert opened later takes the first place free.
     void twoAtOnce() {
         QPointer<TWarnInfoForm> first = Open("开会");
         QPointer<TWarnInfoForm> second = Open("交报告");
@@ -88,9 +97,16 @@ private slots:
         QVERIFY(first->isVisible());
         QVERIFY(second->isVisible());
         QCOMPARE(first->lblInfo->text(), "开会");
+        const QPoint step(TWarnInfoForm::CascadeStep, TWarnInfoForm::CascadeStep);
+        QCOMPARE(second->pos() - first->pos(), step);
+        const QPoint firstPlace = first->pos();
         first->btnOk->click();
         QTRY_VERIFY(first.isNull());
         QVERIFY(second->isVisible());
+        QPointer<TWarnInfoForm> third = Open("午饭");
+        QCOMPARE(third->pos(), firstPlace);
+        QPointer<TWarnInfoForm> fourth = Open("下班");
+        QCOMPARE(fourth->pos() - firstPlace, 2 * step);
     }
 
     void closesByItself_data() {
@@ -116,8 +132,8 @@ private slots:
         }
     }
 
-    // "稍后提醒": the same texts come back into today's list as an alert only, the chosen
-    // minutes from now, and the alert closes.
+    // "稍后提醒": the reminders come back into today's list the chosen minutes from now, are
+    // stored for a restart, and the alert closes as read.
     void remindLater_data() {
         QTest::addColumn<int>("minutes");
         QTest::newRow("5") << 5;
@@ -126,7 +142,9 @@ private slots:
     }
     void remindLater() {
         QFETCH(int, minutes);
-        QPointer<TWarnInfoForm> f = Open("开会\r\n交报告", false, 60);
+        QPointer<TWarnInfoForm> f = Open("开会\r\n交报告\n应于 09:50 提醒", false, 60);
+        f->setRemindAgain({{}, "开会\r\n交报告", {4, 9}});
+        QSignalSpy read(f.data(), &TWarnInfoForm::acknowledged);
         QStringList choices;
         for (QAction* a : f->btnLater->menu()->actions()) choices << a->text();
         QCOMPARE(choices, QStringList({"5分钟后", "10分钟后", "30分钟后"}));
@@ -135,15 +153,22 @@ private slots:
         QVERIFY(!f->Timer1->isActive());
         f->findChild<QAction*>(QStringLiteral("miLater%1").arg(minutes))->trigger();
         QTRY_VERIFY(f.isNull());
+        QCOMPARE(read.count(), 1);
         QCOMPARE(TodayWarns().entries().size(), 1);
         const WarnEntry e = TodayWarns().entries().first();
         QCOMPARE(e.text, "开会\r\n交报告");
-        QVERIFY(e.alertOnly);
+        QVERIFY(e.later);
+        QCOMPARE(e.laterIds, (QList<int>{4, 9}));
         QVERIFY(!e.fired);
         QCOMPARE(e.time, clockNow.time().addSecs(minutes * 60));
-        // It fires as one alert at that minute.
-        QVERIFY(TodayWarns().due(clockNow.addSecs(minutes * 60 - 60)).isEmpty());
-        QCOMPARE(TodayWarns().due(clockNow.addSecs(minutes * 60)), QList<int>{e.fid});
+        const auto stored = LoadWarnSnoozes(1);
+        QCOMPARE(stored->size(), 1);
+        QCOMPARE(stored->first().at, clockNow.addSecs(minutes * 60));
+        // It fires by itself at that minute.
+        QVERIFY(TodayWarns().takeDue(clockNow.addSecs(minutes * 60 - 60)).isEmpty());
+        const QList<WarnOccurrence> due = TodayWarns().takeDue(clockNow.addSecs(minutes * 60));
+        QCOMPARE(due.size(), 1);
+        QVERIFY(due.first().later);
     }
 
     // Maroon text that can be read in every skin: on the window's colour, or on white where

@@ -43,6 +43,8 @@ QStringList Actions(int id) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(WarnEdit)
+
 class TestWarnRecords : public QObject {
     Q_OBJECT
 
@@ -262,6 +264,80 @@ private slots:
         QCOMPARE(WeekDaysOf(text), sorted);
         QCOMPARE(WeekDaysOf("7,2"), (QList<int>{7, 2}));
         QCOMPARE(WeekDaysOf("x,9,3"), QList<int>{3});
+    }
+
+    // Settings that can never fire, each with its reason; settings that can, with none.
+    void neverFires_data() {
+        QTest::addColumn<WarnEdit>("edit");
+        QTest::addColumn<QStringList>("why");
+        const QDate today(2026, 5, 4);  // a Monday; now is 10:00
+        const auto repeating = [](int kind) {
+            WarnEdit e;
+            e.single = false;
+            e.warnType = kind;
+            e.time = QTime(9, 0);
+            return e;
+        };
+        WarnEdit past = SingleEdit("a", today);
+        past.time = QTime(10, 0, 1);
+        QTest::newRow("single, a second from now") << past << QStringList{};
+        past.time = QTime(10, 0, 0);
+        QTest::newRow("single, now") << past << QStringList{"单一提醒的日期和时间已经过去。"};
+        QTest::newRow("single, yesterday")
+            << SingleEdit("a", today.addDays(-1)) << QStringList{"单一提醒的日期和时间已经过去。"};
+        WarnEdit weekly = repeating(EveryWeek);
+        QTest::newRow("weekly without a weekday")
+            << weekly << QStringList{"按周循环，却没有选择星期。"};
+        weekly.weekStr = "1,7";
+        weekly.week = true;
+        QTest::newRow("weekly on weekends, weekends left out")
+            << weekly << QStringList{"选择的星期都是周末，却又选择了“周末除外”。"};
+        weekly.weekStr = "1,2";
+        QTest::newRow("weekly on Sunday and Monday") << weekly << QStringList{};
+        for (int kind : {EveryMonth, EveryYear, EveryLunarYear})
+            QTest::addRow("kind %d without its date", kind)
+                << repeating(kind) << QStringList{"按月或年(农历)循环，却没有指定提醒日期。"};
+        WarnEdit range = repeating(EveryDay);
+        range.startDate = today.addDays(5);
+        range.endDate = today.addDays(2);
+        QTest::newRow("start after end") << range << QStringList{"开始日期晚于截止日期。"};
+        range.startDate = {};
+        range.endDate = today.addDays(-1);
+        QTest::newRow("ended yesterday") << range << QStringList{"截止日期已经过去。"};
+        WarnEdit monthly = repeating(EveryMonth);
+        monthly.remindDate = today.addDays(40);
+        monthly.endDate = today.addDays(30);
+        QTest::newRow("monthly from after its end")
+            << monthly << QStringList{"提醒日期晚于截止日期。"};
+        monthly.endDate = today.addDays(60);
+        QTest::newRow("monthly within its range") << monthly << QStringList{};
+    }
+    void neverFires() {
+        QFETCH(WarnEdit, edit);
+        QFETCH(QStringList, why);
+        QCOMPARE(NeverFires(edit, QDateTime(QDate(2026, 5, 4), QTime(10, 0))), why);
+    }
+
+    // The scheduler's state across a restart: per user, and a damaged value reads as none.
+    void schedulerState() {
+        const QDateTime last(QDate(2026, 5, 4), QTime(10, 0, 20));
+        QVERIFY(!LoadLastWarnCheck(3)->isValid());
+        QVERIFY(SaveLastWarnCheck(3, last));
+        QVERIFY(SaveLastWarnCheck(3, last.addSecs(60)));
+        QCOMPARE(*LoadLastWarnCheck(3), last.addSecs(60));
+        QVERIFY(!LoadLastWarnCheck(4)->isValid());
+
+        const QList<WarnSnooze> later = {{last.addSecs(600), "开会\n\"带\"笔记本", {2, 5}},
+                                         {last.addDays(1), "", {}}};
+        QVERIFY(SaveWarnSnoozes(3, later));
+        const auto read = LoadWarnSnoozes(3);
+        QCOMPARE(read->size(), 2);
+        QCOMPARE(read->at(0).at, later[0].at);
+        QCOMPARE(read->at(0).text, later[0].text);
+        QCOMPARE(read->at(0).warnIds, later[0].warnIds);
+        QVERIFY(LoadWarnSnoozes(4)->isEmpty());
+        SqlExec("Update tblOptions Set FValue='[{\"at\":' Where FOption='WarnLater'");
+        QVERIFY(LoadWarnSnoozes(3)->isEmpty());
     }
 };
 

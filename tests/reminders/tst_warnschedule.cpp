@@ -137,6 +137,39 @@ private slots:
             << lunar << At("2027-02-06 00:00:00") << QStringList{"08:00/10"};
         QTest::newRow("lunar yearly, same date next year")
             << lunar << At("2027-02-17 00:00:00") << QStringList{};
+        // Day 30 falls on the 29th of a month of 29 days, and a leap month's date in the ordinary
+        // month when the year has no such leap month; no date fires twice in a lunar year.
+        const WarnRecord eve = Repeating(12, EveryLunarYear, "20:00:00", "2024-02-09");  // 腊月三十
+        const WarnRecord plain =
+            Repeating(13, EveryLunarYear, "08:00:00", "2025-07-09");  // 六月十五
+        const WarnRecord leap =
+            Repeating(14, EveryLunarYear, "08:00:00", "2025-08-08");  // 闰六月十五
+        const struct {
+            const WarnRecord& warn;
+            const char* day;
+            bool fires;
+        } lunarDays[] = {
+            {eve, "2025-01-27", false},
+            {eve, "2025-01-28", true},  // a 腊月 of 29 days
+            {eve, "2026-02-16", true},
+            {eve, "2029-02-12", true},
+            {eve, "2030-02-01", false},
+            {eve, "2030-02-02", true},  // a 腊月 of 30 days
+            {plain, "2025-07-09", true},
+            {plain, "2025-08-08", false},  // the leap month of its number
+            {plain, "2026-07-28", true},
+            {leap, "2025-07-09", false},
+            {leap, "2025-08-08", true},
+            {leap, "2026-07-28", true},  // no leap month: the ordinary one
+            {leap, "2028-08-05", true},  // 2028's leap month follows the fifth
+        };
+        for (const auto& c : lunarDays)
+            QTest::addRow("lunar yearly from %s, %s", qPrintable(c.warn.date.toString(Qt::ISODate)),
+                          c.day)
+                << c.warn << QDateTime(D(c.day), QTime(0, 0))
+                << (c.fires ? QStringList{c.warn.time.toString("HH:mm") + "/" +
+                                          QString::number(c.warn.id)}
+                            : QStringList{});
         QTest::newRow("monthly without its date")
             << Repeating(11, EveryMonth, "09:00:00") << At("2026-12-14 00:00:00") << QStringList{};
     }
@@ -195,25 +228,58 @@ private slots:
                  Single(4, "2026-12-14", "10:12:00", "丙"), Repeating(5, EveryHour, "08:15:00")},
                 At("2026-12-14 10:00:05"), false),
             At("2026-12-14 10:00:05"));
-        QVERIFY(list.due(At("2026-12-14 10:00:25")).isEmpty());  // 08:15 and 09:15 are past
-        // Ten minutes without a check (the computer slept): both minutes are caught up, each
-        // fired once with all of its reminders.
-        const QList<int> due = list.due(At("2026-12-14 10:10:30"));
-        QCOMPARE(due.size(), 2);
-        const WarnList::Firing first = list.fire(due[0]);
-        QCOMPARE(first.warnIds, QList<int>{1});
-        QCOMPARE(first.texts, QStringList{"甲"});
-        const WarnList::Firing second = list.fire(due[1]);
-        QCOMPARE(second.warnIds, (QList<int>{3, 2}));
-        QCOMPARE(second.texts, QStringList{"乙"});     // a reminder without text shows nothing
-        QVERIFY(list.fire(due[1]).warnIds.isEmpty());  // a minute fires once
-        QVERIFY(list.due(At("2026-12-14 10:11:50")).isEmpty());
-        const QList<int> later = list.due(At("2026-12-14 10:15:10"));
+        QVERIFY(list.takeDue(At("2026-12-14 10:00:25")).isEmpty());  // 08:15 and 09:15 are past
+        // Eight minutes without a check (the computer slept): 10:03 comes late and by itself,
+        // the reminders of 10:08 together, on time.
+        const QList<WarnFiring> firings =
+            GroupFirings(list.takeDue(At("2026-12-14 10:08:40")), At("2026-12-14 10:08:40"));
+        QCOMPARE(firings.size(), 2);
+        QCOMPARE(firings[0].warnIds, QList<int>{1});
+        QCOMPARE(firings[0].texts, QStringList{"甲"});
+        QVERIFY(firings[0].late);
+        QCOMPARE(firings[0].missed, 1);
+        QCOMPARE(firings[1].warnIds, (QList<int>{3, 2}));
+        QCOMPARE(firings[1].texts, QStringList{"乙"});  // a reminder without text shows nothing
+        QVERIFY(!firings[1].late);
+        QCOMPARE(firings[1].due, At("2026-12-14 10:08:00"));
+        QVERIFY(list.takeDue(At("2026-12-14 10:08:55")).isEmpty());  // a minute fires once
+        QVERIFY(list.takeDue(At("2026-12-14 10:11:50")).isEmpty());
+        const QList<WarnOccurrence> later = list.takeDue(At("2026-12-14 10:15:10"));
         QCOMPARE(later.size(), 2);  // 10:12 and the hourly 10:15
-        QCOMPARE(list.fire(later[0]).texts, QStringList{"丙"});
-        QCOMPARE(list.fire(later[1]).warnIds, QList<int>{5});
+        QCOMPARE(later[0].text, QStringLiteral("丙"));
+        QCOMPARE(later[1].warnId, 5);
         // The next day is not this list's business.
-        QVERIFY(list.due(At("2026-12-15 11:15:00")).isEmpty());
+        QVERIFY(list.takeDue(At("2026-12-15 11:15:00")).isEmpty());
+    }
+
+    // One check after a long gap: each reminder once, with the number of times it missed; a
+    // time on time joins its reminder's firing, which then runs its actions as on time.
+    void groupMissedTimes() {
+        const auto occurrence = [](int id, const char* text, const char* due) {
+            return WarnOccurrence{id, QString::fromUtf8(text), At(due), false, {}};
+        };
+        const QList<WarnOccurrence> due = {occurrence(1, "喝水", "2026-12-13 23:05:00"),
+                                           occurrence(1, "喝水", "2026-12-14 09:05:00"),
+                                           occurrence(2, "", "2026-12-14 09:30:00"),
+                                           occurrence(1, "喝水", "2026-12-14 10:05:00"),
+                                           {0, "开会", At("2026-12-14 10:04:00"), true, {7}},
+                                           occurrence(3, "站起来", "2026-12-14 10:05:00"),
+                                           occurrence(4, "看邮件", "2026-12-14 10:05:00")};
+        const QList<WarnFiring> firings = GroupFirings(due, At("2026-12-14 10:05:30"));
+        QCOMPARE(firings.size(), 4);
+        QCOMPARE(firings[0].warnIds, QList<int>{1});
+        QCOMPARE(firings[0].missed, 2);
+        QVERIFY(!firings[0].late);  // its latest time, 10:05, is now
+        QCOMPARE(firings[0].due, At("2026-12-14 10:05:00"));
+        QCOMPARE(firings[1].warnIds, QList<int>{2});
+        QVERIFY(firings[1].late);
+        QVERIFY(firings[1].texts.isEmpty());
+        QVERIFY(firings[2].later);  // an alert put off comes by itself
+        QCOMPARE(firings[2].warnIds, QList<int>{7});
+        QCOMPARE(firings[2].texts, QStringList{"开会"});
+        QCOMPARE(firings[2].missed, 0);
+        QCOMPARE(firings[3].warnIds, (QList<int>{3, 4}));
+        QCOMPARE(firings[3].missed, 0);
     }
 
     void rebuildTheSameDayFiresNothingTwice() {
@@ -223,32 +289,34 @@ private slots:
         weekly[0].weekStr = "2";  // Monday
         list.setEntries(BuildWarnEntries(weekly, At("2026-12-14 10:00:00"), false),
                         At("2026-12-14 10:00:00"));
-        const QList<int> due = list.due(At("2026-12-14 10:30:10"));
+        const QList<WarnOccurrence> due = list.takeDue(At("2026-12-14 10:30:10"));
         QCOMPARE(due.size(), 1);
-        QCOMPARE(list.fire(due[0]).warnIds, QList<int>{1});
-        list.defer("稍后", At("2026-12-14 10:40:00"));
+        QCOMPARE(due[0].warnId, 1);
+        list.defer({At("2026-12-14 10:40:00"), "稍后", {1}});
         // Another reminder was changed at 10:30:40: the list is built again.
         list.setEntries(BuildWarnEntries(weekly, At("2026-12-14 10:30:40"), false),
                         At("2026-12-14 10:30:40"));
-        QVERIFY(list.due(At("2026-12-14 10:30:55")).isEmpty());
-        const QList<int> deferred = list.due(At("2026-12-14 10:40:05"));
+        QVERIFY(list.takeDue(At("2026-12-14 10:30:55")).isEmpty());
+        QCOMPARE(list.snoozes().size(), 1);
+        const QList<WarnOccurrence> deferred = list.takeDue(At("2026-12-14 10:40:05"));
         QCOMPARE(deferred.size(), 1);
-        const WarnList::Firing alert = list.fire(deferred[0]);
-        QVERIFY(alert.alertOnly);
-        QVERIFY(alert.warnIds.isEmpty());
-        QCOMPARE(alert.texts, QStringList{"稍后"});
+        QVERIFY(deferred[0].later);
+        QCOMPARE(deferred[0].laterIds, QList<int>{1});
+        QCOMPARE(deferred[0].text, QStringLiteral("稍后"));
+        QVERIFY(list.snoozes().isEmpty());
     }
 
     void deferPastMidnight() {
         WarnList list;
         list.setEntries({}, At("2026-12-14 23:55:00"));
-        list.defer("夜里", At("2026-12-15 00:05:00"));
+        list.defer({At("2026-12-15 00:05:00"), "夜里", {}});
         QVERIFY(list.isEmpty());
+        QCOMPARE(list.snoozes().size(), 1);  // waiting, and kept for a restart
         list.setEntries(BuildWarnEntries({}, At("2026-12-15 00:00:10"), true),
                         At("2026-12-15 00:00:10"));
-        const QList<int> due = list.due(At("2026-12-15 00:05:20"));
+        const QList<WarnOccurrence> due = list.takeDue(At("2026-12-15 00:05:20"));
         QCOMPARE(due.size(), 1);
-        QCOMPARE(list.fire(due[0]).texts, QStringList{"夜里"});
+        QCOMPARE(due[0].text, QStringLiteral("夜里"));
     }
 
     void removeForToday() {
@@ -259,8 +327,23 @@ private slots:
         QCOMPARE(list.entries().size(), 3);
         list.removeEntry(2);
         QCOMPARE(Times(list.entries()), (QStringList{"06:00/1", "18:00/1"}));
-        for (int fid : list.due(At("2026-12-14 11:59:00"))) list.fire(fid);  // 06:00
-        QVERIFY(list.due(At("2026-12-14 12:00:30")).isEmpty());
+        QCOMPARE(list.takeDue(At("2026-12-14 11:59:00")).size(), 1);  // 06:00
+        QVERIFY(list.takeDue(At("2026-12-14 12:00:30")).isEmpty());
+    }
+
+    // A restart on the same day: what the earlier run's last check had handled is done; what
+    // came due after it is still taken.
+    void resumeAfterTheLastCheck() {
+        WarnList list;
+        list.setEntries(BuildWarnEntries({Repeating(1, EveryHour, "08:10:00"),
+                                          Single(2, "2026-12-14", "09:40:30", "乙")},
+                                         At("2026-12-14 09:40:10"), false),
+                        At("2026-12-14 09:40:10"));
+        list.resume(At("2026-12-14 09:40:10"));
+        const QList<WarnOccurrence> due = list.takeDue(At("2026-12-14 11:12:00"));
+        QCOMPARE(due.size(), 2);  // 10:10 and 11:10; 09:40 fired before the restart
+        QCOMPARE(due[0].due, At("2026-12-14 10:10:00"));
+        QCOMPARE(due[1].due, At("2026-12-14 11:10:00"));
     }
 };
 

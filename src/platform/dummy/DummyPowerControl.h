@@ -1,5 +1,6 @@
 #pragma once
-// Never reaches the real power service: records the requests and answers `accept`.
+// Never reaches the real power service: records the requests and answers `accept` (with
+// `reason` when it refuses).
 
 #include "platform/PowerControl.h"
 
@@ -7,11 +8,13 @@
 
 class DummyPowerControl final : public PowerControl {
 public:
-    bool request(Action action) override {
+    bool request(Action action, QString* why = nullptr) override {
         requests.append(action);
+        if (!accept && why) *why = reason;
         return accept;
     }
 
     QList<Action> requests;
     bool accept = true;
+    QString reason = QStringLiteral("没有权限");
 };
