@@ -22,6 +22,10 @@ QString ShredRenameTarget(const QString& filePath);
 // platform); the other permission bits stay.
 Status ClearReadOnly(const QString& filePath);
 
+// What to tell before shredding a file whose data has other names too (hard links): the
+// zeros reach them, and they stay. Empty when the file has no other name.
+QString ShredLinkWarning(const QString& filePath);
+
 struct ShredJob {
     QString file;
     QString renameTarget;  // empty: deleted under its own name
@@ -36,7 +40,8 @@ struct ShredOutcome {
 // Bytes zeroed of the whole length; called from the thread doing the work.
 using ShredProgress = std::function<void(qint64 done, qint64 total)>;
 
-// Zeroes, syncs, renames and deletes. Symbolic links and anything but a regular file are
+// Zeroes the stretches that hold data (holes of a sparse file stay holes), syncs, renames
+// and deletes. Symbolic links and anything but a regular file are
 // refused untouched. A file that another program holds locked is refused untouched. When the
 // rename fails (the name was taken meanwhile, the file system refuses), the file is deleted
 // under its own name.

@@ -242,10 +242,14 @@ void TFileSpForm::workerDone() {
     worker_ = nullptr;
     worker->wait();
     const SplitOutcome outcome = worker->outcome();
+    const QString baseName = worker->job().baseName;
     delete worker;
     setBusy(false);
     if (outcome.status.ok()) {
         SB->showMessage(tr("文件分割完毕！"));
+        if (outcome.joinTarget != baseName)
+            ShowInfo(tr("第一个分割文件与原文件同名，连接后的文件将命名为“%1”。")
+                         .arg(outcome.joinTarget));
     } else {
         SB->showMessage(tr("文件分割失败！"));
         ShowError(outcome.status.message());

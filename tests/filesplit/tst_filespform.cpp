@@ -131,6 +131,23 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("name/name.ext.bat"))));
     }
 
+    // The joined file cannot take the name of the first piece: the window says which it takes.
+    void pieceNamedFileThroughTheWindow() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("backup.7z.001"));
+        QVERIFY(WriteFile(file, QByteArray(2500, 'a')));
+        MessageRecorder recorder;
+        TFileSpForm form;
+        form.setFileName(file);
+        form.edtNewSize->setText(QStringLiteral("1"));
+        form.ComboBox1->setCurrentIndex(0);
+        form.btnStart->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 30000);
+        QCOMPARE(form.SB->currentMessage(), QStringLiteral("文件分割完毕！"));
+        QCOMPARE(recorder.texts(),
+                 QStringList{"第一个分割文件与原文件同名，连接后的文件将命名为“backup.7z_joined.001”。"});
+    }
+
     void failureIsReported() {
         QTemporaryDir dir;
         MessageRecorder recorder;
