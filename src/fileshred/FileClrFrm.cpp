@@ -96,7 +96,7 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
 
     LayOutPagesWindow(this, PageControl1, btnClose, SB);
     // The warning needs five lines in the program font; the classic 260 pixels cut it off.
-    setClientSize(335, 300);
+    KeepFittedHeight(this, 335, 260, {Label1, Label2});
 
     connect(btnOpenFile, &QToolButton::clicked, this, &TFileClrForm::btnOpenFileClick);
     connect(btnStart, &QPushButton::clicked, this, &TFileClrForm::btnStartClick);

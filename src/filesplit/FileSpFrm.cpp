@@ -35,6 +35,8 @@
 namespace {
 
 const QString SlotName = QStringLiteral("TFileSpForm");
+constexpr int ClientWidth = 335;
+constexpr int ClassicHeight = 260;
 
 QString VerbCaption() {
     return QCoreApplication::translate("TFileSpForm", "用文件分割助手分割(&S)");
@@ -114,7 +116,9 @@ TFileSpForm::TFileSpForm(QWidget* owner) : TBaseForm(owner) {
     PB = NewJobProgressBar(SB);
 
     LayOutPagesWindow(this, PageControl1, btnClose, SB);
-    setClientSize(335, 260);
+    // The classic 260 pixels are less than the rows take in the program font and a skin's
+    // padding; a window held below that squeezes the edits until they cut off their text.
+    KeepFittedHeight(this, ClientWidth, ClassicHeight, {lblPath});
 
     connect(btnOpenFile, &QToolButton::clicked, this, &TFileSpForm::btnOpenFileClick);
     connect(btnStart, &QPushButton::clicked, this, &TFileSpForm::btnStartClick);
@@ -146,6 +150,7 @@ void TFileSpForm::setFileName(const QString& file) {
     fileSize_ = std::max<qint64>(GetFileSize64(file), 0);
     edtOriSize->setText(FormatFileSize(fileSize_));
     lblPath->setText(SplitOutputFolder(file));
+    FitHeight(this, ClientWidth, ClassicHeight, {lblPath});  // a long folder wraps
 }
 
 void TFileSpForm::btnOpenFileClick() {

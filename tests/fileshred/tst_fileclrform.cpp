@@ -7,10 +7,12 @@
 #include "gui/FeatureRegistry.h"
 #include "gui/FileDialogs.h"
 #include "gui/GuiMessageSink.h"
+#include "support/Skins.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -178,6 +180,20 @@ private slots:
         WaitForDetachedShreds();
         QVERIFY(QDir(dir.path()).isEmpty());
         QCOMPARE(recorder.texts(), QStringList{Confirm(file)});
+    }
+
+    // In every skin the file's edit and both texts have the height they need.
+    void rowsFit_data() { AddSkinRows(); }
+    void rowsFit() {
+        QFETCH(QString, styleSheet);
+        AppliedSkin skin(styleSheet);
+        TFileClrForm form;
+        form.setFileName(QStringLiteral("/home/用户/下载/旅行录像 gjpqy.avi"));
+        form.show();
+        QVERIFY(form.edtFileName->height() >= form.edtFileName->minimumSizeHint().height());
+        for (const QLabel* label : {form.Label1, form.Label2})
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(label->objectName()));
     }
 
     void registration() {
