@@ -276,8 +276,8 @@ void ShootBrowserRestore(TMainForm& form) {
     window->close();
 }
 
-// Answers every question with Yes while the tour drives a window that asks.
-// Answers Yes. With a name, a question is first shown as the real box and shot under it.
+// Answers every question with Yes while the tour drives a window that asks. With a name, a
+// question is first shown as the real box and shot under that name.
 class YesSink final : public MessageSink {
 public:
     explicit YesSink(QString questionShot = {})

@@ -95,7 +95,7 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
     PB = NewJobProgressBar(SB);
 
     LayOutPagesWindow(this, PageControl1, btnClose, SB);
-    // The warning needs five lines in the program font; the classic 260 pixels cut it off.
+    // The warning takes five lines in the program font, more than the classic 260 pixels hold.
     KeepFittedHeight(this, 335, 260, {Label1, Label2});
 
     connect(btnOpenFile, &QToolButton::clicked, this, &TFileClrForm::btnOpenFileClick);

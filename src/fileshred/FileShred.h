@@ -41,10 +41,9 @@ struct ShredOutcome {
 using ShredProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Zeroes the stretches that hold data (holes of a sparse file stay holes), syncs, renames
-// and deletes. Symbolic links and anything but a regular file are
-// refused untouched. A file that another program holds locked is refused untouched. When the
-// rename fails (the name was taken meanwhile, the file system refuses), the file is deleted
-// under its own name.
+// and deletes. Symbolic links and anything but a regular file are refused untouched. A file
+// that another program holds locked is refused untouched. When the rename fails (the name
+// was taken meanwhile, the file system refuses), the file is deleted under its own name.
 ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress = {});
 
 // The file-manager action "用文件删除助手彻底删除(&D)", which starts this program with "/FileClr"
