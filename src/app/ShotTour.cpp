@@ -50,6 +50,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -317,15 +318,28 @@ void ShootBrowserRestore(TMainForm& form) {
     window->close();
 }
 
-// Answers every question with Yes while the tour drives a window that asks.
+// Answers every question with Yes while the tour drives a window that asks. With a name, a
+// question is first shown as the real box and shot under that name.
 class YesSink final : public MessageSink {
 public:
-    YesSink() : previous_(InstallMessageSink(this)) {}
+    explicit YesSink(QString questionShot = {})
+        : previous_(InstallMessageSink(this)), questionShot_(std::move(questionShot)) {}
     ~YesSink() override { InstallMessageSink(previous_); }
     bool message(Kind, const QString&, const QString&) override { return true; }
+    bool ask(const QString& caption, const QString& text, DefaultAnswer answer) override {
+        if (questionShot_.isEmpty() || !previous_) return true;
+        QTimer::singleShot(900, [name = questionShot_] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            Shot(name, box);
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+        });
+        return previous_->ask(caption, text, answer);
+    }
 
 private:
     MessageSink* previous_;
+    QString questionShot_;
 };
 
 bool WriteRandomFile(const QString& path, int mib) {
@@ -364,7 +378,7 @@ void ShootFileTool(TMainForm& form, const char* itemName, const QString& file,
         w->grab().save(out);
         std::printf("%s\n", qPrintable(out));
     });
-    YesSink yes;
+    YesSink yes(name + QStringLiteral("-question"));
     w->btnStart->click();
     QElapsedTimer waited;
     waited.start();

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
 
 int Shred(const QStringList& args) {
@@ -13,6 +15,8 @@ int Shred(const QStringList& args) {
     const QFileInfo info(file);
     if (!info.isFile() && !info.isSymLink()) return CliFail(QStringLiteral("文件不存在！"));
     if (const Status readOnly = ClearReadOnly(file); !readOnly) return CliFail(readOnly.message());
+    if (const QString links = ShredLinkWarning(file); !links.isEmpty())
+        std::fprintf(stderr, "pxa-cli: 警告：%s：%s\n", qUtf8Printable(file), qUtf8Printable(links));
     ShredJob job;
     job.file = file;
     job.renameTarget = ShredRenameTarget(file);

@@ -45,6 +45,8 @@ int Split(const QStringList& args) {
     if (!outcome.status) return CliFail(outcome.status.message());
     CliOut() << outcome.piecesWritten << " pieces in " << job.outputFolder << '\n'
              << "join: sh " << job.outputFolder + ShellScriptName(job.baseName) << '\n';
+    if (outcome.joinTarget != job.baseName)
+        CliOut() << "joins into " << outcome.joinTarget << ", as the first piece has the file's name\n";
     return 0;
 }
 

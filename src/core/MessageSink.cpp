@@ -44,8 +44,8 @@ void ShowError(const QString& msg) {
 void ShowWarning(const QString& msg) {
     current->message(MessageSink::Kind::Warning, tr("警告"), msg);
 }
-bool AskYesNo(const QString& msg) {
-    return current->message(MessageSink::Kind::Question, tr("确认"), msg);
+bool AskYesNo(const QString& msg, DefaultAnswer answer) {
+    return current->ask(tr("确认"), msg, answer);
 }
 
 void ShowErrorAndEnd(const QString& msg) {

@@ -7,12 +7,21 @@
 
 #include <QString>
 
+// The answer a question's Enter key gives.
+enum class DefaultAnswer { Yes, No };
+
 class MessageSink {
 public:
     enum class Kind { Info, Error, Warning, Question };
     virtual ~MessageSink() = default;
     // Shows `text` under `caption`. For Kind::Question the result is true for Yes.
     virtual bool message(Kind kind, const QString& caption, const QString& text) = 0;
+    // A question whose default button is `answer`. A sink without buttons takes it as any
+    // question.
+    virtual bool ask(const QString& caption, const QString& text, DefaultAnswer answer) {
+        (void)answer;
+        return message(Kind::Question, caption, text);
+    }
 };
 
 // The installed sink, never null (a stderr printer until something else is installed).
@@ -25,7 +34,9 @@ MessageSink* InstallMessageSink(MessageSink* sink);
 void ShowInfo(const QString& msg);
 void ShowError(const QString& msg);
 void ShowWarning(const QString& msg);
-bool AskYesNo(const QString& msg);
+// No as the default suits a step that cannot be undone: an Enter meant for something else
+// does not take it.
+bool AskYesNo(const QString& msg, DefaultAnswer answer = DefaultAnswer::Yes);
 
 // For a broken installation found while the program runs (a data file a window needs cannot
 // be read): the error box, then the program ends once control is back in its event loop.

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,8 +95,8 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
     PB = NewJobProgressBar(SB);
 
     LayOutPagesWindow(this, PageControl1, btnClose, SB);
-    // The warning needs five lines in the program font; the classic 260 pixels cut it off.
-    setClientSize(335, 300);
+    // The warning takes five lines in the program font, more than the classic 260 pixels hold.
+    KeepFittedHeight(this, 335, 260, {Label1, Label2});
 
     connect(btnOpenFile, &QToolButton::clicked, this, &TFileClrForm::btnOpenFileClick);
     connect(btnStart, &QPushButton::clicked, this, &TFileClrForm::btnStartClick);
@@ -135,7 +136,13 @@ void TFileClrForm::btnStartClick() {
         ShowInfo(tr("请先选择要彻底删除的文件！"));
         return;
     }
-    if (!AskYesNo(tr("文件彻底删除后将不能被恢复，是否继续？"))) return;
+    // The question names the file, and No is its default: an Enter meant for something else
+    // must not destroy a file.
+    QString question = tr("要彻底删除的文件：\r\n%1\r\n\r\n").arg(QDir::toNativeSeparators(file));
+    if (const QString links = ShredLinkWarning(file); !links.isEmpty())
+        question += links + QStringLiteral("\r\n");
+    question += tr("文件彻底删除后将不能被恢复，是否继续？");
+    if (!AskYesNo(question, DefaultAnswer::No)) return;
     if (!OkOrShowError(ClearReadOnly(file))) return;
     ShredJob job;
     job.file = file;

@@ -22,8 +22,8 @@
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("FileShred", text);
+QString tr(const char* text, const char* disambiguation = nullptr, int n = -1) {
+    return QCoreApplication::translate("FileShred", text, disambiguation, n);
 }
 
 QString Reason(int error) {
@@ -88,6 +88,15 @@ Status ClearReadOnly(const QString& filePath) {
     return Status();
 }
 
+QString ShredLinkWarning(const QString& filePath) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(filePath).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_nlink < 2)
+        return {};
+    return tr("此文件还有 %n 个其他文件名（硬链接），它们的内容也会被清零，但不会被删除。", nullptr,
+              int(info.st_nlink - 1));
+}
+
 bool ShredderVerbAvailable() {
 #ifdef PXA_HAVE_FILEVERBS
     return true;
@@ -148,43 +157,74 @@ ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
     if (flags >= 0 && !direct) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     const qint64 length = info.st_size;
+    const auto stopDirect = [&] {
+        direct = false;
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    };
+    qint64 reported = 0;
+    const auto report = [&](qint64 done) {
+        if (done <= reported) return;
+        reported = done;
+        if (progress) progress(done, length);
+    };
     iovec blocks[BlocksPerCall];
     for (iovec& block : blocks) block = {const_cast<char*>(zeros), size_t(BlockSize)};
+    // Only the stretches that hold data are overwritten: a hole has no old contents, and
+    // filling it would take disk space the file never had (a sparse image of 100 GB with a few
+    // MB in it would fill the disk and end the job before the delete).
+    bool seekable = true;
     qint64 offset = 0;
     while (offset < length) {
-        const qint64 left = length - offset;
-        // Direct writes take whole blocks only: the short tail goes through the cache.
-        if (direct && left < BlocksPerCall * BlockSize && left % BlockSize != 0) {
-            direct = false;
-            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        }
-        int count = int(std::min<qint64>(BlocksPerCall, (left + BlockSize - 1) / BlockSize));
-        // The last block covers only what is left of the file.
-        blocks[count - 1].iov_len = size_t(std::min(BlockSize, left - (count - 1) * BlockSize));
-        qint64 want = (count - 1) * BlockSize + qint64(blocks[count - 1].iov_len);
-        ssize_t written = 0;
-        if (faults.writeFailAfter >= 0 && zeroedForFault + want > faults.writeFailAfter) {
-            written = -1;
-            errno = EIO;
-        } else {
-            written = ::pwritev(fd, blocks, count, offset);
-            if (written < 0 && errno == EINVAL && direct) {
-                direct = false;  // refused by the device after all
-                ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-                written = ::pwritev(fd, blocks, count, offset);
+        qint64 end = length;
+        if (seekable) {
+            const off_t data = ::lseek(fd, offset, SEEK_DATA);
+            if (data < 0 && errno == ENXIO) break;  // only a hole is left
+            if (data < 0) {
+                seekable = false;  // the file system cannot tell: everything is data
+            } else {
+                offset = std::min<qint64>(data, length);
+                const off_t hole = ::lseek(fd, offset, SEEK_HOLE);
+                end = hole < 0 ? length : std::min<qint64>(hole, length);
+                report(offset);
             }
         }
-        blocks[count - 1].iov_len = size_t(BlockSize);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return fail(tr("写入文件 %1 失败，文件没有删除：%2").arg(job.file, Reason(errno)));
+        while (offset < end) {
+            const qint64 left = end - offset;
+            // Direct writes take whole blocks only: a short or unaligned stretch goes through
+            // the cache.
+            if (direct && (offset % BlockSize != 0 ||
+                           (left < BlocksPerCall * BlockSize && left % BlockSize != 0)))
+                stopDirect();
+            const int count =
+                int(std::min<qint64>(BlocksPerCall, (left + BlockSize - 1) / BlockSize));
+            // The last block covers only what is left of the stretch.
+            blocks[count - 1].iov_len =
+                size_t(std::min(BlockSize, left - (count - 1) * BlockSize));
+            const qint64 want = (count - 1) * BlockSize + qint64(blocks[count - 1].iov_len);
+            ssize_t written = 0;
+            if (faults.writeFailAfter >= 0 && zeroedForFault + want > faults.writeFailAfter) {
+                written = -1;
+                errno = EIO;
+            } else {
+                written = ::pwritev(fd, blocks, count, offset);
+                if (written < 0 && errno == EINVAL && direct) {
+                    stopDirect();  // refused by the device after all
+                    written = ::pwritev(fd, blocks, count, offset);
+                }
+            }
+            blocks[count - 1].iov_len = size_t(BlockSize);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return fail(tr("写入文件 %1 失败，文件没有删除：%2").arg(job.file, Reason(errno)));
+            }
+            if (written == 0)
+                return fail(tr("写入文件 %1 失败，文件没有删除：%2").arg(job.file, Reason(EIO)));
+            offset += written;
+            zeroedForFault += written;
+            report(offset);
         }
-        if (written == 0)
-            return fail(tr("写入文件 %1 失败，文件没有删除：%2").arg(job.file, Reason(EIO)));
-        offset += written;
-        zeroedForFault += written;
-        if (progress) progress(offset, length);
     }
+    report(length);
     if (faults.syncFails || ::fdatasync(fd) != 0)
         return fail(tr("无法把文件 %1 的数据写入磁盘，文件没有删除：%2")
                         .arg(job.file, Reason(faults.syncFails ? EIO : errno)));

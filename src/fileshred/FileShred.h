@@ -22,6 +22,10 @@ QString ShredRenameTarget(const QString& filePath);
 // platform); the other permission bits stay.
 Status ClearReadOnly(const QString& filePath);
 
+// What to tell before shredding a file whose data has other names too (hard links): the
+// zeros reach them, and they stay. Empty when the file has no other name.
+QString ShredLinkWarning(const QString& filePath);
+
 struct ShredJob {
     QString file;
     QString renameTarget;  // empty: deleted under its own name
@@ -36,10 +40,10 @@ struct ShredOutcome {
 // Bytes zeroed of the whole length; called from the thread doing the work.
 using ShredProgress = std::function<void(qint64 done, qint64 total)>;
 
-// Zeroes, syncs, renames and deletes. Symbolic links and anything but a regular file are
-// refused untouched. A file that another program holds locked is refused untouched. When the
-// rename fails (the name was taken meanwhile, the file system refuses), the file is deleted
-// under its own name.
+// Zeroes the stretches that hold data (holes of a sparse file stay holes), syncs, renames
+// and deletes. Symbolic links and anything but a regular file are refused untouched. A file
+// that another program holds locked is refused untouched. When the rename fails (the name
+// was taken meanwhile, the file system refuses), the file is deleted under its own name.
 ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress = {});
 
 // The file-manager action "用文件删除助手彻底删除(&D)", which starts this program with "/FileClr"

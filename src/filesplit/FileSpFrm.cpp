@@ -36,6 +36,8 @@
 namespace {
 
 const QString SlotName = QStringLiteral("TFileSpForm");
+constexpr int ClientWidth = 335;
+constexpr int ClassicHeight = 260;
 
 QString VerbCaption() {
     return QCoreApplication::translate("TFileSpForm", "用文件分割助手分割(&S)");
@@ -115,7 +117,9 @@ TFileSpForm::TFileSpForm(QWidget* owner) : TBaseForm(owner) {
     PB = NewJobProgressBar(SB);
 
     LayOutPagesWindow(this, PageControl1, btnClose, SB);
-    setClientSize(335, 260);
+    // The classic 260 pixels are less than the rows take in the program font and a skin's
+    // padding; a window held below that squeezes the edits until they cut off their text.
+    KeepFittedHeight(this, ClientWidth, ClassicHeight, {lblPath});
 
     connect(btnOpenFile, &QToolButton::clicked, this, &TFileSpForm::btnOpenFileClick);
     connect(btnStart, &QPushButton::clicked, this, &TFileSpForm::btnStartClick);
@@ -147,6 +151,7 @@ void TFileSpForm::setFileName(const QString& file) {
     fileSize_ = std::max<qint64>(GetFileSize64(file), 0);
     edtOriSize->setText(FormatFileSize(fileSize_));
     lblPath->setText(SplitOutputFolder(file));
+    FitHeight(this, ClientWidth, ClassicHeight, {lblPath});  // a long folder wraps
 }
 
 void TFileSpForm::btnOpenFileClick() {
@@ -243,10 +248,14 @@ void TFileSpForm::workerDone() {
     worker_ = nullptr;
     worker->wait();
     const SplitOutcome outcome = worker->outcome();
+    const QString baseName = worker->job().baseName;
     delete worker;
     setBusy(false);
     if (outcome.status.ok()) {
         SB->showMessage(tr("文件分割完毕！"));
+        if (outcome.joinTarget != baseName)
+            ShowInfo(tr("第一个分割文件与原文件同名，连接后的文件将命名为“%1”。")
+                         .arg(outcome.joinTarget));
     } else {
         SB->showMessage(tr("文件分割失败！"));
         ShowError(outcome.status.message());

@@ -1,6 +1,5 @@
 #include "FileSplit.h"
 
-#include "core/AtomicFile.h"
 #include "core/Utils.h"
 #ifdef PXA_HAVE_FILEVERBS
 #include "fileverbs/FileVerbs.h"
@@ -10,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStringEncoder>
 
@@ -38,6 +38,17 @@ constexpr qint64 BufferSize = qint64(1) << 20;
 
 std::atomic<qint64> faultAfter{-1};
 std::atomic<qint64> faultWritten{0};
+
+// Under the test seam: ENOSPC once its limit is reached, else 0 with `step` cut to what may
+// still be written.
+int FaultBefore(qint64* step) {
+    const qint64 limit = faultAfter.load();
+    if (limit < 0) return 0;
+    const qint64 left = limit - faultWritten.load();
+    if (left <= 0) return ENOSPC;
+    *step = std::min(*step, left);
+    return 0;
+}
 
 // Where a name's extension begins, or -1: the last "." that is not the name's first character.
 qsizetype ExtensionDot(const QString& name) {
@@ -96,12 +107,7 @@ public:
             pos = data;
             while (pos < hole) {
                 qint64 step = std::min(ChunkSize, hole - pos);
-                const qint64 limit = faultAfter.load();
-                if (limit >= 0) {
-                    const qint64 left = limit - faultWritten.load();
-                    if (left <= 0) return ENOSPC;
-                    step = std::min(step, left);
-                }
+                if (const int error = FaultBefore(&step)) return error;
                 qint64 moved = 0;
                 const int error = move(out, pos, pos - offset, step, &moved, readSide);
                 if (error) return error;
@@ -173,6 +179,55 @@ QString ShellQuoted(const QString& text) {
     return u'\'' + quoted + u'\'';
 }
 
+// Whether `name` is also the name of a piece or a script of the split of `baseName`.
+bool NamesAnOutput(const QString& name, const QString& baseName, qint64 pieces) {
+    if (SameFileName(name, BatchScriptName(baseName)) ||
+        SameFileName(name, ShellScriptName(baseName)))
+        return true;
+    for (qint64 i = 1; i <= pieces; ++i)
+        if (SameFileName(name, PieceName(baseName, i))) return true;
+    return false;
+}
+
+// Replaces the script `path` through a new file beside it and a rename, so that a failure
+// leaves no half-written script. `mode` before the umask, as for any new file. Not forced to
+// the disk: see SplitFile.
+Status WriteScript(const QString& path, const QByteArray& bytes, mode_t mode) {
+    const auto failed = [&](int error) {
+        return Failure{tr("无法保存文件 %1：%2").arg(path, Reason(error))};
+    };
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp;
+    int raw = -1;
+    for (int attempt = 0; raw < 0; ++attempt) {
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        raw = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (raw < 0 && (errno != EEXIST || attempt == 20)) return failed(errno);
+    }
+    Fd out(raw);
+    int error = 0;
+    for (qint64 done = 0; !error && done < bytes.size();) {
+        qint64 step = bytes.size() - done;
+        error = FaultBefore(&step);
+        if (error) break;
+        const ssize_t n = ::write(out.get(), bytes.constData() + done, size_t(step));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n > 0) {
+            done += n;
+            faultWritten += n;
+        }
+    }
+    if (!error) error = out.close();
+    if (!error && ::rename(temp.constData(), target.constData()) != 0) error = errno;
+    if (error) {
+        out.close();
+        ::unlink(temp.constData());
+        return failed(error);
+    }
+    return Status();
+}
+
 // Detached workers, waited for before the program ends.
 QMutex detachedLock;
 QSet<SPThread*> detached;
@@ -204,6 +259,23 @@ qint64 PieceCount(qint64 fileSize, qint64 pieceSize) {
     return fileSize / pieceSize + (fileSize % pieceSize ? 1 : 0);
 }
 
+bool SameFileName(const QString& a, const QString& b) {
+    const auto onWindows = [](QString name) {
+        while (name.endsWith(u'.') || name.endsWith(u' ')) name.chop(1);
+        return name;
+    };
+    return onWindows(a).compare(onWindows(b), Qt::CaseInsensitive) == 0;
+}
+
+QString JoinTargetName(const QString& baseName, qint64 pieces) {
+    if (!NamesAnOutput(baseName, baseName, pieces)) return baseName;
+    // Only a name whose extension is a piece number clashes. With "_joined" in its stem it is
+    // no piece's name (those keep the stem), and it does not end as the scripts do.
+    const qsizetype dot = ExtensionDot(baseName);
+    if (dot < 0) return baseName + QStringLiteral("_joined");
+    return baseName.left(dot) + QStringLiteral("_joined") + baseName.mid(dot);
+}
+
 QString BatchScriptName(const QString& baseName) {
     return baseName + QStringLiteral(".bat");
 }
@@ -223,8 +295,8 @@ Result<QByteArray> BatchJoinScript(const QString& baseName, qint64 pieces) {
     QString names;
     for (qint64 i = 1; i <= pieces; ++i)
         names = AppendWithSep(names, u'"' + PieceName(baseName, i) + u'"', QStringLiteral("+"));
-    QString line = QStringLiteral("copy /b ") + names + QStringLiteral(" \"") + baseName +
-                         u'"';
+    QString line = QStringLiteral("copy /b ") + names + QStringLiteral(" \"") +
+                   JoinTargetName(baseName, pieces) + u'"';
     // The command interpreter expands %NAME% even inside quotes; %% is a plain %.
     line.replace(u'%', QStringLiteral("%%"));
     QStringEncoder gbk("GBK");
@@ -261,7 +333,7 @@ QByteArray ShellJoinScript(const QString& baseName, qint64 pieces) {
             text += u' ' + ShellQuoted(PieceName(baseName, i));
         text += QStringLiteral(" || exit 1\n");
     }
-    text += QStringLiteral("} > %1\n").arg(ShellQuoted(baseName));
+    text += QStringLiteral("} > %1\n").arg(ShellQuoted(JoinTargetName(baseName, pieces)));
     return text.toUtf8();
 }
 
@@ -348,17 +420,16 @@ SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop,
     }
 
     // The shell script first: it can name every file, the batch file perhaps not.
-    QString why;
-    const QString shellPath = job.outputFolder + ShellScriptName(job.baseName);
-    if (!WriteFileAtomically(shellPath, ShellJoinScript(job.baseName, pieces), &why))
-        return fail(why);
-    QFile::setPermissions(shellPath, QFile::permissions(shellPath) | QFile::ExeOwner |
-                                         QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther);
+    const Status shell = WriteScript(job.outputFolder + ShellScriptName(job.baseName),
+                                     ShellJoinScript(job.baseName, pieces), 0777);
+    if (!shell) return fail(shell.message());
     const Result<QByteArray> batch = BatchJoinScript(job.baseName, pieces);
     if (!batch)
         return fail(batch.message() + tr("可以用 %1 连接分割后的文件。").arg(ShellScriptName(job.baseName)));
-    if (!WriteFileAtomically(job.outputFolder + BatchScriptName(job.baseName), *batch, &why))
-        return fail(why);
+    const Status written =
+        WriteScript(job.outputFolder + BatchScriptName(job.baseName), *batch, 0666);
+    if (!written) return fail(written.message());
+    outcome.joinTarget = JoinTargetName(job.baseName, pieces);
     return outcome;
 }
 

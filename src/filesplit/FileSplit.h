@@ -31,6 +31,15 @@ QString PieceName(const QString& baseName, qint64 number);
 // an exact multiple gives no empty piece).
 qint64 PieceCount(qint64 fileSize, qint64 pieceSize);
 
+// The file the scripts join the pieces into: the base name, unless that names one of the
+// pieces or scripts as well (a file that is itself a numbered piece, "backup.7z.001", whose
+// first piece is "backup.7z.001" again), where joining would overwrite a piece before reading
+// it. Then "_joined" goes before the extension: "backup.7z_joined.001".
+QString JoinTargetName(const QString& baseName, qint64 pieces);
+// Whether two names in one folder name the same file on Windows, where case does not count
+// and trailing dots and blanks are dropped; names that are equal here are equal there too.
+bool SameFileName(const QString& a, const QString& b);
+
 // The batch file "baseName.bat": one line without a line end,
 //   copy /b "movie.001"+"movie.002" "movie.avi"
 // in GBK, what the command interpreter of a Chinese Windows reads. A failure when a name has
@@ -53,6 +62,7 @@ struct SplitOutcome {
     Status status;            // a failure names what could not be read or written, and why
     qint64 piecesWritten = 0;  // complete pieces on disk
     bool stopped = false;      // stopped on request after a piece; no scripts written
+    QString joinTarget;        // the name the scripts join into (see JoinTargetName)
 };
 
 // Bytes done of the whole file; called from the thread doing the work.
@@ -60,7 +70,8 @@ using SplitProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Writes every piece, then both scripts (each atomically). `stop`, when set, ends the work
 // after the piece being written. A piece that fails is removed, so no half-written piece is
-// left; pieces written before it stay, and no script is written.
+// left; pieces written before it stay, and no script is written. Nothing is forced to the
+// disk: the source is never changed, so a crash loses nothing that is not still there.
 SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop = nullptr,
                        const SplitProgress& progress = {});
 
@@ -70,8 +81,8 @@ SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop = nullp
 bool SplitterVerbAvailable();
 bool RegisterSplitterVerb(bool queryOnly, bool enable);
 
-// Test seam: when n >= 0, writing pieces fails with "no space left" once n bytes of pieces
-// have been written in the process (counted across calls). -1 switches it off.
+// Test seam: when n >= 0, writing fails with "no space left" once n bytes of pieces and
+// scripts have been written in the process (counted across calls). -1 switches it off.
 void SetSplitWriteFaultForTests(qint64 failAfterBytes);
 
 // The splitter's worker thread. Progress and the end come as signals, which reach a window

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <algorithm>
+
 QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
@@ -49,6 +51,60 @@ void LayOutPagesWindow(QWidget* window, QTabWidget* pages, QPushButton* close,
     layout->setSpacing(0);
     layout->addLayout(body, 1);
     layout->addWidget(statusBar);
+}
+
+void FitHeight(QWidget* window, int width, int classic, const QList<const QLabel*>& wrapped) {
+    window->ensurePolished();
+    const QLayout* rows = window->layout();
+    int height = classic;
+    if (rows)
+        height = std::max({height, rows->totalMinimumSize().height(),
+                           rows->totalSizeHint().height()});
+    // The layout's hints count a wrapped label at a width of its own choosing.
+    if (window->isVisible()) {
+        int extra = 0;
+        for (const QLabel* label : wrapped)
+            extra += label->heightForWidth(label->width()) - label->height();
+        height = std::max(height, window->height() + extra);
+    }
+    window->setFixedSize(width, height);
+}
+
+namespace {
+
+class HeightKeeper final : public QObject {
+public:
+    HeightKeeper(QWidget* window, int width, int classic, QList<const QLabel*> wrapped)
+        : QObject(window), window_(window), width_(width), classic_(classic),
+          wrapped_(std::move(wrapped)) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) return false;
+        if (event->type() == QEvent::Show) {
+            fit();
+        } else if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+            // The children take a new skin after the window.
+            QMetaObject::invokeMethod(this, &HeightKeeper::fit, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    void fit() { FitHeight(window_, width_, classic_, wrapped_); }
+
+private:
+    QWidget* window_;
+    int width_;
+    int classic_;
+    QList<const QLabel*> wrapped_;
+};
+
+}  // namespace
+
+void KeepFittedHeight(QWidget* window, int width, int classic,
+                      const QList<const QLabel*>& wrapped) {
+    (new HeightKeeper(window, width, classic, wrapped))->fit();
 }
 
 VerbSettingsPage AddVerbSettingsPage(QTabWidget* pages, const QString& tickText,

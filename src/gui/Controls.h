@@ -38,6 +38,15 @@ QProgressBar* NewJobProgressBar(QStatusBar* statusBar);
 void LayOutPagesWindow(QWidget* window, QTabWidget* pages, QPushButton* close,
                        QStatusBar* statusBar);
 
+// Fixes `window` at `width` and the height that shows every row whole: at least `classic`
+// pixels, the layout's minimum and preferred heights, and, once the window is laid out, the
+// lines its `wrapped` labels need at the width they have. Call it again when such a label's
+// text changes.
+void FitHeight(QWidget* window, int width, int classic, const QList<const QLabel*>& wrapped);
+// FitHeight now, and again whenever the window is shown and after a skin or font change.
+void KeepFittedHeight(QWidget* window, int width, int classic,
+                      const QList<const QLabel*>& wrapped);
+
 // The "设置" page of a file tool, added to `pages`: the tick that puts the tool's command into
 // the file manager's menu (cbAssoc), a picture of that menu with the command between "打开"
 // and "属性" (Image1), and the OK and About buttons, named as the window names them.

@@ -16,8 +16,15 @@ bool GuiMessageSink::message(Kind kind, const QString& caption, const QString& t
             QMessageBox::warning(owner, caption, text);
             return true;
         case Kind::Question:
-            return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                         QMessageBox::Yes) == QMessageBox::Yes;
+            return ask(caption, text, DefaultAnswer::Yes);
     }
     return false;
+}
+
+bool GuiMessageSink::ask(const QString& caption, const QString& text, DefaultAnswer answer) {
+    return QMessageBox::question(QApplication::activeWindow(), caption, text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 answer == DefaultAnswer::Yes ? QMessageBox::Yes
+                                                              : QMessageBox::No) ==
+           QMessageBox::Yes;
 }

@@ -6,4 +6,5 @@
 class GuiMessageSink final : public MessageSink {
 public:
     bool message(Kind kind, const QString& caption, const QString& text) override;
+    bool ask(const QString& caption, const QString& text, DefaultAnswer answer) override;
 };

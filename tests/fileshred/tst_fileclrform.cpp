@@ -6,11 +6,15 @@
 #include "fileshred/FileShred.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/FileDialogs.h"
+#include "gui/GuiMessageSink.h"
+#include "support/Skins.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -18,11 +22,17 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <unistd.h>
+
 void RegisterFileShred(FeatureRegistry& registry);
 
 namespace {
-const QString Confirm = QStringLiteral("文件彻底删除后将不能被恢复，是否继续？");
+// The confirmation names the file; `links` is the line on other names, when there are some.
+QString Confirm(const QString& file, const QString& links = {}) {
+    return QStringLiteral("要彻底删除的文件：\r\n%1\r\n\r\n%2文件彻底删除后将不能被恢复，是否继续？")
+        .arg(file, links.isEmpty() ? QString() : links + QStringLiteral("\r\n"));
 }
+}  // namespace
 
 class TestFileClrForm : public QObject {
     Q_OBJECT
@@ -42,10 +52,16 @@ private slots:
         QCOMPARE(recorder.texts(), (QStringList{"请先选择要彻底删除的文件！", "请先选择要彻底删除的文件！"}));
     }
 
+    // The question names the file and, for a file with a second name, warns that the other
+    // name keeps the zeros; No is its default.
     void declined() {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("secret.txt"));
         QVERIFY(WriteFile(file, "secret"));
+        QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("shortcut"))));  // no second name
+        QCOMPARE(::link(QFile::encodeName(file).constData(),
+                        QFile::encodeName(dir.filePath(QStringLiteral("copy.txt"))).constData()),
+                 0);
         SetOpenFileChooserForTests([&](const OpenFileRequest&) { return file; });
         MessageRecorder recorder;
         recorder.answers = {false};
@@ -53,7 +69,38 @@ private slots:
         form.btnOpenFile->click();
         QCOMPARE(form.fileSize(), 6);
         form.btnStart->click();
-        QCOMPARE(recorder.texts(), QStringList{Confirm});
+        QCOMPARE(recorder.texts(),
+                 QStringList{Confirm(file, QStringLiteral("此文件还有 1 个其他文件名（硬链接），"
+                                                          "它们的内容也会被清零，但不会被删除。"))});
+        QCOMPARE(recorder.entries[0].kind, MessageSink::Kind::Question);
+        QCOMPARE(recorder.entries[0].defaultAnswer, DefaultAnswer::No);
+        QVERIFY(!form.busy());
+        QCOMPARE(ReadFile(file), "secret");
+    }
+
+    // The real question box: Enter answers No, and the file stays.
+    void enterKeepsTheFile() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("secret.txt"));
+        QVERIFY(WriteFile(file, "secret"));
+        GuiMessageSink boxes;
+        MessageSink* previous = InstallMessageSink(&boxes);
+        TFileClrForm form;
+        form.setFileName(file);
+        form.show();
+        QString text;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            poll.stop();
+            text = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
+        form.btnStart->click();
+        InstallMessageSink(previous);
+        QCOMPARE(text, Confirm(file));
         QVERIFY(!form.busy());
         QCOMPARE(ReadFile(file), "secret");
     }
@@ -72,7 +119,7 @@ private slots:
         QVERIFY(!form.Panel1->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 30000);
         QCOMPARE(form.SB->currentMessage(), QStringLiteral("文件彻底删除完毕！"));
-        QCOMPARE(recorder.texts(), QStringList{Confirm});
+        QCOMPARE(recorder.texts(), QStringList{Confirm(file)});
         QVERIFY(form.PB->isHidden());
         QVERIFY(form.btnStart->isEnabled() && form.Panel1->isEnabled());
         QVERIFY(QDir(dir.path()).isEmpty());
@@ -132,7 +179,21 @@ private slots:
         form->close();  // frees the window
         WaitForDetachedShreds();
         QVERIFY(QDir(dir.path()).isEmpty());
-        QCOMPARE(recorder.texts(), QStringList{Confirm});
+        QCOMPARE(recorder.texts(), QStringList{Confirm(file)});
+    }
+
+    // In every skin the file's edit and both texts have the height they need.
+    void rowsFit_data() { AddSkinRows(); }
+    void rowsFit() {
+        QFETCH(QString, styleSheet);
+        AppliedSkin skin(styleSheet);
+        TFileClrForm form;
+        form.setFileName(QStringLiteral("/home/用户/下载/旅行录像 gjpqy.avi"));
+        form.show();
+        QVERIFY(form.edtFileName->height() >= form.edtFileName->minimumSizeHint().height());
+        for (const QLabel* label : {form.Label1, form.Label2})
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(label->objectName()));
     }
 
     void registration() {

@@ -8,10 +8,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +39,38 @@ QString Witness(const QTemporaryDir& other, const QString& file) {
     if (::link(QFile::encodeName(file).constData(), QFile::encodeName(witness).constData()) != 0)
         return {};
     return witness;
+}
+
+constexpr qint64 MB = 1048576;
+
+// A file of `size` bytes that holds data (the pattern) only at `stretches` (offset, length).
+bool MakeSparse(const QString& path, qint64 size, const QList<std::pair<qint64, qint64>>& stretches) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::ftruncate(fd, size) == 0;
+    for (const auto& [offset, length] : stretches) {
+        const QByteArray data = Pattern(length);
+        ok = ok && ::pwrite(fd, data.constData(), size_t(length), offset) == length;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// Allocated 512-byte blocks.
+qint64 Blocks(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_blocks) : -1;
+}
+
+struct CliRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+CliRun Cli(const QStringList& args) {
+    QProcess cli;
+    cli.start(QStringLiteral(PXA_CLI), args);
+    if (!cli.waitForFinished(120000) || cli.exitStatus() != QProcess::NormalExit) return {};
+    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardError())};
 }
 
 }  // namespace
@@ -117,6 +153,94 @@ private slots:
         for (const QString& name : present) QCOMPARE(ReadFile(dir.filePath(name)), "keep");
         // Every byte of the data became zero, and the length stayed.
         QCOMPARE(ReadFile(witness), QByteArray(size, '\0'));
+    }
+
+    // Only the stretches that hold data are overwritten: the holes of a sparse file take no
+    // disk space at any time during the job, and every byte of data becomes zero.
+    void sparseFile() {
+        QTemporaryDir dir;
+        QTemporaryDir other;
+        const QString file = dir.filePath(QStringLiteral("disk.img"));
+        const qint64 size = 64 * MB + 100;
+        QVERIFY(MakeSparse(file, size, {{32 * MB, 4096}, {size - 100, 100}}));
+        const QString witness = Witness(other, file);
+        QVERIFY(!witness.isEmpty());
+        const qint64 before = Blocks(witness);
+        if (before >= size / 512) QSKIP("this file system keeps no holes");
+
+        qint64 most = before;
+        qint64 lastDone = 0;
+        const ShredOutcome outcome = ShredFile({file, ShredRenameTarget(file)}, [&](qint64 done, qint64) {
+            most = std::max(most, Blocks(witness));
+            QVERIFY(done > lastDone);
+            lastDone = done;
+        });
+        QVERIFY2(outcome.status.ok(), qPrintable(outcome.status.message()));
+        QVERIFY(outcome.deleted);
+        QCOMPARE(lastDone, size);
+        QCOMPARE(most, before);
+        QCOMPARE(Blocks(witness), before);
+        QVERIFY(ReadFile(witness) == QByteArray(size, '\0'));
+    }
+
+    // Other names of the file keep the zeroed data: the warning says how many there are.
+    void linkWarning() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("secret.txt"));
+        QVERIFY(WriteFile(file, "secret"));
+        QCOMPARE(ShredLinkWarning(file), QString());
+        for (int names = 2; names <= 3; ++names) {
+            const QString other = dir.filePath(QStringLiteral("name%1").arg(names));
+            QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+            QCOMPARE(ShredLinkWarning(file),
+                     QStringLiteral("此文件还有 %1 个其他文件名（硬链接），它们的内容也会被清零，但不会被删除。")
+                         .arg(names - 1));
+        }
+        QCOMPARE(ShredLinkWarning(dir.path()), QString());
+    }
+
+    // pxa-cli shred on a sparse file with a second name: the warning, the holes left alone,
+    // the data zeroed, the file's own name gone.
+    void cliShredsSparseFile() {
+        QTemporaryDir dir;
+        QTemporaryDir other;
+        const QString file = dir.filePath(QStringLiteral("disk.img"));
+        const qint64 size = 64 * MB;
+        QVERIFY(MakeSparse(file, size, {{MB, 4096}}));
+        const QString witness = Witness(other, file);
+        const qint64 before = Blocks(witness);
+        if (before >= size / 512) QSKIP("this file system keeps no holes");
+        const CliRun run = Cli({QStringLiteral("shred"), file});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.errors,
+                 QStringLiteral("pxa-cli: 警告：%1：此文件还有 1 个其他文件名（硬链接），它们的内容也会被清零，但不会被删除。\n")
+                     .arg(file));
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(QDir(dir.path()).isEmpty());
+        QCOMPARE(Blocks(witness), before);
+        QVERIFY(ReadFile(witness) == QByteArray(size, '\0'));
+    }
+
+    // A sparse file far longer than the free space of its file system (a tmpfs of 8 MB, made
+    // where the test runs as root): shredded and deleted, the space free again.
+    void cliSparseFileLongerThanTheDisk() {
+        if (::geteuid() != 0) QSKIP("mounting a small file system needs root");
+        QTemporaryDir mountPoint;
+        const QByteArray point = QFile::encodeName(mountPoint.path());
+        if (::mount("tmpfs", point.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m") != 0)
+            QSKIP("no tmpfs can be mounted here");
+        struct Unmount {
+            QByteArray point;
+            ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
+        } unmount{point};
+        const QString file = mountPoint.filePath(QStringLiteral("disk.img"));
+        QVERIFY(MakeSparse(file, 100 * MB, {{50 * MB, 4096}}));
+        const CliRun run = Cli({QStringLiteral("shred"), file});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY(QDir(mountPoint.path()).isEmpty());
+        struct statvfs space {};
+        QCOMPARE(::statvfs(point.constData(), &space), 0);
+        QCOMPARE(space.f_bfree, space.f_blocks);
     }
 
     void readOnlyFile() {

@@ -6,6 +6,7 @@
 #include "filesplit/FileSplit.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/FileDialogs.h"
+#include "support/Skins.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -133,6 +134,23 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("name/name.ext.bat"))));
     }
 
+    // The joined file cannot take the name of the first piece: the window says which it takes.
+    void pieceNamedFileThroughTheWindow() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("backup.7z.001"));
+        QVERIFY(WriteFile(file, QByteArray(2500, 'a')));
+        MessageRecorder recorder;
+        TFileSpForm form;
+        form.setFileName(file);
+        form.edtNewSize->setText(QStringLiteral("1"));
+        form.ComboBox1->setCurrentIndex(0);
+        form.btnStart->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 30000);
+        QCOMPARE(form.SB->currentMessage(), QStringLiteral("文件分割完毕！"));
+        QCOMPARE(recorder.texts(),
+                 QStringList{"第一个分割文件与原文件同名，连接后的文件将命名为“backup.7z_joined.001”。"});
+    }
+
     void failureIsReported() {
         QTemporaryDir dir;
         MessageRecorder recorder;
@@ -168,6 +186,31 @@ private slots:
         });
         QVERIFY(!ShowFileSplitter(nullptr, true, file));
         QCOMPARE(shown, file + u'|' + dir.filePath(QStringLiteral("name/")));
+    }
+
+    // In every skin the window is as tall as its rows need: no edit is squeezed until it cuts
+    // off the descenders and the bottom of Chinese characters, and the output folder has the
+    // lines it wraps to. Also with a long folder, and after the skin is taken away while the
+    // window is open (the plain style needs the most height).
+    void rowsFit_data() { AddSkinRows(); }
+    void rowsFit() {
+        QFETCH(QString, styleSheet);
+        AppliedSkin skin(styleSheet);
+        TFileSpForm form;
+        form.setFileName(QStringLiteral("/home/用户/下载/旅行录像 gjpqy.avi"));
+        form.show();
+        const auto fits = [&form] {
+            for (const QLineEdit* edit : {form.edtFileName, form.edtOriSize, form.edtNewSize})
+                if (edit->height() < edit->minimumSizeHint().height()) return false;
+            return form.width() == 335 &&
+                   form.lblPath->height() >= form.lblPath->heightForWidth(form.lblPath->width());
+        };
+        QVERIFY(fits());
+        form.setFileName(QStringLiteral("/home/用户/下载/2026年 夏天 全家 去 海边 旅行 时 拍 的 录像 "
+                                        "第一部分 到 第三部分/旅行录像 gjpqy.avi"));
+        QTRY_VERIFY(fits());
+        qApp->setStyleSheet(QString());
+        QTRY_VERIFY(fits());
     }
 
     void registration() {

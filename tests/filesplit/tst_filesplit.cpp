@@ -4,7 +4,6 @@
 // piece and no script.
 
 #include "filesplit/FileSplit.h"
-#include "core/AtomicFile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -112,6 +111,11 @@ private slots:
             << "README" << 2500LL << 1000LL << QList<qint64>{1000, 1000, 500}
             << R"(copy /b "README.001"+"README.002"+"README.003" "README")";
         // A % would start a variable of the command interpreter.
+        // The first piece has the file's own name: the joined file takes another one, or
+        // joining would cut that piece short before reading it.
+        QTest::newRow("a piece's own name")
+            << "backup.7z.001" << 2500LL << 1000LL << QList<qint64>{1000, 1000, 500}
+            << R"(copy /b "backup.7z.001"+"backup.7z.002"+"backup.7z.003" "backup.7z_joined.001")";
         QTest::newRow("quote, blanks and per cent")
             << "it's 50% done.txt" << 10LL << 4LL << QList<qint64>{4, 4, 2}
             << R"(copy /b "it's 50%% done.001"+"it's 50%% done.002"+"it's 50%% done.003" "it's 50%% done.txt")";
@@ -151,7 +155,61 @@ private slots:
 
         QVERIFY(QFile::remove(source));
         QCOMPARE(RunShellScript(job.outputFolder + ShellScriptName(job.baseName)), 0);
-        QVERIFY(ReadFile(job.outputFolder + job.baseName) == content);
+        QVERIFY(ReadFile(job.outputFolder + outcome.joinTarget) == content);
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            QCOMPARE(QFileInfo(job.outputFolder + PieceName(job.baseName, i + 1)).size(), sizes[i]);
+    }
+
+    // The joined file never has the name of a piece or a script, also as Windows compares
+    // names (case, trailing dots and blanks); nor does a script have a piece's name.
+    void joinTarget_data() {
+        QTest::addColumn<QString>("baseName");
+        QTest::addColumn<qint64>("pieces");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("usual") << "movie.avi" << 3LL << "movie.avi";
+        QTest::newRow("no extension") << "README" << 3LL << "README";
+        QTest::newRow("first piece") << "backup.7z.001" << 3LL << "backup.7z_joined.001";
+        QTest::newRow("last piece") << "backup.7z.003" << 3LL << "backup.7z_joined.003";
+        QTest::newRow("beyond the last piece") << "backup.7z.004" << 3LL << "backup.7z.004";
+        QTest::newRow("four digits") << "a.1000" << 1000LL << "a_joined.1000";
+        QTest::newRow("four digits, fewer pieces") << "a.1000" << 999LL << "a.1000";
+        QTest::newRow("not as pieces are numbered") << "photo.0001" << 3LL << "photo.0001";
+        QTest::newRow("trailing blank") << "x.001 " << 3LL << "x_joined.001 ";
+        QTest::newRow("script-like") << "x.bat" << 3LL << "x.bat";
+        QTest::newRow("hidden") << ".001" << 3LL << ".001";
+    }
+    void joinTarget() {
+        QFETCH(QString, baseName);
+        QFETCH(qint64, pieces);
+        QFETCH(QString, target);
+        QCOMPARE(JoinTargetName(baseName, pieces), target);
+        const QStringList scripts{BatchScriptName(baseName), ShellScriptName(baseName)};
+        for (const QString& script : scripts) QVERIFY(!SameFileName(target, script));
+        for (qint64 i = 1; i <= pieces; ++i) {
+            const QString piece = PieceName(baseName, i);
+            QVERIFY2(!SameFileName(target, piece), qPrintable(piece));
+            for (const QString& script : scripts) QVERIFY(!SameFileName(script, piece));
+        }
+        QVERIFY(ShellJoinScript(baseName, pieces).endsWith("} > '" + target.toUtf8() + "'\n"));
+    }
+
+    // What a user does: pxa-cli split, then the shell script, on a file that is itself the
+    // first piece of another split.
+    void cliSplitsAPieceNamedFile() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("backup.7z.001"));
+        const QByteArray content = RandomBytes(2500, 11);
+        QVERIFY(WriteFile(source, content));
+        QProcess cli;
+        cli.start(QStringLiteral(PXA_CLI), {QStringLiteral("split"), source, QStringLiteral("1K")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY(cli.readAllStandardOutput().contains("backup.7z_joined.001"));
+        const QString folder = dir.filePath(QStringLiteral("backup.7z/"));
+        QCOMPARE(RunShellScript(folder + QStringLiteral("backup.7z.001.sh")), 0);
+        QVERIFY(ReadFile(folder + QStringLiteral("backup.7z_joined.001")) == content);
+        QVERIFY(ReadFile(folder + QStringLiteral("backup.7z.001")) == content.left(1024));
+        QVERIFY(ReadFile(source) == content);
     }
 
     void thousandAndMorePieces() {
@@ -251,12 +309,13 @@ private slots:
         const QString source = dir.filePath(QStringLiteral("name.ext"));
         QVERIFY(WriteFile(source, RandomBytes(100, 5)));
         const SplitJob job = JobFor(source, 40);
-        SetWriteFaultForTests(10);
+        SetSplitWriteFaultForTests(100 + 10);  // the pieces, then 10 bytes of the first script
         const SplitOutcome outcome = SplitFile(job);
-        SetWriteFaultForTests(-1);
         QVERIFY(!outcome.status.ok());
-        QVERIFY(outcome.status.message().contains(QStringLiteral("name.ext.sh")));
-        QCOMPARE(QDir(job.outputFolder).entryList(QDir::Files),
+        QCOMPARE(outcome.status.message(),
+                 QStringLiteral("无法保存文件 %1：No space left on device")
+                     .arg(job.outputFolder + QStringLiteral("name.ext.sh")));
+        QCOMPARE(QDir(job.outputFolder).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"name.001", "name.002", "name.003"}));
     }
 

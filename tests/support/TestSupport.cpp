@@ -48,6 +48,11 @@ bool MessageRecorder::message(Kind kind, const QString& caption, const QString& 
     return answers.isEmpty() ? false : answers.takeFirst();
 }
 
+bool MessageRecorder::ask(const QString& caption, const QString& text, DefaultAnswer answer) {
+    entries.append({Kind::Question, caption, text, answer});
+    return answers.isEmpty() ? false : answers.takeFirst();
+}
+
 QStringList MessageRecorder::texts() const {
     QStringList out;
     for (const Entry& e : entries) out << e.text;

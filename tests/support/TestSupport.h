@@ -53,10 +53,12 @@ public:
         Kind kind;
         QString caption;
         QString text;
+        DefaultAnswer defaultAnswer = DefaultAnswer::Yes;  // of a question
     };
     MessageRecorder();
     ~MessageRecorder() override;
     bool message(Kind kind, const QString& caption, const QString& text) override;
+    bool ask(const QString& caption, const QString& text, DefaultAnswer answer) override;
 
     QList<Entry> entries;
     QList<bool> answers;
