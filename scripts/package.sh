@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package of pxa:
+# Builds the Debian package of pxa with CPack's DEB generator:
 #   scripts/package.sh [--build-dir DIR] [--out DIR]
-# from the build tree (default build/, configured here when it is not yet, and brought up to
-# date) with CPack's DEB generator, into OUT (default dist/). The package holds exactly what
-# `cmake --install` lays out under /usr; dpkg-shlibdeps names the libraries it depends on.
-# Prints the path of the .deb on the last line.
+# The package holds exactly what `cmake --install` lays out under /usr; dpkg-shlibdeps names
+# the libraries it depends on. It goes to OUT (default dist/); the last line printed is its path.
+#
+# Without --build-dir the programs are built for the package in build-deb/, with Debian's
+# hardening flags (dpkg-buildflags), and only what is installed is built. With --build-dir the
+# given tree is packaged as it was configured (the test uses the normal build/ tree, which
+# test.sh has just built, so it costs no second build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build
+build=
 out=dist
 while [ $# -gt 0 ]; do
   case $1 in
@@ -19,15 +22,29 @@ while [ $# -gt 0 ]; do
 done
 
 scripts/deps.sh package
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  launcher=()
-  if command -v ccache >/dev/null; then
-    export CCACHE_BASEDIR="$PWD"
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$PWD"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake --build "$build" -j "$(nproc)"
+if [ -n "$build" ]; then
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+  fi
+  cmake --build "$build" -j "$(nproc)"
+else
+  build=build-deb
+  # CMake reads CXXFLAGS and LDFLAGS from the environment; the preprocessor's flags
+  # (_FORTIFY_SOURCE) go with the compiler's.
+  eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+  export CXXFLAGS="$CPPFLAGS $CXXFLAGS" CFLAGS="$CPPFLAGS $CFLAGS"
+  # Installing builds only what is installed: the tests and benchmarks are not needed here.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXA_BUILD_BENCH=OFF \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "${launcher[@]}" >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target \
+    pxa pxa-cli pxaclean pxa_template pxa_share_files pxa_install_files pxa_icons
+fi
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
