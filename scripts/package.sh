@@ -32,23 +32,23 @@ if [ -n "$build" ]; then
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
   fi
-  cmake --build "$build" -j "$(nproc)"
 else
   build=build-deb
   # CMake reads CXXFLAGS and LDFLAGS from the environment; the preprocessor's flags
   # (_FORTIFY_SOURCE) go with the compiler's.
   eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
   export CXXFLAGS="$CPPFLAGS $CXXFLAGS" CFLAGS="$CPPFLAGS $CFLAGS"
-  # Installing builds only what is installed: the tests and benchmarks are not needed here.
+  # Installing (CPack) builds only what is installed, not the tests.
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXA_BUILD_BENCH=OFF \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "${launcher[@]}" >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target \
-    pxa pxa-cli pxaclean pxa_template pxa_share_files pxa_install_files pxa_icons
 fi
+# What the install rules take from the build tree.
+cmake --build "$build" -j "$(nproc)" --target \
+  pxa pxa-cli pxaclean pxa_template pxa_share_files pxa_install_files pxa_icons
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-log=$(cd "$build" && cpack --config CPackConfig.cmake -B "$out")
+log=$(cd "$build" && cpack --config CPackConfig.cmake -B "$out" 2>&1)
 rm -rf "$out/_CPack_Packages"
 deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' <<<"$log")
 if [ ! -f "$deb" ]; then

@@ -40,7 +40,7 @@ namespace {
 // The manual page and the shell completion are made from this text: keep one command per
 // line starting with two spaces, its explanation indented below or beside it.
 void PrintUsage(FILE* to) {
-    std::fputs("usage: pxa-cli COMMAND ...\n", to);
+    std::fputs("Usage: pxa-cli COMMAND ...\n", to);
     for (const auto& [name, entry] : Commands()) std::fprintf(to, "%s", entry.usage);
 }
 

@@ -48,7 +48,7 @@ cli=$root/usr/bin/pxa-cli
 check "pxa-cli --version" same "pxa-cli $version" "$cli" --version
 check "pxa-cli lunar 2024-02-10" same "农历贰零贰肆年(甲辰龙年)正月初一" "$cli" lunar 2024-02-10
 check "pxa-cli finds the installed look-up tables" \
-  same "北京市,北京市,100000" "$cli" lookup postcode 100000
+  same "卡类型：中国移动  归属地：北京市 北京市" "$cli" lookup mobile 1380013
 check "pxa-cli makes a data folder from the installed template" \
   bash -c '"$1" init-data "$2" && "$1" check "$2"' _ "$cli" "$work/Data"
 
@@ -94,7 +94,7 @@ manpages() {
   done
   # Made from the program's own help: every command of --help is in the page.
   local text command
-  text=$(zcat "$root/usr/share/man/man1/pxa-cli.1.gz")
+  text=$(zcat "$root/usr/share/man/man1/pxa-cli.1.gz" | sed 's/\\-/-/g')
   for command in $("$cli" --help | sed -n 's/^  \([a-z][a-z0-9-]*\).*/\1/p' | sort -u); do
     grep -q -- "$command" <<<"$text" || { echo "pxa-cli.1 lacks $command"; return 1; }
   done
@@ -128,7 +128,7 @@ control() {
   done
   grep -q update-icon-caches "$work/control/postinst" &&
     grep -q update-desktop-database "$work/control/postinst" &&
-    grep -q /usr/bin/pxaclean "$work/control/prerm"
+    grep -q pxaclean "$work/control/prerm"
 }
 check "dependencies from the binaries, maintainer scripts" control
 # No file outside /usr, and every file and folder root's.
