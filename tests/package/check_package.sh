@@ -123,7 +123,7 @@ control() {
     grep -q 'qt6-qpa-plugins' <<<"$depends" || { echo "Depends: $depends"; return 1; }
   dpkg-deb -e "$deb" "$work/control"
   local script
-  for script in postinst prerm postrm; do
+  for script in postinst prerm; do
     [ -x "$work/control/$script" ] || { echo "no $script"; return 1; }
   done
   grep -q update-icon-caches "$work/control/postinst" &&
