@@ -85,6 +85,14 @@ metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
 # --no-net: the screenshots' web addresses are checked for form, not fetched.
 check "appstreamcli validate --strict" appstreamcli validate --strict --no-net "$metainfo"
 check "AppStream names the menu entry" grep -q '<launchable type="desktop-id">pxa.desktop</launchable>' "$metainfo"
+screenshots() {  # every picture AppStream points at is one of those kept for publishing
+  local url name
+  for url in $(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo"); do
+    name=${url##*/}
+    file -b "packaging/screenshots/$name" | grep -q '^PNG image data' || { echo "no $name"; return 1; }
+  done
+}
+check "AppStream's screenshots are in packaging/screenshots" screenshots
 
 manpages() {
   local page out
