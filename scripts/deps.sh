@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running pxa need.
+# Installs the Debian packages that building, testing and running pxa need; with the argument
+# "package" also those that making and checking its Debian package need.
 # Idempotent: packages already present are left alone, and the package lists are
 # refreshed once, only when something must be installed.
 set -euo pipefail
@@ -25,7 +26,17 @@ PACKAGES=(
   lhasa
   # test.sh compiles through it, so that a run after a small change rebuilds little
   ccache
+  # the installed tree: pxa-cli's manual page is made from its --help, the icons' pictures
+  # from their SVG
+  help2man librsvg2-bin
 )
+
+# Only for making and checking the Debian package (`scripts/deps.sh package`, called by
+# scripts/package.sh): dpkg-shlibdeps computes the package's dependencies; the check validates
+# the AppStream data, runs lintian and looks at the pictures and manual pages.
+if [ "${1:-}" = package ]; then
+  PACKAGES+=(dpkg-dev appstream lintian file groff-base)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -12,7 +12,7 @@ out=$(cd "$out" && pwd)
 
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target pxa pxa-cli pxa-shots pxa_template pxa_beside_program
+cmake --build build -j "$(nproc)" --target pxa pxa-cli pxa-shots pxa_template pxa_share_files
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,6 +3,7 @@
 #include "AboutFrm.h"
 #include "core/Clock.h"
 #include "core/DMUnit.h"
+#include "core/DataFolder.h"
 #include "core/ShortCut.h"
 #include "core/Utils.h"
 #include "core/kmwThreadTimer.h"
@@ -62,7 +63,10 @@ TMainForm::TMainForm(std::unique_ptr<TrayBackend> trayBackend)
     kmwttBs->setDelay(2000);
     kmwttWarn->setObjectName(QStringLiteral("kmwttWarn"));
     kmwttWarn->setDelay(20000);
-    kmwTI->setIcon(QIcon(QStringLiteral(":/pxa/icons/pxa.svg")));
+    // Installed, the icon goes to the panel by its theme name, and the panel draws it at its own
+    // size; the copy inside the program stands in where the theme lacks it (the build tree).
+    kmwTI->setIcon(QIcon::fromTheme(QStringLiteral("pxa-tray"),
+                                    QIcon(QStringLiteral(":/pxa/icons/pxa-tray.svg"))));
     kmwTI->setHint(tr("deve"));
     kmwTI->setPopupMenu(pmMain);
     kmwTI->setLeftPopup(true);
@@ -237,7 +241,7 @@ void TMainForm::RunSystemCommand(int code) {
 void TMainForm::BuildSkinMenu() {
     const int stored = GetIntOption(QStringLiteral("Skin"), 1);
     QStringList files =
-        GetFileList(AppPath + QStringLiteral("skin"), QStringLiteral("*.pxk"), false);
+        GetFileList(SharePath + QStringLiteral("skin"), QStringLiteral("*.pxk"), false);
     // Sorted, so that the menu and the stored index mean the same files on every system.
     files.sort();
     const int chosen = stored > files.size() - 1 ? 0 : stored;
@@ -304,7 +308,7 @@ void TMainForm::SetMenuShortCut(const QString& functionName, quint16 shortCut) {
 }
 
 void TMainForm::N16Click() {
-    const QString help = AppPath + QStringLiteral("pxaHelp.html");
+    const QString help = SharePath + QStringLiteral("pxaHelp.html");
     // Without the file there is nothing to show, as the shell shows nothing for it.
     if (!QFileInfo::exists(help)) return;
     // Without a program for web pages the user can still read the file: say where it is.

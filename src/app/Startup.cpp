@@ -93,6 +93,7 @@ struct DataModuleOwner {
 
 int RunPxa(const QStringList& args, const StartupHooks& hooks) {
     AppPath = ExecutableFolder();
+    SharePath = ShareFolder(AppPath);
     const CommandLine cl = ParseCommandLine(args);
     MainHandle = nullptr;
 

@@ -52,7 +52,8 @@ int Split(const QStringList& args) {
 
 const CliCommand split(
     "split",
-    "  split FILE SIZE[K|M]  cuts FILE into pieces of SIZE bytes (K: KiB, M: MiB) in the folder\n"
+    "  split FILE SIZE[K|M]\n"
+    "                       cuts FILE into pieces of SIZE bytes (K: KiB, M: MiB) in the folder\n"
     "                       named after it, with the join scripts NAME.bat and NAME.sh\n",
     Split);
 

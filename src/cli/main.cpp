@@ -35,9 +35,19 @@ int CliFail(const QString& message) {
     return 1;
 }
 
+namespace {
+
+// The manual page and the shell completion are made from this text: keep one command per
+// line starting with two spaces, its explanation indented below or beside it.
+void PrintUsage(FILE* to) {
+    std::fputs("Usage: pxa-cli COMMAND ...\n", to);
+    for (const auto& [name, entry] : Commands()) std::fprintf(to, "%s", entry.usage);
+}
+
+}  // namespace
+
 int CliUsage() {
-    std::fputs("usage: pxa-cli COMMAND ...\n", stderr);
-    for (const auto& [name, entry] : Commands()) std::fprintf(stderr, "%s", entry.usage);
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -47,6 +57,14 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("pxa"));
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) return CliUsage();
+    if (args.first() == u"--help" || args.first() == u"-h") {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (args.first() == u"--version") {
+        std::puts("pxa-cli " PXA_VERSION);
+        return 0;
+    }
     const auto it = Commands().find(args.takeFirst());
     if (it == Commands().end()) return CliUsage();
     const int status = it->second.run(args);

@@ -287,7 +287,7 @@ bool TDM::LoadSkin(const QString& name) {
     constexpr qint64 MaxSkinBytes = 1024 * 1024;
     if (!skinApplier) return false;
     const FileContents file = readRegularFile(
-        AppPath + QStringLiteral("skin/") + name + QStringLiteral(".pxk"), MaxSkinBytes);
+        SharePath + QStringLiteral("skin/") + name + QStringLiteral(".pxk"), MaxSkinBytes);
     return file.ok() && skinApplier(QString::fromUtf8(file.data));
 }
 

@@ -91,7 +91,7 @@ public:
     Result<QList<ClassItem>> OpenClassList(int classType, int userId);
     // Whether `table` has a row with `field` = value. Table and field must be plain names.
     Result<bool> HasRecords(const QString& table, const QString& field, int value);
-    // Applies the skin AppPath + "skin/" + name + ".pxk" (a style sheet) through the applier the
+    // Applies the skin SharePath + "skin/" + name + ".pxk" (a style sheet) through the applier the
     // windows installed. False, with the look unchanged, when the file is missing or
     // unreadable or the applier refuses it.
     bool LoadSkin(const QString& name);

@@ -28,9 +28,13 @@ QString ResolveDataPath(const QString& appPath, const QString& override) {
            QStringLiteral("Data/");
 }
 
-QString TemplatePath(const QString& appPath) {
+QString ShareFolder(const QString& appPath) {
     return WithTrailingSlash(
-        QDir::cleanPath(WithTrailingSlash(appPath) + QStringLiteral("../share/pxa/template")));
+        QDir::cleanPath(WithTrailingSlash(appPath) + QStringLiteral("../share/pxa")));
+}
+
+QString TemplatePath(const QString& appPath) {
+    return ShareFolder(appPath) + QStringLiteral("template/");
 }
 
 bool CreateDataFolder(const QString& templateDir, const QString& dataDir, QString* error) {

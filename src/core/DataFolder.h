@@ -16,7 +16,14 @@ QString ExecutableFolder();
 // data location. Always ends in "/".
 QString ResolveDataPath(const QString& appPath, const QString& override);
 
-// The installed template of a data folder, beside the program's bin folder.
+// The program's shipped files, share/pxa/ beside its bin folder, ending in "/". Found from the
+// executable's place, so an installation works under any prefix and from the build tree.
+QString ShareFolder(const QString& appPath);
+
+// The skins, the help and the data template of this run: ShareFolder(AppPath), set at start.
+inline QString SharePath;
+
+// The installed template of a data folder, ShareFolder + "template/".
 QString TemplatePath(const QString& appPath);
 
 // Makes `dataDir` (which must not exist yet) from the template: every file of the template,

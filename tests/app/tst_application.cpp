@@ -5,6 +5,7 @@
 #include "app/AboutFrm.h"
 #include "app/PxaApplication.h"
 #include "core/DMUnit.h"
+#include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/MessageSink.h"
 #include "gui/PassFrm.h"
@@ -67,7 +68,7 @@ private slots:
         QFETCH(QString, skin);
         OpenDataModule data;
         QVERIFY(data.ok());
-        AppPath = QFileInfo(QStringLiteral(PXA_SKIN_DIR)).path() + QLatin1Char('/');
+        SharePath = QFileInfo(QStringLiteral(PXA_SKIN_DIR)).path() + QLatin1Char('/');
         QVERIFY(data.dm()->LoadSkin(skin));
         auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         QVERIFY(!qApp->styleSheet().isEmpty());

@@ -4,6 +4,7 @@
 #include "calendar/DateFrm.h"
 #include "core/Clock.h"
 #include "core/DMUnit.h"
+#include "core/DataFolder.h"
 #include "core/ShortCut.h"
 #include "core/kmwThreadTimer.h"
 #include "gui/SingleWindow.h"
@@ -97,10 +98,10 @@ class TestMainForm : public QObject {
         return std::make_unique<TMainForm>(std::move(backend));
     }
     void SetSkins(const QStringList& names) {
-        QDir(AppPath + "skin").removeRecursively();
-        QDir().mkpath(AppPath + "skin");
+        QDir(SharePath + "skin").removeRecursively();
+        QDir().mkpath(SharePath + "skin");
         for (const QString& n : names)
-            WriteFile(AppPath + "skin/" + n + ".pxk", ("/*" + n + "*/").toUtf8());
+            WriteFile(SharePath + "skin/" + n + ".pxk", ("/*" + n + "*/").toUtf8());
     }
 
 private slots:
@@ -119,7 +120,7 @@ private slots:
         SqlExec("Insert Into tblUser(FID, FName) Values(1, '张三')");
         SetCurUser(1);
         CurUserName = "张三";
-        AppPath = appDir.path() + "/";
+        SharePath = appDir.path() + "/";
         SetSkins({});
         appliedSkins.clear();
         SetClockForTests([] { return QDateTime(QDate(2026, 12, 13), QTime(10, 30)); });
@@ -316,7 +317,7 @@ private slots:
     void missingSkinKeepsTheLook() {
         SetSkins({"a", "b"});
         auto form = MakeForm();
-        QFile::remove(AppPath + "skin/a.pxk");
+        QFile::remove(SharePath + "skin/a.pxk");
         appliedSkins.clear();
         QAction* a = form->miSkin->actions().first();
         a->trigger();
@@ -479,7 +480,7 @@ private slots:
         QFETCH(bool, viewer);
         QFETCH(bool, opened);
         QFETCH(bool, message);
-        const QString file = AppPath + "pxaHelp.html";
+        const QString file = SharePath + "pxaHelp.html";
         if (fileThere) QVERIFY(WriteFile(file, "<html></html>"));
         auto removeFile = qScopeGuard([file] { QFile::remove(file); });
         MessageRecorder messages;

@@ -99,6 +99,21 @@ private slots:
         QCOMPARE(WithTrailingSlash(folder), app.path() + "/");
     }
 
+    // The shipped files are found from the program's own place, whatever the prefix.
+    void shareFolderIsBesideTheBinFolder_data() {
+        QTest::addColumn<QString>("appPath");
+        QTest::addColumn<QString>("share");
+        QTest::newRow("system") << "/usr/bin/" << "/usr/share/pxa/";
+        QTest::newRow("prefix with a space") << "/opt/my pxa/bin" << "/opt/my pxa/share/pxa/";
+        QTest::newRow("unpacked package") << "/tmp/root/usr/bin//" << "/tmp/root/usr/share/pxa/";
+    }
+    void shareFolderIsBesideTheBinFolder() {
+        QFETCH(QString, appPath);
+        QFETCH(QString, share);
+        QCOMPARE(ShareFolder(appPath), share);
+        QCOMPARE(TemplatePath(appPath), share + "template/");
+    }
+
     void toolModeTakesNoLockAndSignsNobodyIn() {
         TempDataFolder data;
         QTemporaryDir run;

@@ -3,6 +3,7 @@
 #include "core/DailyCopies.h"
 #include "core/DataFolder.h"
 #include "core/DMUnit.h"
+#include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/Keys.h"
 #include "core/Sql.h"
@@ -471,8 +472,8 @@ private slots:
         QFETCH(QString, outcome);
         open();
         QTemporaryDir program;
-        const QString savedAppPath = AppPath;
-        AppPath = program.path() + u'/';
+        const QString savedSharePath = SharePath;
+        SharePath = program.path() + u'/';
         QVERIFY(QDir(program.path()).mkdir("skin"));
         const QString path = program.filePath("skin/蓝色.pxk");
         if (kind == "sheet")
@@ -493,7 +494,7 @@ private slots:
             const bool loaded = dm->LoadSkin(QStringLiteral("蓝色"));
             return QStringLiteral("%1 %2").arg(int(loaded)).arg(applied);
         });
-        AppPath = savedAppPath;
+        SharePath = savedSharePath;
         QVERIFY2(answer, "loading the skin blocked, kept reading or crashed");
         QCOMPARE(*answer, outcome);
     }
