@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <initializer_list>
+#include <iterator>
 
 #include <termios.h>
 #include <unistd.h>

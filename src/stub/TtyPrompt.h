@@ -7,6 +7,7 @@
 // program is stopped: when it is continued (fg), echo goes off again and the question is
 // asked anew, so that nothing typed after the stop is shown.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
