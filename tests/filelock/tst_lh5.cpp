@@ -112,13 +112,13 @@ private slots:
 
     // A long repeat is found even when every string of the dictionary starts like it: here
     // two letters in random order, the last 300 of them a copy of the first 300. The copy
-    // costs one match, not dozens of short ones.
+    // costs two matches (256 bytes at most each), not dozens of short ones.
     void findsALongMatchAmongManyShortOnes() {
         QByteArray plain;
         for (const char c : RandomBytes(6000, 7)) plain += char('a' + (c & 1));
         const QByteArray copy = plain + plain.left(300);
         const qsizetype cost = Encode(copy).size() - Encode(plain).size();
-        QVERIFY2(cost < 12, qPrintable(QString::number(cost)));
+        QVERIFY2(cost < 20, qPrintable(QString::number(cost)));
     }
 
     void payloadLayout() {

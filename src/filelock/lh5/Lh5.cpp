@@ -152,11 +152,8 @@ public:
           head_(kHashSize, 0),
           son_(std::size_t(kTreeSize) * 2, 0),
           matchStart_(kBlockBytes + 1),
-          matchLen_(std::size_t(kBlockBytes) * kMaxPerPos),
-          matchDist_(std::size_t(kBlockBytes) * kMaxPerPos),
-          cost_(kBlockBytes + 1),
-          stepLen_(kBlockBytes + 1),
-          stepDist_(kBlockBytes + 1) {
+          matches_(std::size_t(kBlockBytes) * kMaxPerPos),
+          steps_(kBlockBytes + 1) {
         symbols_.reserve(kBlockBytes);
         // Rough prices until the first block has statistics of its own.
         for (int c = 0; c < 256; ++c) cPrice_[c] = 8;
@@ -276,8 +273,7 @@ private:
             if (std::min(len, report) > best) {
                 best = std::min(len, report);
                 const std::uint32_t slot = stored - first < kMaxPerPos ? stored++ : stored - 1;
-                matchLen_[slot] = std::uint16_t(best);
-                matchDist_[slot] = std::uint16_t(delta);
+                matches_[slot] = {std::uint16_t(best), std::uint16_t(delta)};
             }
             if (len == avail) {
                 *smaller = pair[0];
@@ -333,45 +329,40 @@ private:
         return pPrice_[k] + std::uint32_t(k > 0 ? k - 1 : 0);
     }
 
-    // The cheapest way through the block under the current prices, into symbols_.
-    void ParseOnce(std::int64_t from, std::int64_t to) {
+    // The cheapest way through the block under the current prices, into symbols_. A rough
+    // parse tries each match at its full length only: a quick first guess at the block's
+    // statistics, which the full parse then prices with.
+    void ParseOnce(std::int64_t from, std::int64_t to, bool rough) {
         const int n = int(to - from);
-        std::fill(cost_.begin(), cost_.begin() + n + 1, kInfinite);
-        cost_[0] = 0;
+        for (int k = 0; k <= n; ++k) steps_[std::size_t(k)].cost = kInfinite;
+        steps_[0].cost = 0;
         const std::uint8_t* data = At(from);
         for (int i = 0; i < n; ++i) {
-            const std::uint32_t here = cost_[std::size_t(i)];
+            const std::uint32_t here = steps_[std::size_t(i)].cost;
             const std::uint32_t lit = here + cPrice_[data[i]];
-            if (lit < cost_[std::size_t(i) + 1]) {
-                cost_[std::size_t(i) + 1] = lit;
-                stepLen_[std::size_t(i) + 1] = 1;
-            }
+            if (lit < steps_[std::size_t(i) + 1].cost) steps_[std::size_t(i) + 1] = {lit, 1, 0};
             int shorter = kMinMatch - 1;
             for (std::uint32_t m = matchStart_[std::size_t(i)]; m < matchStart_[std::size_t(i) + 1];
                  ++m) {
-                const int len = matchLen_[m];
-                const int dist = matchDist_[m];
+                const int len = matches_[m].len;
+                const int dist = matches_[m].dist;
                 const std::uint32_t base = here + DistPrice(dist);
-                for (int l = shorter + 1; l <= len; ++l) {
-                    const std::uint32_t c = base + cPrice_[253 + l];
-                    if (c < cost_[std::size_t(i + l)]) {
-                        cost_[std::size_t(i + l)] = c;
-                        stepLen_[std::size_t(i + l)] = std::uint16_t(l);
-                        stepDist_[std::size_t(i + l)] = std::uint16_t(dist);
-                    }
+                Step* ahead = steps_.data() + i;
+                for (int l = rough ? len : shorter + 1; l <= len; ++l) {
+                    const std::uint32_t c = base + cPrice_[std::size_t(253 + l)];
+                    if (c < ahead[l].cost) ahead[l] = {c, std::uint16_t(l), std::uint16_t(dist)};
                 }
                 shorter = len;
             }
         }
         symbols_.clear();
         for (int i = n; i > 0;) {
-            const int l = stepLen_[std::size_t(i)];
-            if (l == 1) {
+            const Step& step = steps_[std::size_t(i)];
+            const int l = step.len;
+            if (l == 1)
                 symbols_.push_back({data[i - 1], 0});
-            } else {
-                symbols_.push_back(
-                    {std::uint16_t(253 + l), std::uint16_t(stepDist_[std::size_t(i)] - 1)});
-            }
+            else
+                symbols_.push_back({std::uint16_t(253 + l), std::uint16_t(step.dist - 1)});
             i -= l;
         }
         std::reverse(symbols_.begin(), symbols_.end());
@@ -397,10 +388,10 @@ private:
     }
 
     void Parse(std::int64_t from, std::int64_t to) {
-        for (int pass = 0; pass < 2; ++pass) {
-            ParseOnce(from, to);
-            CountAndPrice();
-        }
+        ParseOnce(from, to, true);
+        CountAndPrice();
+        ParseOnce(from, to, false);
+        CountAndPrice();
     }
 
     // Lengths of a small code (code-length or position code): 3 bits each, 7 and longer as
@@ -512,11 +503,18 @@ private:
     std::vector<std::uint32_t> son_;
     std::int64_t treeBase_ = -1;  // per position: the roots of its smaller and larger subtrees
     std::vector<std::uint32_t> matchStart_;
-    std::vector<std::uint16_t> matchLen_;
-    std::vector<std::uint16_t> matchDist_;
-    std::vector<std::uint32_t> cost_;
-    std::vector<std::uint16_t> stepLen_;
-    std::vector<std::uint16_t> stepDist_;
+    struct Match {
+        std::uint16_t len;
+        std::uint16_t dist;
+    };
+    std::vector<Match> matches_;
+    // The cheapest way found to each position of the block: its cost and its last step.
+    struct Step {
+        std::uint32_t cost;
+        std::uint16_t len;   // 1 for a literal
+        std::uint16_t dist;
+    };
+    std::vector<Step> steps_;
     std::vector<Symbol> symbols_;
     std::array<std::uint32_t, kNC> cFreq_{};
     std::array<std::uint32_t, kNP> pFreq_{};
