@@ -245,6 +245,9 @@ private slots:
     // A folder the user may not write into: the message says so, not that the program runs.
     void unwritableFolderSaysWhy() {
         if (::geteuid() != 0) QSKIP("needs the superuser to give the program to nobody");
+        // pxa-cli without a command prints its usage and ends with 2.
+        if (RunCommand({Cli}, Plain, {}, true).exitCode != 2)
+            QSKIP("the user nobody cannot run pxa-cli where this build lies");
         QTemporaryDir dir;
         const QString data = OpenFolderWithKeys(dir);
         const QString program = CopyProgram(dir, QStringLiteral("prog"));
