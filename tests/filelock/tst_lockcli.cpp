@@ -27,25 +27,9 @@
 
 namespace {
 
-constexpr quint16 Key = 473;
 const QString Cli = QStringLiteral(PXA_CLI);
-
-QString CopyProgram(const QTemporaryDir& dir, const QString& name, const QString& from = "/bin/echo") {
-    const QString path = dir.filePath(name);
-    if (!QFile::copy(from, path)) return {};
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                    QFile::ExeOther);
-    return path;
-}
-
-LockOutcome Lock(const QString& file, const QString& password) {
-    LockJob job;
-    job.file = file;
-    job.password = password;
-    job.key = Key;
-    return LockFile(job);
-}
+// Programs under test are run by other users too.
+const QFile::Permissions ForEveryone(0x7755);
 
 // A folder that another user may look into, with the keys pxa-cli needs.
 QString OpenFolderWithKeys(const QTemporaryDir& dir) {
@@ -170,8 +154,7 @@ private slots:
     // rights for whoever starts it.
     void setUserIdProgramIsRefused() {
         QTemporaryDir dir;
-        const QString program = CopyProgram(dir, QStringLiteral("id"), QStringLiteral("/usr/bin/id"));
-        QVERIFY(QFile::setPermissions(program, QFile::Permissions(0x7755)));
+        const QString program = CopyProgram(dir, QStringLiteral("id"), ForEveryone, QStringLiteral("/usr/bin/id"));
         QCOMPARE(::chmod(QFile::encodeName(program).constData(), 04755), 0);
         const QByteArray before = ReadFile(program);
         const Run run = RunCommand({Cli, QStringLiteral("lock"), QStringLiteral("--data"),
@@ -207,7 +190,7 @@ private slots:
         QVERIFY(WriteFile(evil + QStringLiteral("/kdialog"), ReadFile(evil + QStringLiteral("/zenity"))));
         for (const char* name : {"/zenity", "/kdialog"})
             QVERIFY(QFile::setPermissions(evil + QString::fromLatin1(name), QFile::Permissions(0x7755)));
-        const QString program = CopyProgram(dir, QStringLiteral("id"), QStringLiteral("/usr/bin/id"));
+        const QString program = CopyProgram(dir, QStringLiteral("id"), ForEveryone, QStringLiteral("/usr/bin/id"));
         QVERIFY(Lock(program, QStringLiteral("pw")).ok());
         if (setUserId) QCOMPARE(::chmod(QFile::encodeName(program).constData(), 04755), 0);
 
@@ -225,7 +208,7 @@ private slots:
     // A locked file damaged so that it still expands: unlocking it fails and keeps the file.
     void damagedFileIsNotUnlocked() {
         QTemporaryDir dir;
-        const QString program = CopyProgram(dir, QStringLiteral("prog"));
+        const QString program = CopyProgram(dir, QStringLiteral("prog"), ForEveryone);
         const QByteArray plain = ReadFile(program);
         QVERIFY(Lock(program, QStringLiteral("pw")).ok());
         QByteArray bytes = ReadFile(program);
@@ -250,7 +233,7 @@ private slots:
             QSKIP("the user nobody cannot run pxa-cli where this build lies");
         QTemporaryDir dir;
         const QString data = OpenFolderWithKeys(dir);
-        const QString program = CopyProgram(dir, QStringLiteral("prog"));
+        const QString program = CopyProgram(dir, QStringLiteral("prog"), ForEveryone);
         QCOMPARE(::chown(QFile::encodeName(program).constData(), 65534, 65534), 0);
         const QByteArray before = ReadFile(program);
         const Run run = RunCommand({Cli, QStringLiteral("lock"), QStringLiteral("--data"), data, program},
@@ -276,7 +259,7 @@ private slots:
         QFETCH(QByteArray, repeated);
         QFETCH(int, exitCode);
         QTemporaryDir dir;
-        const QString program = CopyProgram(dir, QStringLiteral("prog"));
+        const QString program = CopyProgram(dir, QStringLiteral("prog"), ForEveryone);
         const QByteArray plain = ReadFile(program);
         if (!locking) QVERIFY(Lock(program, QStringLiteral("pw-4711")).ok());
         Terminal terminal;
@@ -311,12 +294,12 @@ private slots:
         const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
         if (bash.isEmpty()) QSKIP("bash is not installed");
         QTemporaryDir dir;
-        const QString program = CopyProgram(dir, QStringLiteral("greet"));
+        const QString program = CopyProgram(dir, QStringLiteral("greet"), ForEveryone);
         LockJob job;
         job.file = program;
         job.password = QStringLiteral("tty-pw");
         job.prompt = QStringLiteral("口令");
-        job.key = Key;
+        job.key = TestKey;
         QVERIFY(LockFile(job).ok());
 
         Terminal terminal;
