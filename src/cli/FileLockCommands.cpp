@@ -1,26 +1,45 @@
 // The executable lock from the command line: lock, unlock and look into a program file. The
 // password (and for lock the prompt) come from standard input, never from the command line,
-// where other users could read them in the process list.
+// where other users could read them in the process list. At a terminal they are asked for,
+// the password without echo (and twice when locking).
 
 #include "CliCommand.h"
 #include "core/DataFolder.h"
 #include "core/Keys.h"
 #include "filelock/FileLock.h"
+#include "stub/TtyPrompt.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <iostream>
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
-std::optional<QString> InputLine() {
-    std::string line;
-    if (!std::getline(std::cin, line)) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return QString::fromStdString(line);
+// A line of standard input. At a terminal the question comes first (on standard error), and
+// a secret is typed without echo.
+std::optional<QString> InputLine(const QString& question, bool secret) {
+    std::optional<std::string> line;
+    const std::string text = question.toStdString();
+    if (::isatty(STDIN_FILENO) && secret) {
+        line = locked::ReadSecretLine(STDIN_FILENO, STDERR_FILENO, text);
+    } else {
+        if (::isatty(STDIN_FILENO)) {
+            [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+        }
+        line = locked::ReadLine(STDIN_FILENO);
+    }
+    if (!line) return std::nullopt;
+    const QString value = QString::fromStdString(*line);
+    locked::Wipe(*line);
+    return value;
+}
+
+QString Password() {
+    return InputLine(QStringLiteral("请输入密码："), true).value_or(QString());
 }
 
 struct Options {
@@ -71,14 +90,22 @@ int Lock(const QStringList& args) {
     const auto inspection = InspectLockFile(o->file);
     if (!inspection) return CliFail(inspection.message());
     if (inspection->locked) return CliFail(QStringLiteral("文件已经加密，不能再次加密！"));
+    if (!inspection->refusal.isEmpty()) return CliFail(inspection->refusal);
     if (inspection->readOnly) return CliFail(QStringLiteral("文件属性只读，没有加密。"));
     QString error;
     const auto key = LockKey(o->data, &error);
     if (!key) return CliFail(error);
     LockJob job;
     job.file = inspection->file;
-    job.password = InputLine().value_or(QString());
-    job.prompt = InputLine().value_or(QString());
+    job.password = Password();
+    if (::isatty(STDIN_FILENO)) {
+        if (const Status password = CheckLockPassword(job.password); !password)
+            return CliFail(password.message());
+        if (InputLine(QStringLiteral("重复输入密码："), true) != job.password)
+            return CliFail(QStringLiteral("两次输入的密码不一致，请检查并重新输入！"));
+    }
+    job.prompt = InputLine(QStringLiteral("加密文件打开时的提示信息（回车：请输入密码）："), false)
+                     .value_or(QString());
     job.backup = o->backup;
     job.key = *key;
     return Report(LockFile(job));
@@ -90,13 +117,14 @@ int Unlock(const QStringList& args) {
     const auto inspection = InspectLockFile(o->file);
     if (!inspection) return CliFail(inspection.message());
     if (!inspection->locked) return CliFail(QStringLiteral("文件没有加密，不需要解密！"));
+    if (!inspection->refusal.isEmpty()) return CliFail(inspection->refusal);
     if (inspection->readOnly) return CliFail(QStringLiteral("文件属性只读，没有解密。"));
     QString error;
     const auto key = LockKey(o->data, &error);
     if (!key) return CliFail(error);
     UnlockJob job;
     job.file = inspection->file;
-    job.password = InputLine().value_or(QString());
+    job.password = Password();
     job.key = *key;
     if (job.password.isEmpty()) return CliFail(QStringLiteral("密码不能空！"));
     return Report(UnlockFile(job));
@@ -125,7 +153,7 @@ const CliCommand unlock(
     "unlock",
     "  unlock [--data DIR] FILE\n"
     "                       puts the locked program FILE back; line 1 of standard input is\n"
-    "                       the password\n",
+    "                       the password (at a terminal: asked for without echo)\n",
     Unlock);
 const CliCommand inspect(
     "inspect",

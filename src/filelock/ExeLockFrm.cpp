@@ -168,10 +168,15 @@ void TExeLockForm::ShowLocked() {
 }
 
 bool TExeLockForm::InspectFile(const QString& fileName) {
+    return inspect(fileName, true);
+}
+
+bool TExeLockForm::inspect(const QString& fileName, bool tell) {
     ResetState();
     const Result<LockInspection> inspection = InspectLockFile(fileName);
-    if (!inspection) {
-        ShowWarning(inspection.message());
+    const QString refusal = inspection ? inspection->refusal : inspection.message();
+    if (!refusal.isEmpty()) {
+        if (tell) ShowWarning(refusal);
         edtFileName->clear();
         return false;
     }
@@ -278,7 +283,8 @@ void TExeLockForm::workerDone() {
         ShowError(outcome.message);
         break;
     }
-    InspectFile(file);
+    // After a failure inspection keeps quiet: what it would find has just been said.
+    inspect(file, outcome.ok());
 }
 
 void TExeLockForm::detachWorker() {

@@ -7,9 +7,10 @@
 // file, so anyone with the file and some patience can read it. The lock keeps a casual user
 // from starting a program; it is no encryption (the help says so).
 //
-// Both jobs build the new file beside the old one (a temporary name in the same folder) and
-// rename it over the old one with its permissions, so a failure on the way leaves the program
-// file as it was.
+// Both jobs stream the new file beside the old one (a temporary name in the same folder) and
+// rename it over the old one with its owner, group and permissions, so a failure on the way
+// leaves the program file as it was. A locked file carries the SHA-256 of the program: the
+// stub and the unlock refuse a program that no longer matches it.
 
 #include "core/Result.h"
 
@@ -32,10 +33,15 @@ struct LockInspection {
     bool locked = false;
     bool readOnly = false;  // its owner may not write it
     QString prompt;         // of a locked file
+    // Why the file may be neither locked nor unlocked (empty when it may): other hard links;
+    // for a file not yet locked also set-user-ID or set-group-ID bits or file capabilities,
+    // which the stub would run with before it has asked for the password.
+    QString refusal;
 };
 
 // Looks at a file the user chose: a shortcut (a .desktop entry or a symbolic link) stands for
-// the program it starts; anything but a program (an ELF file) is refused with
+// the program it starts (a desktop entry's command is looked up in PATH); anything but a
+// program one can start (an ELF executable, not a library or an object file) is refused with
 // "文件类型不是EXE，不能用本程序加密！".
 Result<LockInspection> InspectLockFile(const QString& file);
 
@@ -84,7 +90,7 @@ bool RegisterLockVerb(bool queryOnly, bool enable);
 // Test seam for failures the disk does not give on demand; all off by default.
 struct LockFaults {
     bool writeFails = false;    // writing the new file fails (ENOSPC) half way
-    bool replaceFails = false;  // putting the new file in place of the old fails (EACCES)
+    bool replaceFails = false;  // putting the new file in place of the old fails (EBUSY)
 };
 void SetLockFaultsForTests(const LockFaults& faults);
 

@@ -110,6 +110,17 @@ private slots:
         QVERIFY(Encode(RandomBytes(200000, 3)).size() < 200000 + 2000);
     }
 
+    // A long repeat is found even when every string of the dictionary starts like it: here
+    // two letters in random order, the last 300 of them a copy of the first 300. The copy
+    // costs two matches (256 bytes at most each), not dozens of short ones.
+    void findsALongMatchAmongManyShortOnes() {
+        QByteArray plain;
+        for (const char c : RandomBytes(6000, 7)) plain += char('a' + (c & 1));
+        const QByteArray copy = plain + plain.left(300);
+        const qsizetype cost = Encode(copy).size() - Encode(plain).size();
+        QVERIFY2(cost < 20, qPrintable(QString::number(cost)));
+    }
+
     void payloadLayout() {
         const QByteArray plain = TextBytes(70000);
         Lh5SpanReader in(Bytes(plain));

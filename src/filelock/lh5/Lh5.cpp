@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <bit>
 #include <new>
 
 namespace {
@@ -101,12 +102,7 @@ void MakeCodes(const std::uint8_t* len, int n, std::uint16_t* code) {
 }
 
 int PositionCode(int j) {  // j = distance - 1, 0..8191
-    int k = 0;
-    while (j != 0) {
-        ++k;
-        j >>= 1;
-    }
-    return k;
+    return std::bit_width(unsigned(j));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -153,14 +149,11 @@ public:
         : in_(in),
           bits_(out),
           buf_(kCapacity + 16, 0),
-          head_(kHashSize, -1),
-          prev_(kPrevSize, -1),
+          head_(kHashSize, 0),
+          son_(std::size_t(kTreeSize) * 2, 0),
           matchStart_(kBlockBytes + 1),
-          matchLen_(std::size_t(kBlockBytes) * kMaxPerPos),
-          matchDist_(std::size_t(kBlockBytes) * kMaxPerPos),
-          cost_(kBlockBytes + 1),
-          stepLen_(kBlockBytes + 1),
-          stepDist_(kBlockBytes + 1) {
+          matches_(std::size_t(kBlockBytes) * kMaxPerPos),
+          steps_(kBlockBytes + 1) {
         symbols_.reserve(kBlockBytes);
         // Rough prices until the first block has statistics of its own.
         for (int c = 0; c < 256; ++c) cPrice_[c] = 8;
@@ -191,12 +184,10 @@ private:
     static constexpr int kCapacity = kDicSize + kBlockBytes + kMaxMatch;
     static constexpr int kHashBits = 15;
     static constexpr int kHashSize = 1 << kHashBits;
-    static constexpr int kPrevSize = 2 * kDicSize;  // never reused within a dictionary's reach
+    static constexpr int kTreeSize = 2 * kDicSize;  // never reused within a dictionary's reach
     static constexpr int kMaxPerPos = 12;           // matches of rising length kept per position
-    static constexpr int kChainDepth = 64;
+    static constexpr int kCutValue = 16;             // tree nodes looked at per position at most            // tree nodes looked at per position at most
     static constexpr int kNiceLength = 160;         // a match this long is taken without a search
-    static constexpr int kGoodLength = 64;
-    static constexpr int kGoodChain = 4;
     static constexpr std::uint32_t kInfinite = std::numeric_limits<std::uint32_t>::max();
 
     struct Symbol {
@@ -235,13 +226,6 @@ private:
         return (v * 2654435761u) >> (32 - kHashBits);
     }
 
-    void Insert(std::int64_t p) {
-        if (p + kMinMatch > Loaded()) return;
-        const std::uint32_t h = Hash(p);
-        prev_[std::size_t(p & (kPrevSize - 1))] = head_[h];
-        head_[h] = p;
-    }
-
     static int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int limit) {
         int n = 0;
         while (n + 8 <= limit) {
@@ -255,44 +239,87 @@ private:
         return n;
     }
 
+    // Puts position p into the binary tree of its hash bucket and, when `report` > 0, keeps
+    // the matches the tree offers of rising length (at most `report` long), each at the
+    // nearest distance that reaches it. Returns the longest.
+    //
+    // Each bucket is a binary search tree of the strings that start at the dictionary's
+    // positions, ordered by their bytes, with the newest position at the root: the new one
+    // becomes the root and the old tree is split beneath it along the search path. A search
+    // path therefore runs from newer to older positions, and it passes the newest position
+    // that shares any given start with the new string, so the first match of each length
+    // found on the way is the nearest. Strings are compared up to `avail` bytes; one equal
+    // that far takes the old node's place.
+    int Tree(std::int64_t p, int avail, int report, std::uint32_t& stored, std::uint32_t first) {
+        const std::uint32_t h = Hash(p);
+        const std::uint32_t here = std::uint32_t(p - treeBase_);
+        std::uint32_t node = head_[h];
+        head_[h] = here;
+        std::uint32_t* smaller = &son_[std::size_t(here & (kTreeSize - 1)) * 2];
+        std::uint32_t* larger = smaller + 1;
+        int smallerLen = 0, largerLen = 0;  // bytes known to agree on either side
+        int best = kMinMatch - 1;
+        const std::uint8_t* cur = At(p);
+        for (int cut = kCutValue;; --cut) {
+            const std::uint32_t delta = here - node;
+            if (node == 0 || delta > std::uint32_t(kDicSize) || cut == 0) {
+                *smaller = *larger = 0;
+                return best;
+            }
+            std::uint32_t* pair = &son_[std::size_t(node & (kTreeSize - 1)) * 2];
+            const std::uint8_t* c = cur - delta;
+            int len = std::min(smallerLen, largerLen);
+            len += CommonLength(c + len, cur + len, avail - len);
+            if (std::min(len, report) > best) {
+                best = std::min(len, report);
+                const std::uint32_t slot = stored - first < kMaxPerPos ? stored++ : stored - 1;
+                matches_[slot] = {std::uint16_t(best), std::uint16_t(delta)};
+            }
+            if (len == avail) {
+                *smaller = pair[0];
+                *larger = pair[1];
+                return best;
+            }
+            if (c[len] < cur[len]) {
+                *smaller = node;
+                smaller = pair + 1;
+                node = *smaller;
+                smallerLen = len;
+            } else {
+                *larger = node;
+                larger = pair;
+                node = *larger;
+                largerLen = len;
+            }
+        }
+    }
+
+    // Keeps the trees' 32-bit positions in range on very long inputs: every position moves
+    // down by the same multiple of the tree size, and those out of reach become none.
+    void Rebase(std::int64_t from) {
+        if (from - treeBase_ < 0x70000000) return;
+        const std::uint32_t shift = std::uint32_t(from - treeBase_ - 2 * kTreeSize) & ~std::uint32_t(kTreeSize - 1);
+        for (std::uint32_t& r : head_) r = r > shift ? r - shift : 0;
+        for (std::uint32_t& r : son_) r = r > shift ? r - shift : 0;
+        treeBase_ += shift;
+    }
+
     // For every position of the block, the matches of rising length its dictionary offers,
-    // each at the nearest distance that reaches it.
+    // each at the nearest distance that reaches it. Past a long match the positions it covers
+    // only go into the trees: their own matches would rarely pay for the time.
     void FindMatches(std::int64_t from, std::int64_t to) {
+        Rebase(from);
         std::uint32_t stored = 0;
         std::int64_t skipUntil = from;
         for (std::int64_t p = from; p < to; ++p) {
             const std::size_t i = std::size_t(p - from);
             matchStart_[i] = stored;
-            const int limit = int(std::min<std::int64_t>(kMaxMatch, to - p));
-            if (p >= skipUntil && limit >= kMinMatch && p + kMinMatch <= Loaded()) {
-                const std::uint8_t* cur = At(p);
-                const std::int64_t lowest = p - kDicSize;
-                std::int64_t cand = head_[Hash(p)];
-                int best = kMinMatch - 1;
-                int chain = kChainDepth;
-                while (cand >= 0 && cand >= lowest && cand < p && chain-- > 0) {
-                    const std::uint8_t* c = At(cand);
-                    if (c[best] == cur[best] && c[0] == cur[0]) {
-                        const int len = CommonLength(c, cur, limit);
-                        if (len > best) {
-                            best = len;
-                            const std::uint32_t slot = stored - matchStart_[i] < kMaxPerPos
-                                                           ? stored++
-                                                           : stored - 1;
-                            matchLen_[slot] = std::uint16_t(len);
-                            matchDist_[slot] = std::uint16_t(p - cand);
-                            if (len >= limit) break;
-                            // Past a good length, farther candidates rarely pay for the walk.
-                            if (len >= kGoodLength) chain = std::min(chain, kGoodChain);
-                        }
-                    }
-                    const std::int64_t next = prev_[std::size_t(cand & (kPrevSize - 1))];
-                    if (next >= cand) break;
-                    cand = next;
-                }
-                if (best >= kNiceLength) skipUntil = p + best;
-            }
-            Insert(p);
+            const int avail = int(std::min<std::int64_t>(kMaxMatch, Loaded() - p));
+            if (avail < kMinMatch) continue;
+            const int limit = int(std::min<std::int64_t>(avail, to - p));
+            const bool search = p >= skipUntil && limit >= kMinMatch;
+            const int best = Tree(p, avail, search ? limit : 0, stored, matchStart_[i]);
+            if (search && best >= kNiceLength) skipUntil = p + best;
         }
         matchStart_[std::size_t(to - from)] = stored;
     }
@@ -302,45 +329,40 @@ private:
         return pPrice_[k] + std::uint32_t(k > 0 ? k - 1 : 0);
     }
 
-    // The cheapest way through the block under the current prices, into symbols_.
-    void ParseOnce(std::int64_t from, std::int64_t to) {
+    // The cheapest way through the block under the current prices, into symbols_. A rough
+    // parse tries each match at its full length only: a quick first guess at the block's
+    // statistics, which the full parse then prices with.
+    void ParseOnce(std::int64_t from, std::int64_t to, bool rough) {
         const int n = int(to - from);
-        std::fill(cost_.begin(), cost_.begin() + n + 1, kInfinite);
-        cost_[0] = 0;
+        for (int k = 0; k <= n; ++k) steps_[std::size_t(k)].cost = kInfinite;
+        steps_[0].cost = 0;
         const std::uint8_t* data = At(from);
         for (int i = 0; i < n; ++i) {
-            const std::uint32_t here = cost_[std::size_t(i)];
+            const std::uint32_t here = steps_[std::size_t(i)].cost;
             const std::uint32_t lit = here + cPrice_[data[i]];
-            if (lit < cost_[std::size_t(i) + 1]) {
-                cost_[std::size_t(i) + 1] = lit;
-                stepLen_[std::size_t(i) + 1] = 1;
-            }
+            if (lit < steps_[std::size_t(i) + 1].cost) steps_[std::size_t(i) + 1] = {lit, 1, 0};
             int shorter = kMinMatch - 1;
             for (std::uint32_t m = matchStart_[std::size_t(i)]; m < matchStart_[std::size_t(i) + 1];
                  ++m) {
-                const int len = matchLen_[m];
-                const int dist = matchDist_[m];
+                const int len = matches_[m].len;
+                const int dist = matches_[m].dist;
                 const std::uint32_t base = here + DistPrice(dist);
-                for (int l = shorter + 1; l <= len; ++l) {
-                    const std::uint32_t c = base + cPrice_[253 + l];
-                    if (c < cost_[std::size_t(i + l)]) {
-                        cost_[std::size_t(i + l)] = c;
-                        stepLen_[std::size_t(i + l)] = std::uint16_t(l);
-                        stepDist_[std::size_t(i + l)] = std::uint16_t(dist);
-                    }
+                Step* ahead = steps_.data() + i;
+                for (int l = rough ? len : shorter + 1; l <= len; ++l) {
+                    const std::uint32_t c = base + cPrice_[std::size_t(253 + l)];
+                    if (c < ahead[l].cost) ahead[l] = {c, std::uint16_t(l), std::uint16_t(dist)};
                 }
                 shorter = len;
             }
         }
         symbols_.clear();
         for (int i = n; i > 0;) {
-            const int l = stepLen_[std::size_t(i)];
-            if (l == 1) {
+            const Step& step = steps_[std::size_t(i)];
+            const int l = step.len;
+            if (l == 1)
                 symbols_.push_back({data[i - 1], 0});
-            } else {
-                symbols_.push_back(
-                    {std::uint16_t(253 + l), std::uint16_t(stepDist_[std::size_t(i)] - 1)});
-            }
+            else
+                symbols_.push_back({std::uint16_t(253 + l), std::uint16_t(step.dist - 1)});
             i -= l;
         }
         std::reverse(symbols_.begin(), symbols_.end());
@@ -366,10 +388,10 @@ private:
     }
 
     void Parse(std::int64_t from, std::int64_t to) {
-        for (int pass = 0; pass < 2; ++pass) {
-            ParseOnce(from, to);
-            CountAndPrice();
-        }
+        ParseOnce(from, to, true);
+        CountAndPrice();
+        ParseOnce(from, to, false);
+        CountAndPrice();
     }
 
     // Lengths of a small code (code-length or position code): 3 bits each, 7 and longer as
@@ -477,14 +499,22 @@ private:
     std::int64_t base_ = 0;  // stream position of buf_[0]
     std::size_t end_ = 0;    // bytes held in buf_
     bool eof_ = false;
-    std::vector<std::int64_t> head_;
-    std::vector<std::int64_t> prev_;
+    std::vector<std::uint32_t> head_;
+    std::vector<std::uint32_t> son_;
+    std::int64_t treeBase_ = -1;  // per position: the roots of its smaller and larger subtrees
     std::vector<std::uint32_t> matchStart_;
-    std::vector<std::uint16_t> matchLen_;
-    std::vector<std::uint16_t> matchDist_;
-    std::vector<std::uint32_t> cost_;
-    std::vector<std::uint16_t> stepLen_;
-    std::vector<std::uint16_t> stepDist_;
+    struct Match {
+        std::uint16_t len;
+        std::uint16_t dist;
+    };
+    std::vector<Match> matches_;
+    // The cheapest way found to each position of the block: its cost and its last step.
+    struct Step {
+        std::uint32_t cost;
+        std::uint16_t len;   // 1 for a literal
+        std::uint16_t dist;
+    };
+    std::vector<Step> steps_;
     std::vector<Symbol> symbols_;
     std::array<std::uint32_t, kNC> cFreq_{};
     std::array<std::uint32_t, kNP> pFreq_{};
