@@ -16,6 +16,7 @@
 #include "messenger/NetMsgFrm.h"
 #include "messenger/NetSendTransport.h"
 #include "gui/ExtPassWordFrm.h"
+#include "gui/FileDialogs.h"
 #include "addressbook/TxlFrm.h"
 #include "addressbook/TxlRecords.h"
 #include "core/Categories.h"
@@ -42,6 +43,7 @@
 #include "worklog/WorkLogFrm.h"
 #include "worklog/WorkLogRecords.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -195,14 +197,17 @@ void WindowTour(TMainForm& form) {
 }
 
 // Runs `open`, which shows a modal dialog; `fill` types into it, then it is shot as `name` and
-// closed.
+// closed (as its cancel button does: an editor asks before the close box drops what was typed).
 void ShootModal(const QString& name, const std::function<void()>& open,
                 const std::function<void(QWidget*)>& fill = {}) {
     QTimer::singleShot(900, [name, fill] {
         if (QWidget* w = QApplication::activeModalWidget()) {
             if (fill) fill(w);
             Shot(name, w);
-            w->close();
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
         }
     });
     open();
@@ -401,6 +406,24 @@ void DialogTour(TMainForm& form) {
         ExecuteUrlDialog(nullptr, QStringLiteral("https://www.example.cn/news/2026/index.html"),
                          QObject::tr("示例新闻 – 首页"), QObject::tr("添加网址"));
     });
+    // The file dialog as a program is picked for a hotkey: folders and programs (a script, a
+    // program without extension), in Chinese.
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QObject::tr("旅行照片"));
+        QFile tool(dir.filePath(QObject::tr("备份工具")));
+        if (tool.open(QIODevice::WriteOnly)) tool.write("#!/bin/sh\n");
+        tool.close();
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile script(dir.filePath(QStringLiteral("sync.sh")));
+        if (script.open(QIODevice::WriteOnly)) script.write("echo\n");
+        QFile notes(dir.filePath(QObject::tr("说明.txt")));
+        if (notes.open(QIODevice::WriteOnly)) notes.write("\n");
+        ShootModal(QStringLiteral("filedialog"), [&dir] {
+            ChooseOpenFile(nullptr, {QObject::tr("打开文件"), QObject::tr("所有程序(*);;所有文件(*)"),
+                                     dir.path(), true});
+        });
+    }
     // A message box: what "磁盘碎片整理" answers on a desktop without a defragmenter.
     const QList<QAction*> system = form.miSystem->actions();
     if (!system.isEmpty())

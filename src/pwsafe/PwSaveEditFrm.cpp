@@ -2,6 +2,7 @@
 
 #include "core/Categories.h"
 #include "core/MessageSink.h"
+#include "gui/DiscardQuestion.h"
 #include "gui/kmwIDComboBox.h"
 #include "pwsafe/PwSaveRecords.h"
 #include "gui/Controls.h"
@@ -124,6 +125,7 @@ void TPwSaveEditForm::Setup(int id, int mode) {
     }
     FModified = false;
     Edit1->setFocus();
+    AskBeforeDiscard(this);
 }
 
 void TPwSaveEditForm::btnClearClick() {
