@@ -13,8 +13,8 @@ std::function<QString(const OpenFileRequest&)> testAnswer;
 std::function<QString(const SaveFileRequest&)> testSaveAnswer;
 
 // The files as the dialog lists them, in the program's language: Qt names a folder's type
-// and writes the dates in the system's language, not in the one the program speaks. While
-// `programsOnly` holds, only folders and programs are listed.
+// and writes sizes and dates in the system's language, not in the one the program speaks.
+// While `programsOnly` holds, only folders and programs are listed.
 class DialogFiles final : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -26,8 +26,10 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (files && role == Qt::DisplayRole && (index.column() == 2 || index.column() == 3)) {
+        if (files && role == Qt::DisplayRole && index.column() >= 1 && index.column() <= 3) {
             const QFileInfo info = files->fileInfo(mapToSource(index));
+            if (index.column() == 1 && info.isFile())
+                return QLocale().formattedDataSize(info.size());
             if (index.column() == 2 && info.isDir())
                 return QCoreApplication::translate("FileDialogs", "文件夹");
             if (index.column() == 3)
