@@ -45,7 +45,8 @@ public:
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
         switch (index.column()) {
             case 0: return r.name;
-            case 1: return dead ? r.keyString + THotkeyManagerForm::tr("（未生效）") : r.keyString;
+            // The mark first: the column is narrow, and the key is known from the editor.
+            case 1: return dead ? THotkeyManagerForm::tr("（未生效）") + r.keyString : r.keyString;
             case 2: return r.fileName;
             default: return {};
         }

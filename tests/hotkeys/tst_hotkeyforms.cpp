@@ -154,7 +154,7 @@ private slots:
         const auto keyText = [&form](const char* name) {
             return form.grdHotkey->model()->index(RowOf(form, name), 1).data().toString();
         };
-        QCOMPARE(keyText("万年历"), QStringLiteral("Alt+F5（未生效）"));
+        QCOMPARE(keyText("万年历"), QStringLiteral("（未生效）Alt+F5"));
         QCOMPARE(keyText("内存整理"), QStringLiteral("Ctrl+Alt+N"));
         QCOMPARE(keyText("设置"), QString());
         QVERIFY(form.grdHotkey->model()
