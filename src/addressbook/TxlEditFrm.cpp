@@ -2,6 +2,7 @@
 
 #include "core/Categories.h"
 #include "core/MessageSink.h"
+#include "gui/DiscardQuestion.h"
 #include "gui/kmwIDComboBox.h"
 #include "gui/Controls.h"
 
@@ -106,6 +107,13 @@ TTxlEditForm::TTxlEditForm(QWidget* owner) : QDialog(owner) {
     connect(btnSave, &QPushButton::clicked, this, &TTxlEditForm::btnSaveClick);
     connect(btnClear, &QPushButton::clicked, this, &TTxlEditForm::btnClearClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Tab reads the fields as they are laid out: along each row of the two columns, then down.
+    const QList<QWidget*> tabOrder = {feXM,   fcblb,       Edit1, feqq, fedh,    Edit2,
+                                      feemail, edtPostCode, fedw,  fedz, fmbz,    btnSave,
+                                      btnClear, btnClose};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    AskBeforeDiscard(this);
 }
 
 TTxlEditForm::~TTxlEditForm() {

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -56,12 +55,4 @@ TAboutForm::TAboutForm(QWidget* owner) : TBaseForm(owner) {
     layout->addLayout(buttons);
     setClientSize(360, 190);
     btnOk->setFocus();
-}
-
-void TAboutForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    TBaseForm::keyPressEvent(event);
 }

@@ -3,7 +3,6 @@
 
 #include "gui/BaseFrm.h"
 
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -13,8 +12,4 @@ public:
     explicit TAboutForm(QWidget* owner = nullptr);
     QLabel* lblVersion;
     QPushButton* btnOk;
-
-protected:
-    // Esc closes the window, as it closes a dialog.
-    void keyPressEvent(QKeyEvent* event) override;
 };

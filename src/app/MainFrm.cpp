@@ -7,6 +7,7 @@
 #include "core/ShortCut.h"
 #include "core/Utils.h"
 #include "core/kmwThreadTimer.h"
+#include "gui/Controls.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/ShowDlgUnit.h"
 #include "gui/SingleWindow.h"
@@ -18,6 +19,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -58,6 +60,7 @@ TMainForm::TMainForm(std::unique_ptr<TrayBackend> trayBackend)
       kmwttWarn(new TkmwThreadTimer(this)) {
     setObjectName(QStringLiteral("MainForm"));
     pmMain->setObjectName(QStringLiteral("pmMain"));
+    pmMain->installEventFilter(this);
     // The chime and the reminders set the handlers of these timers when they start.
     kmwttBs->setObjectName(QStringLiteral("kmwttBs"));
     kmwttBs->setDelay(2000);
@@ -90,10 +93,14 @@ QAction* TMainForm::addItem(QMenu* menu, const char* name, const QString& captio
                             std::function<void()> action) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
-    // Shortcuts in this menu are only shown; the keys themselves work as global hotkeys.
-    item->setShortcutContext(Qt::WidgetShortcut);
+    // A key shown beside an item works while the menu is open (eventFilter); the keys of the
+    // built-in functions work from everywhere as global hotkeys as well. Either closes the
+    // menu as a click does.
     if (action)
-        connect(item, &QAction::triggered, this, std::move(action));
+        connect(item, &QAction::triggered, this, [this, action = std::move(action)] {
+            pmMain->hide();
+            action();
+        });
     else
         item->setEnabled(false);  // no subsystem of this build offers it
     items_.insert(item->objectName(), item);
@@ -111,6 +118,7 @@ QAction* TMainForm::addCommand(QMenu* menu, const char* name, const QString& cap
 
 QMenu* TMainForm::addSubmenu(QMenu* menu, const char* name, const QString& caption) {
     QMenu* sub = menu->addMenu(caption);
+    sub->installEventFilter(this);
     sub->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
     sub->menuAction()->setObjectName(QString::fromLatin1(name));
     items_.insert(sub->menuAction()->objectName(), sub->menuAction());
@@ -274,7 +282,7 @@ void TMainForm::ApplyMenuShortCuts() {
     // The keys are only shown here; a table that cannot be read leaves the menu without them.
     const auto keys = BuiltInHotKeys();
     if (!keys) return;
-    for (const BuiltInHotKey& key : *keys) SetMenuShortCut(key.functionName, key.keyValue);
+    for (const BuiltInHotKey& key : *keys) showMenuKey(key.functionName, key.keyValue, key.live);
 }
 
 void TMainForm::rearmChime() {
@@ -298,11 +306,24 @@ TkmwThreadTimer* TMainForm::timer(const QString& name) {
 }
 
 void TMainForm::SetMenuShortCut(const QString& functionName, quint16 shortCut) {
+    showMenuKey(functionName, shortCut, true);
+}
+
+void TMainForm::showMenuKey(const QString& functionName, quint16 shortCut, bool live) {
     for (const auto& [function, itemName] : FunctionItems) {
         if (functionName != QString::fromUtf8(function)) continue;
         QAction* action = item(QString::fromLatin1(itemName));
         if (!action) return;
-        action->setShortcut(shortCut == 0 ? QKeySequence() : QKeySequence(ShortCutToKey(shortCut)));
+        const QKeySequence key =
+            shortCut == 0 ? QKeySequence() : QKeySequence(ShortCutToKey(shortCut));
+        action->setShortcut(key);
+        // The menu shows the text after a tab in place of the key: there the key carries its
+        // mark.
+        const QString caption = MenuCaption(action);
+        action->setText(live || key.isEmpty()
+                            ? caption
+                            : caption + u'\t' + key.toString(QKeySequence::NativeText) +
+                                  tr("（未生效）"));
         return;
     }
 }
@@ -324,6 +345,20 @@ void TMainForm::N19Click() {
 
 void TMainForm::N13Click() {
     close();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // A popup menu of its own is no window that Qt's shortcuts look at: the keys shown beside
+    // the items are matched here, in the whole menu.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QMenu*>(watched)) {
+        const QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* a : pmMain->findChildren<QAction*>()) {
+            if (a->shortcut() != key || !a->isEnabled() || a->menu()) continue;
+            a->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

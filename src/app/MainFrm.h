@@ -46,7 +46,7 @@ public:
     void RunSystemCommand(int code);
     void BuildSkinMenu();
     void SkinMenuClick(QAction* item);
-    void ApplyMenuShortCuts();
+    void ApplyMenuShortCuts() override;
     void SetMenuShortCut(const QString& functionName, quint16 shortCut) override;
 
     // TrayHost: what the subsystems' start steps get to work with.
@@ -62,6 +62,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The keys shown in the menu work while it is open.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -76,6 +78,9 @@ private:
     QMenu* addSubmenu(QMenu* menu, const char* name, const QString& caption);
     // After the settings dialog: the chime follows the option, from the next hour on.
     void rearmChime();
+    // The key of a built-in function beside its item; one that does not reach the program is
+    // marked as such.
+    void showMenuKey(const QString& functionName, quint16 shortCut, bool live);
     void showWithoutTray();
 
     QHash<QString, QAction*> items_;

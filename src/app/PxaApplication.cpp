@@ -3,6 +3,7 @@
 #include "core/DMUnit.h"
 #include "gui/BaseFrm.h"
 #include "gui/ProgramStyle.h"
+#include "gui/WindowRules.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -25,10 +26,13 @@ PxaApplication::PxaApplication(int& argc, char** argv) : QApplication(argc, argv
     // each character of a password).
     setStyle(new ProgramStyle);
     // The interface is Chinese whatever the system's language: Qt's own texts (message box
-    // buttons, edit menus) follow it.
-    if (qtTranslator_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // buttons, edit menus, the file dialogs) and the dates and numbers it formats follow it.
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    if (qtTranslator_.load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtTranslator_);
+    InstallWindowRules();
     InstallMessageSink(&sink_);
     SetSkinApplier([this](const QString& styleSheet) {
         setStyleSheet(styleSheet);

@@ -16,6 +16,7 @@
 #include "messenger/NetMsgFrm.h"
 #include "messenger/NetSendTransport.h"
 #include "gui/ExtPassWordFrm.h"
+#include "gui/FileDialogs.h"
 #include "addressbook/TxlFrm.h"
 #include "addressbook/TxlRecords.h"
 #include "core/Categories.h"
@@ -44,10 +45,12 @@
 #include "worklog/WorkLogRecords.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -56,12 +59,17 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,6 +81,46 @@ namespace {
 
 QString outDir;  // where the shots of the current skin go
 QElapsedTimer sinceStart;
+
+// Ctrl+Alt+K, held by "another program" of the desktop for the whole tour, and the built-in
+// function that the tour gives that key: the menu, the hotkey list and the editor show how a
+// key that is not live is marked.
+constexpr quint16 HeldKey = scCtrl | scAlt | 'K';
+const char* const HeldKeyFunction = "通讯录";
+
+// A second connection to the X server takes Ctrl+Alt+K as a hotkey tool would; null without X.
+xcb_connection_t* HoldKeyElsewhere() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_k);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // With CapsLock and NumLock in every state, as the tray program takes its keys.
+    const uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                              XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+    if (codes && codes[0] != XCB_NO_SYMBOL)
+        for (const uint16_t lock : locks)
+            xcb_grab_key(c, 1, root, uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | lock),
+                         codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    xcb_flush(c);
+    return c;
+}
+
+// The held key on its built-in function, before the tray program takes its keys.
+void GiveTheHeldKey() {
+    const auto rows = HotKeyRows();
+    if (!rows) return;
+    for (HotKeyRow row : *rows)
+        if (row.fileName == QString::fromUtf8(HeldKeyFunction)) {
+            row.keyValue = HeldKey;
+            (void)UpdateHotKey(row);
+        }
+}
 
 // Resident memory of this process in kB, from /proc.
 long ResidentKb() {
@@ -198,14 +246,17 @@ void WindowTour(TMainForm& form) {
 }
 
 // Runs `open`, which shows a modal dialog; `fill` types into it, then it is shot as `name` and
-// closed.
+// closed (as its cancel button does: an editor asks before the close box drops what was typed).
 void ShootModal(const QString& name, const std::function<void()>& open,
                 const std::function<void(QWidget*)>& fill = {}) {
     QTimer::singleShot(900, [name, fill] {
         if (QWidget* w = QApplication::activeModalWidget()) {
             if (fill) fill(w);
             Shot(name, w);
-            w->close();
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
         }
     });
     open();
@@ -472,6 +523,24 @@ void DialogTour(TMainForm& form) {
         ExecuteUrlDialog(nullptr, QStringLiteral("https://www.example.cn/news/2026/index.html"),
                          QObject::tr("示例新闻 – 首页"), QObject::tr("添加网址"));
     });
+    // The file dialog as a program is picked for a hotkey: folders and programs (a script, a
+    // program without extension), in Chinese.
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QObject::tr("旅行照片"));
+        QFile tool(dir.filePath(QObject::tr("备份工具")));
+        if (tool.open(QIODevice::WriteOnly)) tool.write("#!/bin/sh\n");
+        tool.close();
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile script(dir.filePath(QStringLiteral("sync.sh")));
+        if (script.open(QIODevice::WriteOnly)) script.write("echo\n");
+        QFile notes(dir.filePath(QObject::tr("说明.txt")));
+        if (notes.open(QIODevice::WriteOnly)) notes.write("\n");
+        ShootModal(QStringLiteral("filedialog"), [&dir] {
+            ChooseOpenFile(nullptr, {QObject::tr("打开文件"), QObject::tr("所有程序(*);;所有文件(*)"),
+                                     dir.path(), true});
+        });
+    }
     // A message box: what "磁盘碎片整理" answers on a desktop without a defragmenter.
     const QList<QAction*> system = form.miSystem->actions();
     if (!system.isEmpty())
@@ -549,6 +618,20 @@ void RecordsTour(TMainForm& form) {
                            if (auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
                                memo->setPlainText(QObject::tr("今天完成了工作日志窗口的截图。"));
                        });
+            // Esc on a new entry with text typed: the question before it is dropped.
+            ShootModal(QStringLiteral("window-N1-typed"), [log] { log->btnAdd->click(); },
+                       [](QWidget* w) {
+                           if (auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+                               memo->setPlainText(QObject::tr("写了一半的日志"));
+                           QTimer::singleShot(900, [] {
+                               if (QWidget* question = QApplication::activeModalWidget()) {
+                                   Shot(QStringLiteral("window-N1-discard"), question);
+                                   question->close();  // No: the editor stays
+                               }
+                           });
+                           QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                           QCoreApplication::sendEvent(w, &escape);
+                       });
             ShootModal(QStringLiteral("window-N1-view"), [log] { log->btnView->click(); });
             log->close();
         }
@@ -623,6 +706,10 @@ void HotkeysTour(TMainForm& form) {
                                    QStringLiteral("/usr/bin/gedit")},
                           false, -1);
     });
+    const QString held = QString::fromUtf8(HeldKeyFunction);
+    ShootModal(QStringLiteral("hotkeyedit-held"), [&window, held] {
+        ExecuteHotKeyEdit(window, {held, HeldKey, held}, true, -1);
+    });
     window->close();
     delete window.data();
 }
@@ -679,6 +766,11 @@ int main(int argc, char** argv) {
     hooks.openTool = OpenRegisteredTool;
     hooks.signIn = SignIn;
     hooks.runTray = [] {
+        xcb_connection_t* other = HoldKeyElsewhere();
+        const auto letGo = qScopeGuard([other] {
+            if (other) xcb_disconnect(other);
+        });
+        GiveTheHeldKey();
         TMainForm form;
         std::printf("tray icon ready %lld ms after the process started\n", sinceStart.elapsed());
         Wait(3000);  // the start balloon; then the program idles

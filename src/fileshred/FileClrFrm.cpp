@@ -7,6 +7,8 @@
 #include "gui/FileDialogs.h"
 #include "gui/SingleWindow.h"
 #include "gui/Controls.h"
+#include "gui/ProgramStyle.h"
+#include "gui/kmwDateCtrl.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -61,8 +63,8 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
                    "Label2");
     Label2->setWordWrap(true);
     Label2->setTextFormat(Qt::PlainText);
-    // Maroon whatever the skin says about labels.
-    Label2->setStyleSheet(QStringLiteral("color: #800000;"));
+    // Maroon whatever the skin says about labels, lightened where the skin is dark.
+    KeepInkReadable(Label2, kmwColors::Maroon);
     btnStart = NewButton("btnStart", tr("开始删除(&S)"), page1);
 
     auto* panelLayout = new QVBoxLayout(Panel1);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QStyle>
 
@@ -51,6 +52,14 @@ void TBaseForm::execModal() {
     hide();
     setWindowModality(Qt::NonModal);
     setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+}
+
+void TBaseForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TBaseForm::hideEvent(QHideEvent* event) {

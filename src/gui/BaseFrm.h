@@ -1,6 +1,7 @@
 #pragma once
 // The base of every feature window: a top-level window with a taskbar entry of its own, fixed
-// size, centred on the screen when first shown, in the program font, freed when closed.
+// size, centred on the screen when first shown, in the program font, closed by Esc as a dialog
+// is, freed when closed.
 
 #include <QFont>
 #include <QWidget>
@@ -31,6 +32,9 @@ public:
     bool inModalRun() const { return modalLoop_ != nullptr; }
 
 protected:
+    // Esc closes the window as its close box does (a window with a job running decides in its
+    // closeEvent what closing means).
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -14,6 +15,10 @@
 #include <QTableView>
 
 #include <algorithm>
+
+QString MenuCaption(const QAction* item) {
+    return item->text().section(u'\t', 0, 0);
+}
 
 QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QAction;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -15,6 +16,9 @@ class QStatusBar;
 class QTabWidget;
 class QTableView;
 class QWidget;
+
+// The caption of a menu item, without the text a tab adds after it to show in place of its key.
+QString MenuCaption(const QAction* item);
 
 // Gives `widget` its name for the tests and the screenshots, and hands it back.
 template <class T>

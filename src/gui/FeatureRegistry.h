@@ -35,6 +35,9 @@ public:
     virtual TkmwThreadTimer* timer(const QString& name) = 0;
     // Shows the key of a built-in function beside its menu item (0 clears it).
     virtual void SetMenuShortCut(const QString& functionName, quint16 shortCut) = 0;
+    // Shows the keys of all built-in functions as the hotkey table holds them, marking those
+    // that do not reach the program (held by another one); after the keys were taken anew.
+    virtual void ApplyMenuShortCuts() {}
     // The hour of the last hourly chime (-1 before the first); the main form sets it after the
     // settings dialog so that the hour in progress is not announced.
     virtual int lastChimeHour() const = 0;

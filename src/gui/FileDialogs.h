@@ -13,7 +13,14 @@ struct OpenFileRequest {
     QString title;
     QString filter;       // Qt's form: "声音文件(*.wav);;Midi文件(*.mid)"
     QString startFolder;  // empty: the dialog's own choice
+    // The first filter lists the programs (ProgramFile) beside the folders: a program here
+    // mostly has no extension that a name pattern could pick out.
+    bool programsFirst = false;
 };
+
+// Whether `file` is a program to start: a file the user may run, or a script or program of a
+// kind that is started through another one (.exe, .bat, .sh, .desktop).
+bool ProgramFile(const QString& file);
 
 // An existing file chosen by the user, with its full path; empty when the user cancelled.
 QString ChooseOpenFile(QWidget* parent, const OpenFileRequest& request);

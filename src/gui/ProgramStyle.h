@@ -20,6 +20,11 @@ public:
 // Contrast ratio of two colours as the accessibility guidelines define it; 4.5 and more reads
 // comfortably.
 double ContrastRatio(const QColor& a, const QColor& b);
-// `ink` where it reads on `behind`; a light tint of it where `behind` is too dark for it (the
-// dark skin).
+// `ink` where it reads on `behind`; else a light tint of it on a dark background (the dark
+// skin), a dark shade of it on a light one, as close to `ink` as reads.
 QColor ReadableInk(const QColor& ink, const QColor& behind);
+
+// Gives the text of `widget` the fixed colour `ink` of its design (a warning's maroon), as
+// ReadableInk makes it read on the background of the widget's window, now and whenever the
+// skin changes. Every text colour the windows fix goes through here.
+void KeepInkReadable(QWidget* widget, const QColor& ink);

@@ -3,6 +3,7 @@
 #include "calendar/LunarCalendar.h"
 #include "core/Clock.h"
 #include "gui/BaseFrm.h"
+#include "gui/ProgramStyle.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -13,7 +14,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -38,20 +38,6 @@ QRect DrawBevel(QPainter& p, QRect r, TkmwPanel::Bevel b) {
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
     return r.adjusted(1, 1, -1, -1);
-}
-
-// Relative luminance and contrast ratio as the accessibility guidelines define them; text
-// needs a ratio of 4.5 to its background to be read comfortably.
-double Luminance(const QColor& c) {
-    const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double ContrastRatio(const QColor& a, const QColor& b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 }  // namespace

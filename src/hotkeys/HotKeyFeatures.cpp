@@ -4,6 +4,7 @@
 
 #include "HotkeyManagerFrm.h"
 #include "core/MessageSink.h"
+#include "gui/Controls.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/kmwTrayIconOk.h"
 #include "hotkeys/HotKeyManager.h"
@@ -34,7 +35,7 @@ void RunBuiltIn(const QString& caption) {
     // chime re-armed after the settings, the end of the program for "退出") happens as well.
     if (TrayHost* host = Features().trayHost()) {
         for (QAction* item : host->mainForm()->findChildren<QAction*>()) {
-            if (item->text() != caption || item->menu()) continue;
+            if (MenuCaption(item) != caption || item->menu()) continue;
             if (item->isEnabled()) item->trigger();
             return;
         }
@@ -71,6 +72,7 @@ void StartHotKeys(TrayHost& host) {
     THotKeyManager& manager = hkmMain();
     const auto load = LoadHotKeys(manager);
     if (!OkOrShowError(load.status())) return;
+    host.ApplyMenuShortCuts();
     if (!manager.available()) {
         if (toldUnavailable) return;
         toldUnavailable = true;

@@ -4,7 +4,9 @@
 #include "core/ShortCut.h"
 #include "gui/BaseFrm.h"
 #include "gui/FileDialogs.h"
+#include "hotkeys/HotKeyManager.h"
 #include "hotkeys/HotKeyTable.h"
+#include "hotkeys/HotkeyManagerFrm.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -18,8 +20,27 @@
 
 namespace {
 
+// The number pad's keys as they come with NumLock off, back to the key itself: the table
+// stores the key (Num 0 … Num 9, Num Del), which the desktop gives whatever NumLock says.
+Qt::Key NumberPadKey(int key) {
+    switch (key) {
+        case Qt::Key_Insert: return Qt::Key_0;
+        case Qt::Key_End: return Qt::Key_1;
+        case Qt::Key_Down: return Qt::Key_2;
+        case Qt::Key_PageDown: return Qt::Key_3;
+        case Qt::Key_Left: return Qt::Key_4;
+        case Qt::Key_Clear: return Qt::Key_5;
+        case Qt::Key_Right: return Qt::Key_6;
+        case Qt::Key_Home: return Qt::Key_7;
+        case Qt::Key_Up: return Qt::Key_8;
+        case Qt::Key_PageUp: return Qt::Key_9;
+        case Qt::Key_Delete: return Qt::Key_Period;
+        default: return Qt::Key(key);
+    }
+}
+
 // What the keys of the US layout give with Shift, back to the key itself: the table stores
-// the key, not the character.
+// the key, not the character. The number pad's keys are not shifted ones: its * is not 8.
 Qt::Key Unshifted(int key) {
     switch (key) {
         case Qt::Key_Exclam: return Qt::Key_1;
@@ -88,7 +109,9 @@ int THotKeyEdit::valueOfKeyPress(int qtKey, Qt::KeyboardModifiers modifiers) {
     Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier |
                                               Qt::AltModifier | Qt::KeypadModifier);
     if (plain) mods = (mods & Qt::KeypadModifier) | Qt::AltModifier;
-    const quint16 value = KeyToShortCut(QKeyCombination(mods, Unshifted(qtKey)));
+    const Qt::Key key =
+        mods.testFlag(Qt::KeypadModifier) ? NumberPadKey(qtKey) : Unshifted(qtKey);
+    const quint16 value = KeyToShortCut(QKeyCombination(mods, key));
     return value == 0 ? -1 : value;
 }
 
@@ -126,6 +149,21 @@ void THotKeyEdit::inputMethodEvent(QInputMethodEvent* event) {
     event->ignore();
 }
 
+void THotKeyEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    grabKeyboard();
+}
+
+void THotKeyEdit::focusOutEvent(QFocusEvent* event) {
+    releaseKeyboard();
+    QLineEdit::focusOutEvent(event);
+}
+
+void THotKeyEdit::hideEvent(QHideEvent* event) {
+    releaseKeyboard();
+    QLineEdit::hideEvent(event);
+}
+
 THotKeyForm::THotKeyForm(QWidget* owner, const HotKeyEntry& entry, bool builtIn, int rowId)
     : QDialog(owner), rowId_(rowId) {
     setObjectName(QStringLiteral("HotKeyForm"));
@@ -144,6 +182,9 @@ THotKeyForm::THotKeyForm(QWidget* owner, const HotKeyEntry& entry, bool builtIn,
     lblHotkey = new QLabel(tr("热键"), this);
     lblHotkey->setObjectName(QStringLiteral("lblHotkey"));
     lblHotkey->setBuddy(hkHotkey);
+    lblKeyState = new QLabel(this);
+    lblKeyState->setObjectName(QStringLiteral("lblKeyState"));
+    connect(hkHotkey, &THotKeyEdit::hotKeyChanged, this, &THotKeyForm::showKeyState);
 
     edtFileName = NewEdit("edtFileName", this);
     edtFileName->setReadOnly(true);
@@ -175,6 +216,7 @@ THotKeyForm::THotKeyForm(QWidget* owner, const HotKeyEntry& entry, bool builtIn,
     grid->addWidget(lblHotkey, 0, 1);
     grid->addWidget(edtName, 1, 0);
     grid->addWidget(hkHotkey, 1, 1);
+    grid->addWidget(lblKeyState, 2, 1);
     grid->setRowMinimumHeight(2, 6);
     grid->addWidget(lblFile, 3, 0, 1, 2);
     auto* fileRow = new QHBoxLayout;
@@ -196,6 +238,12 @@ THotKeyForm::THotKeyForm(QWidget* owner, const HotKeyEntry& entry, bool builtIn,
     layout->addStretch();
     layout->addLayout(buttons);
     setFixedSize(332, 160);
+    showKeyState();
+}
+
+void THotKeyForm::showKeyState() {
+    lblKeyState->setText(hkmMain().HeldElsewhere(hkHotkey->hotKey()) ? tr("已被其他程序占用")
+                                                                       : QString());
 }
 
 HotKeyEntry THotKeyForm::entry() const {
@@ -209,9 +257,10 @@ void THotKeyForm::showEvent(QShowEvent* event) {
 
 void THotKeyForm::btnOpenFileClick() {
     const QString file = ChooseOpenFile(
-        this, {tr("打开文件"), tr("所有程序(*.exe *.bat *.sh *.desktop);;所有文件(*)"),
+        this, {tr("打开文件"), tr("所有程序(*);;所有文件(*)"),
                edtFileName->text().isEmpty() ? QString()
-                                             : QFileInfo(edtFileName->text()).absolutePath()});
+                                             : QFileInfo(edtFileName->text()).absolutePath(),
+               true});
     if (!file.isEmpty()) edtFileName->setText(file);
 }
 

@@ -14,7 +14,8 @@ class QToolButton;
 // The key input: shows the combination as text and takes the next key pressed, with the rules
 // of the classic hot-key control — a key without Ctrl or Alt (alone or with Shift only) gets
 // Alt instead, so that no plain typing key is ever taken from every program. Backspace or
-// Delete alone clears it.
+// Delete alone clears it. While it has the focus it has the whole keyboard, so that a key
+// another program holds for itself reaches it too.
 class THotKeyEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -33,6 +34,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     quint16 hotKey_ = 0;
@@ -57,6 +61,7 @@ public:
     QLineEdit* edtName;
     QLabel* lblHotkey;
     THotKeyEdit* hkHotkey;
+    QLabel* lblKeyState;  // says when another program holds the key
     QLineEdit* edtFileName;
     QToolButton* btnOpenFile;
     QPushButton* Button1;
@@ -66,6 +71,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void showKeyState();
+
     int rowId_;
 };
 

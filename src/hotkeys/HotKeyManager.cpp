@@ -80,6 +80,19 @@ void THotKeyManager::ClearHotKeys() {
     keys_.clear();
 }
 
+bool THotKeyManager::HeldElsewhere(quint32 hotKey) {
+    if (hotKey == 0 || IsRegistered(hotKey)) return false;
+    switch (backend_.grab(hotKey)) {
+        case GlobalHotKeys::Grab::Done:
+            backend_.release(hotKey);
+            return false;
+        case GlobalHotKeys::Grab::Taken:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool THotKeyManager::IsRegistered(quint32 hotKey) const {
     for (quint32 k : keys_)
         if (k == hotKey) return true;

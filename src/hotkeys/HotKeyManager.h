@@ -33,6 +33,10 @@ public:
     void ClearHotKeys();
 
     bool IsRegistered(quint32 hotKey) const;
+    // Whether another program holds `hotKey`, so that the desktop would refuse it here; false
+    // for a key this manager holds and where the desktop has no global hotkeys. Asking takes
+    // nothing: the key is given back at once.
+    bool HeldElsewhere(quint32 hotKey);
     Refusal lastRefusal() const { return refusal_; }
     int count() const { return int(keys_.size()); }
 

@@ -37,10 +37,14 @@ Status Done(const Result<QSqlQuery>& q) {
 }  // namespace
 
 Result<QList<BuiltInHotKey>> BuiltInHotKeys() {
-    auto q = Exec(QStringLiteral("Select FFileName, FKeyValue From tblHotKey Where FUserID=0"));
+    auto q = Exec(
+        QStringLiteral("Select FFileName, FKeyValue, FIndex From tblHotKey Where FUserID=0"));
     if (!q) return Failure{q.message()};
     QList<BuiltInHotKey> keys;
-    while (q->next()) keys.append({q->value(0).toString(), quint16(q->value(1).toUInt())});
+    while (q->next()) {
+        const quint16 key = quint16(q->value(1).toUInt());
+        keys.append({q->value(0).toString(), key, key == 0 || q->value(2).toInt() > 0});
+    }
     return keys;
 }
 

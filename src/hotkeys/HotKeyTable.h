@@ -14,6 +14,7 @@ class THotKeyManager;
 struct BuiltInHotKey {
     QString functionName;  // FFileName: "万年历", "工作日志", …
     quint16 keyValue = 0;  // FKeyValue: 0 when no key is set
+    bool live = true;      // the key reaches the program (FIndex > 0), or there is no key
 };
 
 // The keys of the built-in functions (the shared rows, FUserID 0), in table order.

@@ -37,10 +37,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rows_.size()) return {};
         const HotKeyRow& r = rows_[index.row()];
+        // A key the program does not hold (another program does, or the desktop has no global
+        // hotkeys) would do nothing when pressed: the list says so.
+        const bool dead = index.column() == 1 && r.keyValue > 0 && r.index == 0;
+        if (role == Qt::ToolTipRole && dead)
+            return THotkeyManagerForm::tr("此热键未生效：它已被其他程序占用，或此桌面不支持全局热键。");
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
         switch (index.column()) {
             case 0: return r.name;
-            case 1: return r.keyString;
+            // The mark first: the column is narrow, and the key is known from the editor.
+            case 1: return dead ? THotkeyManagerForm::tr("（未生效）") + r.keyString : r.keyString;
             case 2: return r.fileName;
             default: return {};
         }
@@ -68,10 +74,10 @@ QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
     return button;
 }
 
-// The menu of the tray program shows the keys of the built-in functions.
-void ShowInMenu(const HotKeyRow& row) {
-    if (row.userId != 0) return;
-    if (TrayHost* host = Features().trayHost()) host->SetMenuShortCut(row.fileName, row.keyValue);
+// The menu of the tray program shows the keys of the built-in functions, and which of them
+// are not live.
+void ShowKeysInMenu() {
+    if (TrayHost* host = Features().trayHost()) host->ApplyMenuShortCuts();
 }
 
 }  // namespace
@@ -113,14 +119,16 @@ THotkeyManagerForm::THotkeyManagerForm(QWidget* owner) : TBaseForm(owner) {
     lblUnavailable->setObjectName(QStringLiteral("lblUnavailable"));
     lblUnavailable->setVisible(!hkmMain().available());
 
+    // On a line of its own: beside the buttons it had no room.
+    lblUnavailable->setWordWrap(true);
     auto* panel = new QHBoxLayout;
-    panel->addWidget(lblUnavailable);
     panel->addStretch();
     for (QPushButton* b : {btnAdd, btnEdit, btnDelete, btnClose}) panel->addWidget(b);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 6);
     layout->addWidget(grdHotkey);
+    layout->addWidget(lblUnavailable);
     layout->addLayout(panel);
     setClientSize(448, 300);
 
@@ -198,7 +206,7 @@ void THotkeyManagerForm::btnEditClick() {
         row.keyValue = now;
     }
     if (!OkOrShowError(UpdateHotKey(row))) return;
-    ShowInMenu(row);
+    if (row.userId == 0) ShowKeysInMenu();
     Reload(row.id);
 }
 
@@ -231,6 +239,7 @@ bool THotkeyManagerForm::eventFilter(QObject* watched, QEvent* event) {
 void THotkeyManagerForm::closeEvent(QCloseEvent* event) {
     // Whatever changed while the window was open, every row's key is live again as stored.
     (void)LoadHotKeys(hkmMain());
+    ShowKeysInMenu();
     TBaseForm::closeEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Categories.h"
 #include "core/MessageSink.h"
+#include "gui/DiscardQuestion.h"
 #include "gui/kmwIDComboBox.h"
 #include "pwsafe/PwSaveRecords.h"
 #include "pwsafe/SecretLineEdit.h"
@@ -126,6 +127,7 @@ void TPwSaveEditForm::Setup(int id, int mode) {
     }
     FModified = false;
     Edit1->setFocus();
+    AskBeforeDiscard(this);
 }
 
 void TPwSaveEditForm::btnClearClick() {

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/MessageSink.h"
 #include "gui/BaseFrm.h"
+#include "gui/DiscardQuestion.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/FileDialogs.h"
 #include "gui/kmwDateCtrl.h"
@@ -338,6 +339,7 @@ void TWarnEditForm::Setup(int warnId, int mode) {
         Button2->setDefault(true);
         Button2->setFocus();
     }
+    AskBeforeDiscard(this);
 }
 
 void TWarnEditForm::LoadWarn(const WarnRecord& warn, const QList<WarnAction>& actions) {

@@ -6,6 +6,8 @@
 #include "core/MessageSink.h"
 #include "urls/UrlDocking.h"
 #include "gui/Controls.h"
+#include "gui/ProgramStyle.h"
+#include "gui/kmwDateCtrl.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -150,7 +152,7 @@ TUrlManagerForm::TUrlManagerForm(QWidget* owner) : TBaseForm(owner) {
     captionFont.setPixelSize(16);
     Panel4->setFont(captionFont);
     Panel4->setFixedHeight(26);
-    Panel4->setStyleSheet(QStringLiteral("color: #008000;"));
+    KeepInkReadable(Panel4, kmwColors::Green);
     Panel4->setCursor(Qt::SizeAllCursor);
 
     classes_ = new UrlClassModel(this);

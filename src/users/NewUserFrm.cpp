@@ -55,9 +55,10 @@ TNewUserForm::TNewUserForm(QWidget* parent) : QDialog(parent) {
 
 void TNewUserForm::btnOkClick() {
     const QString name = edtUser->text().trimmed();
-    // A blank name would make a user nobody can pick in the login list.
-    if (name.isEmpty()) {
-        ShowInfo(tr("用户名不能为空！"));
+    // A blank name, or one with characters the login list cannot show, would make a user
+    // nobody can pick there.
+    if (Status usable = CheckUserName(name); !usable) {
+        ShowInfo(usable.message());
         edtUser->setFocus();
         return;
     }

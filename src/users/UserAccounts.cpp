@@ -21,7 +21,17 @@ std::optional<int> FindUserId(const QString& name) {
     return q->value(0).toInt();
 }
 
+Status CheckUserName(const QString& name) {
+    if (name.isEmpty()) return Failure{QCoreApplication::translate("Users", "用户名不能为空！")};
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return Failure{QCoreApplication::translate(
+                "Users", "用户名不能包含控制字符（如制表符、换行符）！")};
+    return {};
+}
+
 Result<int> CreateUser(const QString& name, const QString& password) {
+    if (Status usable = CheckUserName(name); !usable) return Failure{usable.message()};
     // The user row stays uncommitted until its credential record is on disk, so a failure at
     // either step leaves neither behind: no user that can never sign in.
     Transaction transaction;

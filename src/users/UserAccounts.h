@@ -15,8 +15,13 @@ bool UserNameTaken(const QString& name);
 // The id of the user of that name (letter case of A-Z aside), or nothing.
 std::optional<int> FindUserId(const QString& name);
 
+// Whether `name` (trimmed already) can name a new user: not empty, and without control
+// characters (a tab, a bell, a line break), which the login list cannot show.
+Status CheckUserName(const QString& name);
+
 // Makes the user row and its credential record (login password hashed, no additional
 // password) together: the new user's id, or the failure with nothing of either left behind.
+// A name that CheckUserName refuses is refused here too.
 Result<int> CreateUser(const QString& name, const QString& password);
 
 // The user signed in without the login dialog is kept per data folder: "UserNo" (the user's

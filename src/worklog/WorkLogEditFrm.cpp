@@ -3,6 +3,7 @@
 #include "core/Categories.h"
 #include "core/Clock.h"
 #include "core/MessageSink.h"
+#include "gui/DiscardQuestion.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/kmwIDComboBox.h"
 #include "worklog/WorkLogRecords.h"
@@ -147,6 +148,7 @@ void TWorkLogEditForm::Setup(int logId, int mode) {
     }
     FModified = false;
     Memo1->setFocus();
+    AskBeforeDiscard(this);
 }
 
 void TWorkLogEditForm::lidcbTypeClick() {

@@ -8,12 +8,20 @@
 #include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/MessageSink.h"
+#include "gui/FileDialogs.h"
 #include "gui/PassFrm.h"
+#include "settings/SetFrm.h"
 #include "support/ModalDriver.h"
 #include "support/Skins.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -58,6 +66,63 @@ private slots:
         ShowInfo(QStringLiteral("提示的内容"));
         ShowError(QStringLiteral("错误的内容"));
         QCOMPARE(boxes, (QStringList{"提示", "错误"}));
+    }
+
+    // Qt's own windows speak the program's language too: the file dialogs name a folder's type
+    // and write dates in Chinese, whatever the system's language (C here).
+    void fileDialogsSpeakChinese() {
+        QCOMPARE(QLocale().name(), "zh_CN");
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("资料"));
+        const QFileInfo folder(dir.filePath("资料"));
+        QStringList row;
+        OnModal<QFileDialog>([&row](QFileDialog* dialog) {
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            const auto cells = [view] {
+                QStringList found;
+                QAbstractItemModel* m = view->model();
+                for (int r = 0; r < m->rowCount(view->rootIndex()); ++r)
+                    if (m->index(r, 0, view->rootIndex()).data().toString() == u"资料")
+                        for (int c = 0; c < 4; ++c)
+                            found << m->index(r, c, view->rootIndex()).data().toString();
+                return found;
+            };
+            QTest::qWaitFor([&] { return !cells().isEmpty(); }, 10000);
+            row = cells();
+            dialog->reject();
+        });
+        ChooseOpenFile(nullptr, {"打开文件", "所有文件(*)", dir.path()});
+        QCOMPARE(row.size(), 4);
+        QCOMPARE(row[2], "文件夹");
+        QCOMPARE(row[3], QLocale(QLocale::Chinese, QLocale::China)
+                             .toString(folder.lastModified(), QLocale::ShortFormat));
+        // And Qt's standard buttons.
+        OnModal<QMessageBox>([&row](QMessageBox* box) {
+            row = {box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::No)->text()};
+            box->reject();
+        });
+        AskYesNo("继续吗？");
+        QVERIFY2(!row.join("").contains("Yes") && !row.join("").contains("No"),
+                 qPrintable(row.join(",")));
+    }
+
+    // A dialog of the tray program's main form, which is never shown, opens centred on the
+    // screen, not over the hidden form's corner.
+    void dialogsOfTheHiddenMainFormAreCentred() {
+        OpenDataModule data;
+        QVERIFY(data.ok());
+        SqlExec("Insert Into tblUser(FID, FName) Values(1, '张三')");
+        SetCurUser(1);
+        QWidget mainForm;  // as TMainForm: made, never shown
+        QPoint offCentre(-1, -1);
+        OnModal<QDialog>([&offCentre](QDialog* settings) {
+            offCentre = settings->geometry().center() -
+                        settings->screen()->availableGeometry().center();
+            settings->reject();
+        });
+        ExecuteSettings(&mainForm);
+        QVERIFY2(offCentre.manhattanLength() <= 4,
+                 qPrintable(QString("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     }
 
     void passwordsShowStarsUnderEverySkin_data() {

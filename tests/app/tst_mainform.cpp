@@ -496,6 +496,56 @@ private slots:
                          : QStringList());
     }
 
+    // The keys shown beside "帮助" and "关于..." work while the menu is open, and close it.
+    void helpAndAboutKeysWork() {
+        const QString file = AppPath + "pxaHelp.html";
+        QVERIFY(WriteFile(file, "<html></html>"));
+        auto removeFile = qScopeGuard([file] { QFile::remove(file); });
+        DummyDocumentViewer viewers;
+        Service<DocumentViewer>::Override use(viewers);
+        auto form = MakeForm();
+        QCOMPARE(form->item("N16")->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(form->item("N19")->shortcut(), QKeySequence(Qt::Key_F2));
+
+        form->pmMain->popup(QPoint(100, 100));
+        QTRY_VERIFY(form->pmMain->isVisible());
+        QTest::keyClick(form->pmMain, Qt::Key_F1);
+        QCOMPARE(viewers.opened, QStringList{file});
+        QVERIFY(!form->pmMain->isVisible());
+
+        form->pmMain->popup(QPoint(100, 100));
+        QTRY_VERIFY(form->pmMain->isVisible());
+        QTest::keyClick(form->pmMain, Qt::Key_F2);
+        QPointer<QWidget> about = FeatureWindows().find("TAboutForm");
+        QVERIFY(about && about->isVisible());
+        about->close();
+    }
+
+    // A key of a built-in function that another program holds is marked in the menu; once it
+    // is free and taken anew (the hotkey window closed), the mark goes.
+    void menuMarksKeysThatAreNotLive() {
+        const int ctrlAltC = scCtrl | scAlt | 'C';
+        SqlExec("Update tblHotKey Set FKeyValue=? Where FFileName='万年历'", {ctrlAltC});
+        SqlExec("Update tblHotKey Set FKeyValue=? Where FFileName='工作日志'", {int(scCtrl | scAlt | 'L')});
+        hotKeys.takenElsewhere.insert(ctrlAltC);
+        auto form = MakeForm();
+        QCOMPARE(form->item("N22")->text(), QStringLiteral("万年历\tCtrl+Alt+C（未生效）"));
+        QCOMPARE(form->item("N22")->shortcut(), QKeySequence(ShortCutToKey(quint16(ctrlAltC))));
+        QCOMPARE(form->item("N1")->text(), QStringLiteral("工作日志"));
+        QCOMPARE(form->item("N1")->shortcut().toString(), QStringLiteral("Ctrl+Alt+L"));
+
+        hotKeys.takenElsewhere.clear();
+        form->item("N32")->trigger();
+        QPointer<QWidget> window = FeatureWindows().find("THotkeyManagerForm");
+        QVERIFY(window);
+        window->close();
+        QCOMPARE(form->item("N22")->text(), QStringLiteral("万年历"));
+        // Its press still runs the function from the menu's caption.
+        QVERIFY(hotKeys.press(quint32(ctrlAltC)));
+        QTRY_VERIFY(FeatureWindows().find("TDateForm"));
+        FeatureWindows().find("TDateForm")->close();
+    }
+
     void escapeClosesTheAboutWindow() {
         auto form = MakeForm();
         form->item("N19")->trigger();

@@ -1,6 +1,8 @@
 #include "gui/BaseFrm.h"
 #include "gui/SingleWindow.h"
+#include "gui/WindowRules.h"
 
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -92,6 +94,35 @@ private slots:
         sized->show();
         QCOMPARE(sized->pos(), QPoint(10, 20));
         sized->close();
+    }
+
+    // A dialog owned by a window that is never shown (the tray program's main form) opens in
+    // the middle of the screen; one placed by its own code stays where it was put.
+    void dialogOfAHiddenOwnerIsCentred() {
+        InstallWindowRules();
+        QWidget owner;  // never shown
+        QDialog dialog(&owner);
+        dialog.setFixedSize(300, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(CentredOnItsScreen(&dialog));
+        dialog.hide();
+
+        QDialog placed(&owner);
+        placed.setFixedSize(300, 200);
+        placed.move(10, 20);
+        placed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&placed));
+        QCOMPARE(placed.pos(), QPoint(10, 20));
+    }
+
+    // Esc closes a feature window as its close box does.
+    void escapeClosesTheWindow() {
+        QPointer<TFeatureForm> form = new TFeatureForm;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.data(), Qt::Key_Escape);
+        QTRY_VERIFY(form.isNull());
     }
 
     void programFontIsAnInstalledChineseFace() {

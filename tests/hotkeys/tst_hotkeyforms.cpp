@@ -12,6 +12,8 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QListView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -81,6 +83,22 @@ private slots:
         QTest::newRow("shifted digit is the digit") << int(Qt::Key_Exclam) << int(Qt::ShiftModifier | Qt::ControlModifier) << int(scShift | scCtrl | '1');
         QTest::newRow("shifted plus is the equal key") << int(Qt::Key_Plus) << int(Qt::ShiftModifier | Qt::ControlModifier) << int(scShift | scCtrl | 0xBB);
         QTest::newRow("number pad") << int(Qt::Key_7) << int(Qt::ControlModifier | Qt::KeypadModifier) << int(scCtrl | 0x67);
+        // The number pad's own keys are no shifted keys of the main block.
+        const int ctrlPad = int(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("number pad *") << int(Qt::Key_Asterisk) << ctrlPad << int(scCtrl | 0x6A);
+        QTest::newRow("number pad +") << int(Qt::Key_Plus) << ctrlPad << int(scCtrl | 0x6B);
+        QTest::newRow("number pad -") << int(Qt::Key_Minus) << ctrlPad << int(scCtrl | 0x6D);
+        QTest::newRow("number pad /") << int(Qt::Key_Slash) << ctrlPad << int(scCtrl | 0x6F);
+        QTest::newRow("number pad .") << int(Qt::Key_Period) << ctrlPad << int(scCtrl | 0x6E);
+        QTest::newRow("number pad * alone gets alt") << int(Qt::Key_Asterisk) << int(Qt::KeypadModifier) << int(scAlt | 0x6A);
+        QTest::newRow("shift number pad +") << int(Qt::Key_Plus) << int(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier) << int(scShift | scCtrl | 0x6B);
+        // With NumLock off the pad sends moving keys: still the same pad key.
+        QTest::newRow("number pad 8, NumLock off") << int(Qt::Key_Up) << ctrlPad << int(scCtrl | 0x68);
+        QTest::newRow("number pad 5, NumLock off") << int(Qt::Key_Clear) << ctrlPad << int(scCtrl | 0x65);
+        QTest::newRow("number pad 0, NumLock off") << int(Qt::Key_Insert) << ctrlPad << int(scCtrl | 0x60);
+        QTest::newRow("number pad ., NumLock off") << int(Qt::Key_Delete) << ctrlPad << int(scCtrl | 0x6E);
+        QTest::newRow("arrow key is no pad key") << int(Qt::Key_Up) << int(Qt::ControlModifier) << int(scCtrl | 0x26);
+        QTest::newRow("shifted 8 is 8") << int(Qt::Key_Asterisk) << int(Qt::ShiftModifier | Qt::ControlModifier) << int(scShift | scCtrl | '8');
         QTest::newRow("backspace clears") << int(Qt::Key_Backspace) << 0 << 0;
         QTest::newRow("ctrl backspace is a key") << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << int(scCtrl | 0x08);
         QTest::newRow("modifier alone waits") << int(Qt::Key_Control) << int(Qt::ControlModifier) << -1;
@@ -101,8 +119,78 @@ private slots:
         QTest::keyClick(&edit, Qt::Key_F5);
         QCOMPARE(edit.hotKey(), AltF5);
         QCOMPARE(edit.text(), QStringLiteral("Alt+F5"));
+        QTest::keyClick(&edit, Qt::Key_Asterisk, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(edit.text(), QStringLiteral("Ctrl+Num *"));
         QTest::keyClick(&edit, Qt::Key_Delete);
         QCOMPARE(edit.text(), QStringLiteral("无"));
+    }
+
+    // The editor says at once when the key pressed is held by another program (it would not
+    // work), not when it is free or held by this program itself.
+    void editorSaysWhenAnotherProgramHoldsTheKey() {
+        desktop->takenElsewhere.insert(CtrlAltN);
+        QVERIFY(hkmMain().AddHotKey(scCtrl | scAlt | 'M') > 0);
+        THotKeyForm form(nullptr, {"工具", CtrlAltN, program}, false, 0);
+        QCOMPARE(form.lblKeyState->text(), QStringLiteral("已被其他程序占用"));
+        QTest::keyClick(form.hkHotkey, Qt::Key_F5);
+        QCOMPARE(form.lblKeyState->text(), QString());
+        QTest::keyClick(form.hkHotkey, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(form.lblKeyState->text(), QStringLiteral("已被其他程序占用"));
+        QTest::keyClick(form.hkHotkey, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(form.lblKeyState->text(), QString());
+        // Asking took nothing from anyone.
+        QVERIFY(!desktop->held.contains(AltF5));
+        QVERIFY(desktop->held.contains(scCtrl | scAlt | 'M'));
+    }
+
+    // The list marks a key that does not reach the program.
+    void listMarksKeysThatAreNotLive() {
+        desktop->takenElsewhere.insert(AltF5);
+        SqlExec("Update tblHotKey Set FKeyValue=?, FKeyString='Alt+F5' Where FFileName='万年历'",
+                {int(AltF5)});
+        SqlExec("Update tblHotKey Set FKeyValue=?, FKeyString='Ctrl+Alt+N' Where FFileName='内存整理'",
+                {int(CtrlAltN)});
+        THotkeyManagerForm form;
+        const auto keyText = [&form](const char* name) {
+            return form.grdHotkey->model()->index(RowOf(form, name), 1).data().toString();
+        };
+        QCOMPARE(keyText("万年历"), QStringLiteral("（未生效）Alt+F5"));
+        QCOMPARE(keyText("内存整理"), QStringLiteral("Ctrl+Alt+N"));
+        QCOMPARE(keyText("设置"), QString());
+        QVERIFY(form.grdHotkey->model()
+                    ->index(RowOf(form, "万年历"), 1)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains("其他程序占用"));
+    }
+
+    // Programs here mostly have no extension: the picker's first filter lists them (and the
+    // scripts and Windows programs), not the other files.
+    void programPickerListsProgramsWithoutExtension() {
+        QTemporaryDir folder;
+        const QString tool = folder.filePath("tool");
+        QVERIFY(WriteFile(tool, "#!/bin/sh\n"));
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(WriteFile(folder.filePath("setup.sh"), "echo\n"));
+        QVERIFY(WriteFile(folder.filePath("notes.txt"), "text\n"));
+        THotKeyForm form(nullptr, {"工具", 0, folder.filePath("notes.txt")}, false, 0);
+        QStringList listed;
+        OnModal<QFileDialog>([&listed](QFileDialog* dialog) {
+            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            const auto names = [view] {
+                QStringList seen;
+                for (int r = 0; view && r < view->model()->rowCount(view->rootIndex()); ++r)
+                    seen << view->model()->index(r, 0, view->rootIndex()).data().toString();
+                return seen;
+            };
+            QTest::qWaitFor([&] { return names().contains("setup.sh"); }, 10000);
+            listed = names();
+            dialog->reject();
+        });
+        form.btnOpenFileClick();
+        QVERIFY2(listed.contains("tool"), qPrintable(listed.join(",")));
+        QVERIFY(listed.contains("setup.sh"));
+        QVERIFY(!listed.contains("notes.txt"));
     }
 
     void editRefusals_data() {

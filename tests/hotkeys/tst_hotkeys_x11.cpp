@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -68,6 +69,26 @@ bool StartXvfb() {
 
 void Press(const char* keys) {
     QProcess::execute("xdotool", {"key", QString::fromLatin1(keys)});
+}
+
+// A second X client that takes `keysym` with Ctrl+Alt for itself, as a hotkey program does;
+// null when it could not.
+xcb_connection_t* HoldElsewhere(xcb_keysym_t keysym) {
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(other)) return nullptr;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const bool held = codes && codes[0] != XCB_NO_SYMBOL &&
+                      !xcb_request_check(other, xcb_grab_key_checked(
+                                                    other, 1, root,
+                                                    XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, codes[0],
+                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    free(codes);
+    xcb_key_symbols_free(symbols);
+    if (held) return other;
+    xcb_disconnect(other);
+    return nullptr;
 }
 
 }  // namespace
@@ -158,23 +179,41 @@ private slots:
 
     // Another X client holds the key first: registering it answers 0.
     void keyHeldByAnotherClient() {
-        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-        QVERIFY(!xcb_connection_has_error(other));
-        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_j);
-        QVERIFY(codes && codes[0] != XCB_NO_SYMBOL);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-        QVERIFY(!xcb_request_check(other, xcb_grab_key_checked(
-                                              other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
-                                              codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
-        free(codes);
-        xcb_key_symbols_free(symbols);
+        xcb_connection_t* other = HoldElsewhere(XK_j);
+        QVERIFY(other);
 
         QCOMPARE(hkmMain().AddHotKey(CtrlAltJ), quint16(0));
         QCOMPARE(hkmMain().lastRefusal(), THotKeyManager::Refusal::Taken);
         // Nothing of the refused key is left held: once the other client goes, it can be had.
         xcb_disconnect(other);
         QVERIFY(hkmMain().AddHotKey(CtrlAltJ) > 0);
+    }
+
+    // While the key is being chosen the editor has the whole keyboard: a key another program
+    // holds reaches it as well, and it says that the key is taken. The number pad's keys come
+    // as its own, with NumLock on or off.
+    void editorTakesEveryKey() {
+        xcb_connection_t* other = HoldElsewhere(XK_j);
+        QVERIFY(other);
+        auto release = qScopeGuard([other] { xcb_disconnect(other); });
+        THotKeyForm form(nullptr, {"工具", 0, QString()}, false, 0);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.hkHotkey->setFocus();
+        QTRY_VERIFY(form.hkHotkey->hasFocus());
+
+        Press("ctrl+alt+j");
+        QTRY_COMPARE(form.hkHotkey->hotKey(), CtrlAltJ);
+        QCOMPARE(form.lblKeyState->text(), QStringLiteral("已被其他程序占用"));
+        const std::pair<const char*, int> pad[] = {{"ctrl+KP_Multiply", scCtrl | 0x6A},
+                                                   {"ctrl+KP_Add", scCtrl | 0x6B},
+                                                   {"ctrl+KP_Up", scCtrl | 0x68}};
+        for (const auto& [keys, value] : pad) {
+            Press(keys);
+            QTRY_COMPARE(int(form.hkHotkey->hotKey()), value);
+            QCOMPARE(form.lblKeyState->text(), QString());
+        }
     }
 };
 

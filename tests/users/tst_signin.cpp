@@ -169,6 +169,17 @@ private slots:
                                        << "q"
                                        << ""
                                        << "";
+        // Shown as boxes and gaps in the login list.
+        QTest::newRow("tab in name") << "张\t三"
+                                     << "x"
+                                     << "y"
+                                     << "用户名不能包含控制字符（如制表符、换行符）！"
+                                     << "edtUser";
+        QTest::newRow("bell in name") << "铃\a"
+                                      << "x"
+                                      << "x"
+                                      << "用户名不能包含控制字符（如制表符、换行符）！"
+                                      << "edtUser";
     }
 
     void newUserRules() {

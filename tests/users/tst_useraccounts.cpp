@@ -49,6 +49,34 @@ private slots:
         QVERIFY(!UserNameTaken("乙"));
     }
 
+    // Names the login list could not show are refused by the model itself, so that no way of
+    // making a user (dialog, command line) lets one in; nothing of such a user is left.
+    void userNamesWithoutControlCharacters_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("bell") << QString("a\ab") << false;
+        QTest::newRow("tab") << QString("张\t三") << false;
+        QTest::newRow("line break") << QString("甲\n乙") << false;
+        QTest::newRow("escape") << QString("x\x1b[31m") << false;
+        QTest::newRow("nul") << QString("ab") + QChar(0) + "c" << false;
+        QTest::newRow("delete") << QString("ab\x7f") << false;
+        QTest::newRow("next line (C1)") << QString("ab") + QChar(0x85) << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("blank inside") << QString("李 四") << true;
+        QTest::newRow("punctuation") << QString("O'Brien-2（测试）") << true;
+    }
+    void userNamesWithoutControlCharacters() {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        const auto created = CreateUser(name, "pw");
+        QCOMPARE(bool(created), accepted);
+        QCOMPARE(bool(CheckUserName(name)), accepted);
+        QCOMPARE(SqlInt("Select Count(*) From tblUser"), accepted ? 1 : 0);
+        QCOMPARE(dm->adtPassWord.rowCount(), accepted ? 1 : 0);
+        if (!accepted && !name.isEmpty())
+            QCOMPARE(created.message(), "用户名不能包含控制字符（如制表符、换行符）！");
+    }
+
     void automaticSignIn_data() {
         QTest::addColumn<QString>("stored");  // "" = no value; "id:N" = N enciphered
         QTest::addColumn<bool>("signedIn");
