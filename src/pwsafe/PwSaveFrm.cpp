@@ -12,6 +12,7 @@
 #include "gui/RecordListModel.h"
 #include "gui/kmwIDComboBox.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
@@ -23,6 +24,19 @@
 #include <QVBoxLayout>
 
 using PwSaveListModel = RecordListModel<PwSaveRow>;
+
+class TPwSaveForm::ModalRun {
+public:
+    explicit ModalRun(TPwSaveForm& form) : form_(form) { ++form_.modalRuns_; }
+    ~ModalRun() {
+        if (--form_.modalRuns_ == 0 && form_.closeAfterModal_) form_.close();
+    }
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+
+private:
+    TPwSaveForm& form_;
+};
 
 namespace {
 
@@ -41,8 +55,7 @@ PwSaveListModel* NewListModel(QHash<int, QString> names, QObject* parent) {
 TPwSaveForm::TPwSaveForm(std::unique_ptr<Vault> vault, QWidget* owner)
     : TBaseForm(owner), vault_(std::move(vault)), watch_(new VaultWatch(*vault_, SafeIdleMinutes(), this)) {
     PwSaveForm = this;
-    // Locked behind the user's back: what the window shows goes with the key.
-    connect(vault_.get(), &Vault::locked, this, &QWidget::close);
+    connect(vault_.get(), &Vault::locked, this, &TPwSaveForm::safeLocked);
     setObjectName(QStringLiteral("PwSaveForm"));
     setWindowTitle(tr("密码管理"));
 
@@ -125,6 +138,18 @@ TPwSaveForm::~TPwSaveForm() {
     vault_->lock();
 }
 
+void TPwSaveForm::safeLocked() {
+    // Locked behind the user's back (idle time, the screen locked): nothing of the safe stays
+    // on the screen, and the window goes.
+    rows_->setRows({});
+    if (modalRuns_ == 0) {
+        close();
+        return;
+    }
+    closeAfterModal_ = true;
+    hide();
+}
+
 void TPwSaveForm::showRows(Result<QList<PwSaveRow>> rows) {
     if (!OkOrShowError(rows.status())) return;
     rows_->setRows(std::move(*rows));
@@ -149,6 +174,7 @@ void TPwSaveForm::ComboBox1Click() {
 }
 
 void TPwSaveForm::btnQueryClick() {
+    const ModalRun run(*this);
     if (Edit1->text().trimmed().isEmpty()) {
         ShowInfo(tr("请先输入查询关键词！"));
         Edit1->setFocus();
@@ -163,6 +189,7 @@ void TPwSaveForm::btnAllClick() {
 }
 
 void TPwSaveForm::btnAddClick() {
+    const ModalRun run(*this);
     const auto saved = ExecutePwSaveEdit(this, *vault_, -1, TPwSaveEditForm::NewMode);
     if (!saved) return;
     btnAllClick();
@@ -172,6 +199,7 @@ void TPwSaveForm::btnAddClick() {
 }
 
 void TPwSaveForm::btnEditClick() {
+    const ModalRun run(*this);
     const auto id = currentId();
     if (!id || !ExecutePwSaveEdit(this, *vault_, *id, TPwSaveEditForm::ChangeMode)) return;
     // The row changes in place: the list keeps its order and its current row.
@@ -181,10 +209,12 @@ void TPwSaveForm::btnEditClick() {
 }
 
 void TPwSaveForm::btnViewClick() {
+    const ModalRun run(*this);
     if (const auto id = currentId()) ExecutePwSaveEdit(this, *vault_, *id, TPwSaveEditForm::ViewMode);
 }
 
 void TPwSaveForm::btnDeleteClick() {
+    const ModalRun run(*this);
     const auto id = currentId();
     if (!id || !AskYesNo(tr("您确定要删除这条记录吗？"))) return;
     if (!OkOrShowError(DeletePwSave(*vault_, *id))) return;
@@ -197,6 +227,7 @@ QString TPwSaveForm::copiedNotice(int delayMs) {
 }
 
 void TPwSaveForm::btnCopyClick() {
+    const ModalRun run(*this);
     const auto id = currentId();
     if (!id) return;
     const auto password = PwSavePassword(*vault_, *id);
@@ -215,7 +246,15 @@ void TPwSaveForm::btnCopyClick() {
 }
 
 void TPwSaveForm::btnImportClick() {
+    const ModalRun run(*this);
     if (ExecutePwImport(this, *vault_)) btnAllClick();
+}
+
+void TPwSaveForm::closeEvent(QCloseEvent* event) {
+    TBaseForm::closeEvent(event);
+    if (!event->isAccepted()) return;
+    rows_->setRows({});
+    vault_->lock();
 }
 
 void TPwSaveForm::changeEvent(QEvent* event) {

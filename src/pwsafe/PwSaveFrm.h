@@ -62,14 +62,22 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Closing the window locks the safe at once (the window itself goes a moment later).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Handlers that open a modal dialog (the editor, a question) hold one while it runs: when
+    // the safe locks meanwhile, the window closes only once they are done, not under their feet.
+    class ModalRun;
+    void safeLocked();
     void showRows(Result<QList<PwSaveRow>> rows);
     static QString copiedNotice(int delayMs);
 
     std::unique_ptr<Vault> vault_;
     VaultWatch* watch_;
     RecordListModel<PwSaveRow>* rows_;
+    int modalRuns_ = 0;
+    bool closeAfterModal_ = false;
 };
 
 // The open window, while there is one.
