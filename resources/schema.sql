@@ -2,7 +2,9 @@
 -- rows a deleted user leaves behind must not pass to the next new user.
 -- Dates are ISO text (yyyy-MM-dd), times HH:mm:ss, date-times
 -- yyyy-MM-ddTHH:mm:ss, yes/no columns 0 or 1. FUserID 0 marks rows shared by every user.
--- The program adds and removes rows only; it never changes this layout.
+-- The program adds and removes rows only. A change of this layout raises the version at the
+-- end and adds the same change as an upgrade step in src/core/SqlScript.cpp, which brings the
+-- data.db of earlier versions up to it when the program opens them.
 
 -- Users. FIsDefault: the user last signed in through the login dialog (at most one row).
 CREATE TABLE tblUser (
@@ -104,7 +106,9 @@ CREATE TABLE tblTxl (
     FPostCode TEXT
 );
 
--- Password safe. FPw holds the enciphered password.
+-- Password safe. FPw holds the password sealed under the owner's vault key ("v1:" and Base64
+-- of nonce, ciphertext and tag; the entry's id and owner bound to it), or in the hexadecimal
+-- form of earlier versions until the owner next opens the safe.
 CREATE TABLE tblPrivate (
     FID     INTEGER PRIMARY KEY AUTOINCREMENT,
     FInfo   TEXT,
@@ -112,6 +116,18 @@ CREATE TABLE tblPrivate (
     FTitle  TEXT,
     FPw     TEXT,
     FUserID INTEGER
+);
+
+-- Each user's password-safe key, stored only wrapped: sealed (XChaCha20-Poly1305, FKey is
+-- nonce, ciphertext and tag) under the Argon2id key of the user's additional password with
+-- FSalt and the cost FOpsLimit (passes) and FMemLimit (bytes).
+CREATE TABLE tblVault (
+    FUserID   INTEGER PRIMARY KEY,
+    FVersion  INTEGER NOT NULL,
+    FOpsLimit INTEGER NOT NULL,
+    FMemLimit INTEGER NOT NULL,
+    FSalt     BLOB    NOT NULL,
+    FKey      BLOB    NOT NULL
 );
 
 CREATE TABLE tblUrlClass (
@@ -142,3 +158,6 @@ CREATE TABLE tblHotKey (
     FIndex     INTEGER NOT NULL DEFAULT 0,
     FUserID    INTEGER
 );
+
+-- The schema's version: the number of the last upgrade step it includes.
+PRAGMA user_version = 2;

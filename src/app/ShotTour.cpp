@@ -10,6 +10,7 @@
 #include "PxaApplication.h"
 #include "Startup.h"
 #include "core/Clock.h"
+#include "core/DMUnit.h"
 #include "core/MessageSink.h"
 #include "fileshred/FileClrFrm.h"
 #include "filesplit/FileSpFrm.h"
@@ -35,6 +36,8 @@
 #include "pwsafe/PwSaveEditFrm.h"
 #include "pwsafe/PwSaveFrm.h"
 #include "pwsafe/PwSaveRecords.h"
+#include "pwsafe/SafeSetupFrm.h"
+#include "pwsafe/Vault.h"
 #include "users/LoginFrm.h"
 #include "urls/AddUrlClassFrm.h"
 #include "urls/AddUrlFrm.h"
@@ -570,22 +573,28 @@ void AddSampleRecords() {
         {8, "zhangsan@example.com", "Mail#2024", "工作邮箱"},
         {7, "论坛账号 zs_2008", "pa55word", "技术论坛"},
         {9, "招商银行 6225****1234", "889900", "工资卡，网银登录"}};
+    // The demo user's safe opens with the demo's additional password.
+    const std::unique_ptr<Vault> safe = UserVault(CurUserID);
+    const auto opened = DM ? safe->unlock(QStringLiteral("demo"), *DM) : Result<Vault::Unlocking>(Failure{});
+    if (!opened || *opened != Vault::Unlocking::Unlocked) return;
     for (const auto& [type, title, password, info] : accounts) {
         PwSaveEdit e;
         e.type = type;
         e.title = QString::fromUtf8(title);
         e.password = QString::fromUtf8(password);
         e.info = QString::fromUtf8(info);
-        (void)SavePwSave(-1, e);
+        (void)SavePwSave(*safe, -1, e);
     }
 }
 
-// Accepts the additional-password prompt that a menu command is about to show (the demo users
-// have none, so the empty field passes).
+// Answers the additional-password prompt that a menu command is about to show with the demo
+// user's additional password.
 void PassExtPasswordSoon() {
     QTimer::singleShot(600, [] {
-        if (auto* p = qobject_cast<TExtPassWordForm*>(QApplication::activeModalWidget()))
+        if (auto* p = qobject_cast<TExtPassWordForm*>(QApplication::activeModalWidget())) {
+            p->Edit1->setText(QStringLiteral("demo"));
             p->Button1->click();
+        }
     });
 }
 
@@ -595,6 +604,18 @@ void RecordsTour(TMainForm& form) {
     ShootModal(
         QStringLiteral("extpassword"), [] { ExecuteExtPassword(); },
         [](QWidget* w) { Type(w, "Edit1", QStringLiteral("fujia")); });
+    // The safe's first use, as a user without an additional password meets it (cancelled).
+    ShootModal(
+        QStringLiteral("safe-setup"),
+        [] {
+            const std::unique_ptr<Vault> other = UserVault(CurUserID + 1);
+            TSafeSetupForm setup(*other);
+            setup.exec();
+        },
+        [](QWidget* w) {
+            Type(w, "edtNewPw", QStringLiteral("fujia-1"));
+            Type(w, "edtNewPw2", QStringLiteral("fujia-1"));
+        });
 
     if (QAction* item = form.item(QStringLiteral("N2")); item && item->isEnabled()) {
         PassExtPasswordSoon();
@@ -603,6 +624,14 @@ void RecordsTour(TMainForm& form) {
         if (TPwSaveForm* safe = PwSaveForm) {
             Shot(QStringLiteral("window-N2"), safe);
             ShootModal(QStringLiteral("window-N2-edit"), [safe] { safe->btnEdit->click(); });
+            ShootModal(QStringLiteral("window-N2-edit-generated"), [safe] { safe->btnEdit->click(); },
+                       [](QWidget* w) {
+                           if (auto* e = qobject_cast<TPwSaveEditForm*>(w)) {
+                               e->cbSymbols->setChecked(true);
+                               e->btnGenerate->click();
+                               e->btnShow->setChecked(true);
+                           }
+                       });
             safe->btnCopy->click();
             Shot(QStringLiteral("window-N2-copied"), safe);
             safe->close();

@@ -177,7 +177,7 @@ QString BackupReadError() { return Tr("读取备份文件出错！"); }
 
 QString BackupVersionError(int version) {
     if (version < 1) return Tr("备份文件版本错误，不能恢复备份数据！");
-    if (version > BackupVersion)
+    if (version > SafeBackupVersion)
         return Tr("备份文件版本高于您使用的程序版本，请先下载升级程序安装，再恢复备份数据！");
     return {};
 }
@@ -185,7 +185,9 @@ QString BackupVersionError(int version) {
 QByteArray WriteBackup(const BackupContents& contents) {
     TaggedWriter out;
     out.writeBool(contents.hasPassword);
-    out.writeString(KeyCrypt(contents.password, Keys().backup, 'a'));
+    out.writeString(contents.version >= SafeBackupVersion
+                        ? contents.keyCheck
+                        : KeyCrypt(contents.password, Keys().backup, 'a'));
     out.writeInt(contents.version);
     out.writeString(KindsText(contents.kinds));
     if (contents.version >= 3)
@@ -208,8 +210,11 @@ Result<BackupHeader> ReadHeader(TaggedReader& in) {
     const auto version = cipher ? in.readInt() : std::nullopt;
     if (!version) return Failure{BackupReadError()};
     header.hasPassword = *flag;
-    header.password = KeyCrypt(*cipher, Keys().backup, 'x');
     header.version = *version;
+    if (header.version >= SafeBackupVersion)
+        header.keyCheck = *cipher;
+    else
+        header.password = KeyCrypt(*cipher, Keys().backup, 'x');
     if (const QString refused = BackupVersionError(header.version); !refused.isEmpty())
         return Failure{refused};
     const auto kindsText = in.readString();
@@ -240,6 +245,7 @@ Result<BackupContents> ReadBackup(QByteArrayView data) {
     BackupContents contents;
     contents.hasPassword = header->hasPassword;
     contents.password = header->password;
+    contents.keyCheck = header->keyCheck;
     contents.version = header->version;
     contents.kinds = header->kinds;
     if (contents.version >= 3) {
@@ -256,4 +262,76 @@ Result<BackupContents> ReadBackup(QByteArrayView data) {
         }
     }
     return contents;
+}
+
+// ---- the key of a backup of the password safe -------------------------------------------
+
+namespace {
+
+// "$pxb$1$<passes>$<memory>$<salt>$<sealed check>", Base64 where binary.
+const QString CheckPrefix = QStringLiteral("$pxb$1$");
+const QByteArray CheckText = QByteArrayLiteral("pxa backup key");
+const QByteArray CheckData = QByteArrayLiteral("pxa/backup/1/check");
+const QString CellPrefix = QStringLiteral("b1:");
+
+QByteArray CellData(qint64 rowId) {
+    return QByteArrayLiteral("pxa/backup/1/tblPrivate/") + QByteArray::number(rowId);
+}
+
+std::optional<QByteArray> FromBase64(const QString& text) {
+    const auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes) return std::nullopt;
+    return *bytes;
+}
+
+}  // namespace
+
+Result<BackupKey> MakeBackupKey(const QString& password) {
+    const QByteArray salt = RandomBytes(SecretKey::SaltBytes);
+    const PasswordHashLimits limits = CurrentPasswordHashLimits();
+    BackupKey made;
+    made.key = SecretKey::fromPassword(password, salt, limits);
+    if (made.key.isNull()) return Failure{Tr("内存不足，无法加密备份，请关闭一些程序后重试！")};
+    made.keyCheck = CheckPrefix + QString::number(limits.ops) + u'$' +
+                    QString::number(limits.memory) + u'$' + QString::fromLatin1(salt.toBase64()) +
+                    u'$' + QString::fromLatin1(Seal(made.key, CheckText, CheckData).toBase64());
+    return made;
+}
+
+Result<BackupPasswordCheck> CheckBackupPassword(const BackupHeader& header, const QString& typed) {
+    BackupPasswordCheck check;
+    if (header.version < SafeBackupVersion) {
+        check.right = !header.hasPassword || typed == header.password;
+        return check;
+    }
+    const QStringList parts = header.keyCheck.mid(CheckPrefix.size()).split(u'$');
+    bool opsOk = false, memoryOk = false;
+    const PasswordHashLimits limits = {parts.value(0).toULongLong(&opsOk),
+                                       parts.value(1).toULongLong(&memoryOk)};
+    const auto salt = FromBase64(parts.value(2));
+    const auto sealed = FromBase64(parts.value(3));
+    // A cost beyond the program's own is refused before it could take minutes and gigabytes.
+    if (!header.keyCheck.startsWith(CheckPrefix) || parts.size() != 4 || !opsOk || !memoryOk ||
+        !WithinPasswordHashLimits(limits) || !salt || salt->size() != SecretKey::SaltBytes ||
+        !sealed)
+        return Failure{BackupReadError()};
+    SecretKey key = SecretKey::fromPassword(typed, *salt, limits);
+    if (key.isNull()) return Failure{Tr("内存不足，无法检查备份密码，请关闭一些程序后重试！")};
+    if (Open(key, *sealed, CheckData) == std::optional<QByteArray>(CheckText)) {
+        check.right = true;
+        check.key = std::move(key);
+    }
+    return check;
+}
+
+QString SealBackupPassword(const SecretKey& key, qint64 rowId, const QString& password) {
+    return CellPrefix + QString::fromLatin1(SealText(key, password, CellData(rowId)).toBase64());
+}
+
+std::optional<QString> OpenBackupPassword(const SecretKey& key, qint64 rowId, const QString& cell) {
+    if (!cell.startsWith(CellPrefix)) return std::nullopt;
+    const auto bytes = FromBase64(cell.mid(CellPrefix.size()));
+    if (!bytes) return std::nullopt;
+    return OpenText(key, *bytes, CellData(rowId));
 }

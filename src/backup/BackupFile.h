@@ -8,9 +8,17 @@
 //
 // File: password flag, enciphered password, version, the kinds ("0;2;3"), from version 3 the
 // user's categories, then per kind its index and its tables, each a Recordset blob.
+//
+// A backup of the password safe is version 4: its password is required, and in place of the
+// enciphered password the second item holds what checks it (the Argon2id cost and salt of the
+// key derived from it, and a short text sealed under that key). The passwords of the safe's
+// rows are sealed under that key too ("b1:…"), never under the user's own vault key, so that
+// the backup can be restored by another user or in another installation. Nothing in the file
+// gives the backup password or the passwords back without the backup password.
 
 #include "core/Recordset.h"
 #include "core/Result.h"
+#include "core/SecretKey.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,12 +58,14 @@ private:
 // The five kinds of data a backup may hold, by index.
 enum BackupKind { WorkLogKind = 0, PasswordKind = 1, ContactsKind = 2, RemindersKind = 3, UrlsKind = 4 };
 inline constexpr int BackupKindCount = 5;
-inline constexpr int BackupVersion = 3;
+inline constexpr int BackupVersion = 3;      // written without the password safe
+inline constexpr int SafeBackupVersion = 4;  // written with it; the newest version read
 
 // What a backup file holds, read whole.
 struct BackupContents {
     bool hasPassword = false;
-    QString password;  // deciphered
+    QString password;  // deciphered (before version 4; empty in a version 4 file)
+    QString keyCheck;  // version 4: the second item
     int version = BackupVersion;
     QList<int> kinds;  // ascending
     std::optional<Recordset> categories;  // version 3 and later
@@ -67,10 +77,33 @@ struct BackupContents {
 // The start of a backup: enough to ask for its password and show its kinds.
 struct BackupHeader {
     bool hasPassword = false;
-    QString password;
+    QString password;  // before version 4
+    QString keyCheck;  // version 4
     int version = 0;
     QList<int> kinds;
 };
+
+// The key a backup of the password safe seals its passwords under, made from the backup
+// password with a new salt; `keyCheck` is the text the file carries for checking it.
+struct BackupKey {
+    SecretKey key;
+    QString keyCheck;
+};
+Result<BackupKey> MakeBackupKey(const QString& password);
+
+// Whether `typed` is the backup's password (compared as stored before version 4; for version
+// 4 the key is derived and checked, one Argon2id derivation). A right password of a version 4
+// backup comes with its key.
+struct BackupPasswordCheck {
+    bool right = false;
+    SecretKey key;  // version 4
+};
+Result<BackupPasswordCheck> CheckBackupPassword(const BackupHeader& header, const QString& typed);
+
+// A safe row's password as a version 4 backup holds it, bound to the row's id in the file;
+// and back. Nothing when it does not open.
+QString SealBackupPassword(const SecretKey& key, qint64 rowId, const QString& password);
+std::optional<QString> OpenBackupPassword(const SecretKey& key, qint64 rowId, const QString& cell);
 
 // The kinds text "0;2;3": the indices in ascending order; nullopt when it is not that.
 std::optional<QList<int>> ParseKinds(const QString& text);

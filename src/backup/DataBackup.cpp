@@ -3,6 +3,7 @@
 #include "core/DMUnit.h"
 #include "core/ErrorText.h"
 #include "core/Sql.h"
+#include "pwsafe/Vault.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -105,9 +106,16 @@ private:
     bool missing_ = false;
 };
 
+Failure SafeRowUnreadable() {
+    return Failure{QCoreApplication::translate(
+        "Backup", "备份文件中密码保管箱的密码无法解密：文件已损坏，或不是用这个密码备份的。")};
+}
+
 class Restorer {
 public:
-    Restorer(const BackupContents& contents, int userId) : b_(contents), userId_(userId) {}
+    Restorer(const BackupContents& contents, int userId, const Vault* safe,
+             const SecretKey* backupKey)
+        : b_(contents), userId_(userId), safe_(safe), backupKey_(backupKey) {}
 
     Status run() {
         if (const Status s = mergeCategories(); !s) return s;
@@ -191,13 +199,38 @@ private:
                     });
     }
 
+    // The passwords are opened (with the backup's key, or as the old form) and sealed anew
+    // for the user once each row has its id here.
     Status passwords(const Recordset& rows) {
-        // The passwords stay enciphered as they were stored.
-        return copy("tblPrivate", rows, {"FUserID", "FTitle", "FInfo", "FType", "FPw"},
-                    [this](const Rows& r, int i) {
-                        return QVariantList{userId_, r(i, "FTitle"), r(i, "FInfo"),
-                                            category(r(i, "FType"), 3, 12), r(i, "FPw")};
-                    });
+        const Rows r(rows, {"FID", "FTitle", "FInfo", "FType", "FPw"});
+        if (!r.complete()) return Failure{BackupReadError()};
+        if (r.count() == 0) return {};
+        if (!safe_ || !safe_->isUnlocked() || safe_->userId() != userId_)
+            return Vault::lockedFailure();
+        for (int i = 0; i < r.count(); ++i) {
+            const QString cell = r(i, "FPw").toString();
+            std::optional<QString> password;
+            if (b_.version >= SafeBackupVersion) {
+                if (backupKey_) password = OpenBackupPassword(*backupKey_, r(i, "FID").toLongLong(), cell);
+            } else if (!IsVaultForm(cell)) {
+                // Written by an earlier version in the old form.
+                const auto old = safe_->open(0, cell);
+                if (!old) return Failure{old.message()};
+                password = *old;
+            }
+            if (!password) return SafeRowUnreadable();
+            const auto id = Insert(QStringLiteral("tblPrivate"),
+                                   {"FUserID", "FTitle", "FInfo", "FType", "FPw"},
+                                   {userId_, r(i, "FTitle"), r(i, "FInfo"),
+                                    category(r(i, "FType"), 3, 12), QString()});
+            if (!id) return id.status();
+            const auto sealed = safe_->seal(*id, *password);
+            if (!sealed) return sealed.status();
+            const auto stored = Exec(QStringLiteral("Update tblPrivate Set FPw=? Where FID=?"),
+                                     {*sealed, *id});
+            if (!stored) return stored.status();
+        }
+        return {};
     }
 
     Status contacts(const Recordset& rows) {
@@ -278,13 +311,34 @@ private:
 
     const BackupContents& b_;
     const int userId_;
+    const Vault* safe_;
+    const SecretKey* backupKey_;
     QHash<std::pair<qint64, qint64>, qint64> categoryIds_;  // (type, backup id) → id here
 };
 
 }  // namespace
 
+namespace {
+
+// The safe's rows with their passwords opened in `safe` and sealed under the backup's key.
+Status SealSafeRows(Recordset& rows, const Vault& safe, const SecretKey& key) {
+    const int id = rows.columnIndex(QStringLiteral("FID"));
+    const int pw = rows.columnIndex(QStringLiteral("FPw"));
+    if (id < 0 || pw < 0) return Failure{BackupReadError()};
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const qint64 rowId = rows.value(r, id).toLongLong();
+        const auto password = safe.open(rowId, rows.text(r, pw));
+        if (!password) return Failure{password.message()};
+        if (!rows.setValue(r, pw, SealBackupPassword(key, rowId, *password)))
+            return Failure{BackupReadError()};
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<BackupContents> CollectBackup(int userId, const QList<int>& kinds, bool hasPassword,
-                                     const QString& password) {
+                                     const QString& password, const Vault* safe) {
     BackupContents contents;
     contents.hasPassword = hasPassword;
     contents.password = password;
@@ -294,6 +348,21 @@ Result<BackupContents> CollectBackup(int userId, const QList<int>& kinds, bool h
                          contents.kinds.end());
     for (int kind : contents.kinds)
         if (kind < 0 || kind >= BackupKindCount) return Failure{BackupReadError()};
+    // The safe's passwords leave only sealed under the key of a backup password.
+    std::optional<BackupKey> safeKey;
+    if (contents.kinds.contains(PasswordKind)) {
+        if (!hasPassword || password.isEmpty())
+            return Failure{QCoreApplication::translate(
+                "Backup", "备份密码保管箱的数据时必须为备份设置密码！")};
+        if (!safe || !safe->isUnlocked() || safe->userId() != userId)
+            return Vault::lockedFailure();
+        auto key = MakeBackupKey(password);
+        if (!key) return Failure{key.message()};
+        safeKey = std::move(*key);
+        contents.version = SafeBackupVersion;
+        contents.keyCheck = safeKey->keyCheck;
+        contents.password.clear();
+    }
     // One snapshot for every table.
     Transaction snapshot(Transaction::Kind::Read);
     if (!snapshot.began()) return Failure{snapshot.began().message()};
@@ -316,6 +385,9 @@ Result<BackupContents> CollectBackup(int userId, const QList<int>& kinds, bool h
         for (const QString& sql : statements) {
             auto table = read(sql);
             if (!table) return Failure{table.message()};
+            if (kind == PasswordKind)
+                if (Status sealed = SealSafeRows(*table, *safe, safeKey->key); !sealed)
+                    return Failure{sealed.message()};
             contents.tables[kind].append(std::move(*table));
         }
     }
@@ -338,8 +410,8 @@ Status SaveBackupFile(const QString& path, const BackupContents& contents) {
 }
 
 Status CreateBackupFile(const QString& path, int userId, const QList<int>& kinds,
-                        bool hasPassword, const QString& password) {
-    const auto contents = CollectBackup(userId, kinds, hasPassword, password);
+                        bool hasPassword, const QString& password, const Vault* safe) {
+    const auto contents = CollectBackup(userId, kinds, hasPassword, password, safe);
     if (!contents) return contents.status();
     return SaveBackupFile(path, *contents);
 }
@@ -405,9 +477,15 @@ void SetBackupTableHookForTests(std::function<void()> hook) {
     tableHookForTests = std::move(hook);
 }
 
-Status RestoreBackup(const BackupContents& contents, int userId) {
+bool HoldsSafeRows(const BackupContents& contents) {
+    const QList<Recordset>& safe = contents.tables[PasswordKind];
+    return contents.kinds.contains(PasswordKind) && !safe.isEmpty() && safe[0].rowCount() > 0;
+}
+
+Status RestoreBackup(const BackupContents& contents, int userId, const Vault* safe,
+                     const SecretKey* backupKey) {
     Transaction transaction;
     if (!transaction.began()) return transaction.began();
-    if (const Status s = Restorer(contents, userId).run(); !s) return s;
+    if (const Status s = Restorer(contents, userId, safe, backupKey).run(); !s) return s;
     return transaction.commit();
 }

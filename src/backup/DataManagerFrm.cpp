@@ -6,11 +6,15 @@
 #include "core/Globals.h"
 #include "core/MessageSink.h"
 #include "core/Utils.h"
+#include "gui/FeatureRegistry.h"
 #include "gui/FileDialogs.h"
 #include "gui/PassFrm.h"
 #include "gui/ProgramStyle.h"
 #include "gui/SingleWindow.h"
 #include "gui/kmwDateCtrl.h"
+#include "pwsafe/Vault.h"
+#include "pwsafe/VaultIdleLock.h"
+#include "pwsafe/VaultWatch.h"
 #include "reminders/WarnSchedule.h"
 
 #include <QCheckBox>
@@ -79,9 +83,16 @@ TDataManagerForm::TDataManagerForm(QWidget* owner) : TBaseForm(owner) {
     auto* passwords = new QFormLayout;
     passwords->addRow(tr("输入密码："), edtPass1);
     passwords->addRow(tr("重复输入密码："), edtPass2);
+    lblSafePass = new QLabel(tr("备份密码保管箱的数据必须设置密码：保管箱中的密码用这个密码加密，"
+                                "恢复时要输入它。忘记了这个密码，备份中的密码将无法找回。"),
+                             savePage);
+    lblSafePass->setObjectName(QStringLiteral("lblSafePass"));
+    lblSafePass->setWordWrap(true);
+    lblSafePass->hide();
     auto* saveLayout = new QVBoxLayout(savePage);
     saveLayout->addWidget(clbSave);
     saveLayout->addWidget(cbPass);
+    saveLayout->addWidget(lblSafePass);
     saveLayout->addLayout(passwords);
     saveLayout->addWidget(btnSave, 0, Qt::AlignRight);
     PageControl1->addTab(savePage, tr("数据备份"));
@@ -155,6 +166,10 @@ TDataManagerForm::TDataManagerForm(QWidget* owner) : TBaseForm(owner) {
     connect(btnDailyRestore, &QPushButton::clicked, this, &TDataManagerForm::btnDailyRestoreClick);
 }
 
+TDataManagerForm::~TDataManagerForm() {
+    delete safeWatch_;
+}
+
 void TDataManagerForm::changeEvent(QEvent* event) {
     TBaseForm::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
@@ -176,14 +191,43 @@ void TDataManagerForm::matchInk() {
 
 void TDataManagerForm::clbSaveClickCheck(int) {
     // The password safe's records leave only with the additional password, asked again at
-    // every change of the list while they are ticked.
+    // every change of the list while they are ticked and the safe is not open; they leave
+    // sealed under the key of a backup password, which is then required.
     QListWidgetItem* safe = clbSave->item(PasswordKind);
-    if (safe->checkState() != Qt::Checked) return;
-    const std::optional<QString> typed = InputPassword(tr("请输入密码："));
-    if (typed && DM && DM->CheckExtPassword(*typed)) return;
-    ShowInfo(tr("附加密码不正确，不能导出密码保管箱的数据！"));
-    const QSignalBlocker quiet(clbSave);
-    safe->setCheckState(Qt::Unchecked);
+    if (safe->checkState() != Qt::Checked) {
+        dropSafe();
+        return;
+    }
+    if (!safe_) safe_ = UserVault(CurUserID);
+    if (!safe_->isUnlocked() && !Features().unlockSafe(this, *safe_)) {
+        ShowInfo(tr("附加密码不正确，不能导出密码保管箱的数据！"));
+        const QSignalBlocker quiet(clbSave);
+        safe->setCheckState(Qt::Unchecked);
+        dropSafe();
+        return;
+    }
+    if (!safeWatch_) {
+        safeWatch_ = new VaultWatch(*safe_, SafeIdleMinutes(), this);
+        // Locked while ticked (idle time, the screen locked): the tick goes with it.
+        connect(safe_.get(), &Vault::locked, this, [this] {
+            const QSignalBlocker quiet(clbSave);
+            clbSave->item(PasswordKind)->setCheckState(Qt::Unchecked);
+            dropSafe();
+        });
+    }
+    cbPass->setChecked(true);
+    cbPass->setEnabled(false);
+    lblSafePass->show();
+}
+
+void TDataManagerForm::dropSafe() {
+    cbPass->setEnabled(true);
+    lblSafePass->hide();
+    delete std::exchange(safeWatch_, nullptr);
+    if (safe_) {
+        safe_->disconnect(this);
+        safe_->lock();
+    }
 }
 
 void TDataManagerForm::cbPassClick() {
@@ -215,7 +259,8 @@ void TDataManagerForm::btnSaveClick() {
     const QString path = ChooseSaveFile(this, {tr("保存备份文件"), Filter(), QStringLiteral("pxb"), {}});
     if (path.isEmpty()) return;
     const Status made = CreateBackupFile(path, CurUserID, kinds, cbPass->isChecked(),
-                                         cbPass->isChecked() ? edtPass1->text() : QString());
+                                         cbPass->isChecked() ? edtPass1->text() : QString(),
+                                         safe_.get());
     if (!made) {
         ShowError(made.message());
         return;
@@ -237,6 +282,7 @@ void TDataManagerForm::btnSelectFileClick() {
     const QString path = ChooseOpenFile(this, {tr("选择备份文件"), Filter(), {}});
     if (path.isEmpty()) return;
     FFileName.clear();
+    backupKey_.clear();
     const auto header = ReadBackupFileHeader(path);
     if (!header) {
         ShowInfo(header.message());
@@ -245,10 +291,18 @@ void TDataManagerForm::btnSelectFileClick() {
     }
     if (header->hasPassword) {
         const std::optional<QString> typed = InputPassword(tr("请输入密码："));
-        if (!typed || *typed != header->password) {
+        auto check = typed ? CheckBackupPassword(*header, *typed)
+                           : Result<BackupPasswordCheck>(BackupPasswordCheck{});
+        if (!check) {
+            ShowInfo(check.message());
+            forgetKinds();
+            return;
+        }
+        if (!check->right) {
             ShowInfo(tr("密码错误，不能恢复备份数据！"));
             return;
         }
+        backupKey_ = std::move(check.value().key);
     }
     showKinds(header->kinds);
     Label2->setText(tr("备份文件读取正确，点<开始恢复>按钮开始恢复数据！"));
@@ -267,7 +321,17 @@ void TDataManagerForm::btnRestoreClick() {
         return;
     }
     showKinds(contents->kinds);
-    if (const Status restored = RestoreBackup(*contents, CurUserID); !restored) {
+    // The passwords are sealed anew for the restoring user: its safe must be open.
+    std::unique_ptr<Vault> safe;
+    if (HoldsSafeRows(*contents)) {
+        safe = UserVault(CurUserID);
+        if (!Features().unlockSafe(this, *safe)) {
+            ShowInfo(tr("没有打开密码保管箱，不能恢复备份数据！"));
+            return;
+        }
+    }
+    if (const Status restored = RestoreBackup(*contents, CurUserID, safe.get(), &backupKey_);
+        !restored) {
         ShowInfo(restored.message());
         forgetKinds();
         return;

@@ -2,7 +2,10 @@
 // "用户数据管理": backs up the signed-in user's records into a file, and adds a backup's
 // records to them.
 
+#include "core/SecretKey.h"
 #include "gui/BaseFrm.h"
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -11,17 +14,21 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class Vault;
+class VaultWatch;
 
 class TDataManagerForm : public TBaseForm {
     Q_OBJECT
 public:
     explicit TDataManagerForm(QWidget* owner = nullptr);
+    ~TDataManagerForm() override;
 
     QTabWidget* PageControl1;
     QListWidget* clbSave;
     QCheckBox* cbPass;
     QLineEdit* edtPass1;
     QLineEdit* edtPass2;
+    QLabel* lblSafePass;  // why a backup of the password safe needs a password
     QPushButton* btnSave;
     QLabel* Label2 = nullptr;
     QLabel* Label3;
@@ -55,7 +62,14 @@ private:
     void forgetKinds();
     void showKinds(const QList<int>& kinds);
 
+    // The safe item unticked, and what it required undone.
+    void dropSafe();
+
     QString FFileName;
+    SecretKey backupKey_;  // of the selected backup of the safe (version 4)
+    // The signed-in user's safe, unlocked while its item is ticked.
+    std::unique_ptr<Vault> safe_;
+    VaultWatch* safeWatch_ = nullptr;
     bool dailyLoaded_ = false;
 };
 

@@ -1,10 +1,12 @@
 // Backups from the command line: made, looked into and restored without the window.
 
 #include "CliCommand.h"
+#include "SafeUnlock.h"
 #include "backup/DataBackup.h"
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
 #include "core/Utils.h"
+#include "pwsafe/Vault.h"
 #include "users/UserAccounts.h"
 
 #include <QCoreApplication>
@@ -21,14 +23,6 @@
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("BackupCommands", text); }
-
-// The first line of standard input, without its line break.
-QString FirstInputLine() {
-    std::string line;
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return QString::fromStdString(line);
-}
 
 struct Options {
     QString dir, user, kinds, file;
@@ -75,7 +69,8 @@ int WithUser(const Options& o, const std::function<int(int userId)>& work) {
 }
 
 int Create(const Options& o) {
-    QList<int> kinds = {0, 1, 2, 3, 4};
+    // The password safe goes into a backup only under a backup password.
+    QList<int> kinds = o.password ? QList<int>{0, 1, 2, 3, 4} : QList<int>{0, 2, 3, 4};
     if (!o.kinds.isEmpty()) {
         kinds.clear();
         for (const QString& piece : o.kinds.split(QRegularExpression(QStringLiteral("[,;]")))) {
@@ -87,10 +82,20 @@ int Create(const Options& o) {
         }
         std::sort(kinds.begin(), kinds.end());
     }
-    const QString password = o.password ? FirstInputLine() : QString();
+    if (kinds.contains(PasswordKind) && !o.password)
+        return CliFail(Tr("备份密码保管箱的数据时必须为备份设置密码（--password）！"));
+    const QString password = o.password ? ReadInputLine(true, Tr("备份密码：")) : QString();
     if (o.password && password.isEmpty()) return CliFail(Tr("请输入密码！"));
     return WithUser(o, [&](int userId) {
-        if (const Status made = CreateBackupFile(o.file, userId, kinds, o.password, password); !made)
+        // The safe's passwords are opened with the additional password on the next line.
+        std::unique_ptr<Vault> safe;
+        if (kinds.contains(PasswordKind)) {
+            safe = UserVault(userId);
+            if (const int failed = UnlockSafeFromInput(*safe); failed != 0) return failed;
+        }
+        if (const Status made =
+                CreateBackupFile(o.file, userId, kinds, o.password, password, safe.get());
+            !made)
             return CliFail(made.message());
         CliOut() << Tr("数据备份完成！") << '\n';
         return 0;
@@ -113,9 +118,25 @@ int Restore(const Options& o) {
     return WithUser(o, [&](int userId) {
         const auto contents = ReadBackupFile(o.file);
         if (!contents) return CliFail(contents.message());
-        if (contents->hasPassword && FirstInputLine() != contents->password)
-            return CliFail(Tr("密码错误，不能恢复备份数据！"));
-        if (const Status restored = RestoreBackup(*contents, userId); !restored)
+        BackupPasswordCheck check;
+        if (contents->hasPassword) {
+            BackupHeader header;
+            header.hasPassword = true;
+            header.password = contents->password;
+            header.keyCheck = contents->keyCheck;
+            header.version = contents->version;
+            auto checked = CheckBackupPassword(header, ReadInputLine(true, Tr("备份密码：")));
+            if (!checked) return CliFail(checked.message());
+            if (!checked->right) return CliFail(Tr("密码错误，不能恢复备份数据！"));
+            check = std::move(checked.value());
+        }
+        std::unique_ptr<Vault> safe;
+        if (HoldsSafeRows(*contents)) {
+            safe = UserVault(userId);
+            if (const int failed = UnlockSafeFromInput(*safe); failed != 0) return failed;
+        }
+        if (const Status restored = RestoreBackup(*contents, userId, safe.get(), &check.key);
+            !restored)
             return CliFail(restored.message());
         CliOut() << Tr("数据导入成功！") << '\n';
         return 0;
@@ -136,13 +157,18 @@ const CliCommand backup(
     "backup",
     "  backup create --data DIR --user NAME [--kinds 0,2,3] [--password] FILE\n"
     "                       back up NAME's records (kinds: 0 work log, 1 password safe,\n"
-    "                       2 address book, 3 reminders, 4 URLs; all when not named);\n"
-    "                       --password reads the backup's password from standard input\n"
+    "                       2 address book, 3 reminders, 4 URLs; all when not named, the\n"
+    "                       password safe only with --password);\n"
+    "                       --password reads the backup's password from standard input;\n"
+    "                       the password safe needs it, and NAME's additional password on\n"
+    "                       the next line\n"
     "  backup inspect FILE\n"
     "                       CSV: version, password, kinds and the rows of every table\n"
     "  backup restore --data DIR --user NAME FILE\n"
     "                       add the backup's records to NAME's; a password-protected backup\n"
-    "                       reads its password from the first line of standard input\n",
+    "                       reads its password from the first line of standard input, and\n"
+    "                       one with password-safe entries NAME's additional password from\n"
+    "                       the next\n",
     Backup);
 
 }  // namespace

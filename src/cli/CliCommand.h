@@ -20,3 +20,7 @@ QTextStream& CliOut();
 int CliFail(const QString& message);
 // Prints the usage of every command and returns 2.
 int CliUsage();
+
+// The next line of standard input, without its line break; a password is read without echo
+// when standard input is a terminal (after `prompt` on stderr). Empty at the end of the input.
+QString ReadInputLine(bool secret = false, const QString& prompt = QString());

@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/Utils.h"
 #include "pwsafe/PwSaveRecords.h"
+#include "pwsafe/Vault.h"
 #include "reminders/WarnRecords.h"
 #include "users/UserAccounts.h"
 #include "worklog/WorkLogRecords.h"
@@ -29,6 +30,8 @@ struct DemoUser {
 };
 
 const DemoUser Users[] = {{"张三", "demo"}, {"李四", "demo"}, {"王五", "demo"}};
+// The additional password of the first demo user, whose password safe holds entries.
+constexpr char DemoExtPassword[] = "demo";
 
 // A few reminders of every common kind for the signed-in user, around today.
 Status AddDemoReminders() {
@@ -150,13 +153,16 @@ Status AddDemoRecords() {
         {"网站", "alipay", "demo-pay-3", "手机号登录"},
         {"银行卡", "招商银行 6225", "123456", "查询密码"},
     };
+    // The safe needs an additional password: the demo's is "demo" too.
+    const std::unique_ptr<Vault> safe = UserVault(CurUserID);
+    if (Status made = safe->create(QString::fromLatin1(DemoExtPassword), *DM); !made) return made;
     for (const Account& a : accounts) {
         PwSaveEdit e;
         e.type = CategoryIdOf(PasswordCategory, a.category);
         e.title = QString::fromUtf8(a.title);
         e.password = QString::fromUtf8(a.password);
         e.info = QString::fromUtf8(a.info);
-        if (const auto saved = SavePwSave(-1, e); !saved) return saved.status();
+        if (const auto saved = SavePwSave(*safe, -1, e); !saved) return saved.status();
     }
     return {};
 }
@@ -219,14 +225,15 @@ int DemoData(const QStringList& args) {
     DataPath = WithTrailingSlash(target);
     if (autoLoginId >= 0 && !StoreAutoLoginUser(autoLoginId))
         return CliFail(QStringLiteral("无法保存自动登录的用户"));
-    CliOut() << "users: 张三, 李四, 王五 (password: demo)\n";
+    CliOut() << "users: 张三, 李四, 王五 (password: demo; 张三's additional password: demo)\n";
     return 0;
 }
 
 const CliCommand demoData(
     "demo-data",
     "  demo-data DIR [--auto-login NAME]\n"
-    "                       a new data folder with sample users (password \"demo\") and records;\n"
+    "                       a new data folder with sample users (password \"demo\") and records\n"
+    "                       (the first user's additional password is \"demo\" too);\n"
     "                       --auto-login stores NAME as the user signed in automatically\n",
     DemoData);
 

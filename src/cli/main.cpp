@@ -5,7 +5,12 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <iostream>
 #include <map>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +54,26 @@ void PrintUsage(FILE* to) {
 int CliUsage() {
     PrintUsage(stderr);
     return 2;
+}
+
+QString ReadInputLine(bool secret, const QString& prompt) {
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    const bool hidden = secret && terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal && !prompt.isEmpty()) std::fprintf(stderr, "%s", qUtf8Printable(prompt));
+    if (hidden) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (hidden) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputc('\n', stderr);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return QString::fromStdString(line);
 }
 
 int main(int argc, char** argv) {

@@ -26,18 +26,20 @@ void SetPasswordHashStrength(HashStrength s) {
     strength = s;
 }
 
-namespace {
-
-struct Limits {
-    unsigned long long ops;
-    size_t memory;
-};
-
-Limits CurrentLimits() {
+PasswordHashLimits CurrentPasswordHashLimits() {
     if (strength == HashStrength::Minimum)
         return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
+
+bool WithinPasswordHashLimits(const PasswordHashLimits& limits) {
+    return limits.ops >= crypto_pwhash_OPSLIMIT_MIN &&
+           limits.ops <= crypto_pwhash_OPSLIMIT_INTERACTIVE &&
+           limits.memory >= crypto_pwhash_MEMLIMIT_MIN &&
+           limits.memory <= crypto_pwhash_MEMLIMIT_INTERACTIVE;
+}
+
+namespace {
 
 // "$argon2id$v=19$m=65536,t=2,p=1$salt$hash": whether its cost is within what the program
 // itself ever asks for (the interactive limits, one lane).
@@ -76,10 +78,10 @@ bool WithinOurLimits(const QString& hash) {
 QString HashPassword(const QString& password) {
     if (!SodiumReady()) return {};
     const QByteArray bytes = password.toUtf8();
-    const Limits limits = CurrentLimits();
+    const PasswordHashLimits limits = CurrentPasswordHashLimits();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), limits.ops,
-                          limits.memory) != 0)
+                          size_t(limits.memory)) != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -93,9 +95,9 @@ bool VerifyPassword(const QString& hash, const QString& password) {
 
 bool HashNeedsRehash(const QString& hash) {
     if (!SodiumReady()) return false;
-    const Limits limits = CurrentLimits();
+    const PasswordHashLimits limits = CurrentPasswordHashLimits();
     const QByteArray h = hash.toLatin1();
-    return crypto_pwhash_str_needs_rehash(h.constData(), limits.ops, limits.memory) != 0;
+    return crypto_pwhash_str_needs_rehash(h.constData(), limits.ops, size_t(limits.memory)) != 0;
 }
 
 // ---- credential operations of the data module -------------------------------------------
@@ -146,7 +148,16 @@ Status TDM::SetPassword(const QString& password) {
 }
 
 Status TDM::SetExtPassword(const QString& extPassword) {
-    return storeHash(CurUserID, "F2", extPassword);
+    return SetUserExtPassword(CurUserID, extPassword);
+}
+
+Status TDM::SetUserExtPassword(int userId, const QString& extPassword) {
+    return storeHash(userId, "F2", extPassword);
+}
+
+bool TDM::HasExtPassword(int userId) const {
+    const int row = credentialRow(userId);
+    return row >= 0 && !adtPassWord.text(row, CredentialColumn(adtPassWord, "F2")).isEmpty();
 }
 
 namespace {

@@ -3,12 +3,24 @@
 // Argon2id hash strings (libsodium's crypto_pwhash_str); nothing about them can be reversed.
 
 #include <QString>
+#include <QtGlobal>
 
 enum class HashStrength {
     Interactive,  // the default: libsodium's interactive limits (about a tenth of a second)
     Minimum,      // the smallest limits libsodium allows; for tests only
 };
 void SetPasswordHashStrength(HashStrength strength);
+
+// The Argon2id cost the program hashes and derives keys with now.
+struct PasswordHashLimits {
+    quint64 ops = 0;     // passes
+    quint64 memory = 0;  // bytes
+};
+PasswordHashLimits CurrentPasswordHashLimits();
+// Whether a cost read from a file is one the program could have written: at least libsodium's
+// minimum, at most the interactive limits. Anything else is refused before it could take
+// minutes and gigabytes.
+bool WithinPasswordHashLimits(const PasswordHashLimits& limits);
 
 // An Argon2id hash string of `password` (its UTF-8 bytes), or empty when hashing failed
 // (out of memory).

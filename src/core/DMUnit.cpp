@@ -128,6 +128,9 @@ void TDM::DataModuleCreate() {
     };
     if (!QFileInfo(dbFile).isFile()) return fail(DamagedDatabaseMessage());
     if (!db.open()) return unusable(db.lastError());
+    // What is deleted is overwritten in the file, not merely marked free: a deleted password,
+    // or the old form of one converted, must not stay readable in the file's free pages.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA secure_delete = ON"));
     // The file is small: checking every page costs a few milliseconds and catches a damaged
     // page before the user meets it in the middle of some work.
     enum class Check { Ok, Damaged, Failed };
@@ -219,6 +222,7 @@ Status TDM::DeleteUser(int userId) {
          {"Delete From tblWarnExe Where FWarnID In (Select FID From tblWarn Where FUserID=?)",
           "Delete From tblWarn Where FUserID=?", "Delete From tblWorkLog Where FUserID=?",
           "Delete From tblTxl Where FUserID=?", "Delete From tblPrivate Where FUserID=?",
+          "Delete From tblVault Where FUserID=?",
           "Delete From tblOptions Where FUserID=?", "Delete From tblHotKey Where FUserID=?",
           "Delete From tblUrl Where FUserID=?", "Delete From tblUrlClass Where FUserID=?",
           "Delete From tblClass Where FUserID=?", "Delete From tblUser Where FID=?"}) {
@@ -229,19 +233,19 @@ Status TDM::DeleteUser(int userId) {
     return transaction.commit();
 }
 
-Status TDM::MoveUserData(const QString& fromUserId, const QString& toUserId, bool withPrivate) {
-    QStringList tables = {QStringLiteral("tblUrl"),     QStringLiteral("tblUrlClass"),
-                          QStringLiteral("tblClass"),   QStringLiteral("tblTxl"),
-                          QStringLiteral("tblWorkLog"), QStringLiteral("tblWarn")};
-    if (withPrivate) tables << QStringLiteral("tblPrivate");
+Status TDM::MoveUserData(const QString& fromUserId, const QString& toUserId,
+                         const std::function<Status()>& moveSafe) {
     Transaction transaction;
     if (!transaction.began()) return transaction.began();
-    for (const QString& table : tables) {
+    for (const char* table :
+         {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog", "tblWarn"}) {
         const auto moved =
-            Exec(QStringLiteral("Update %1 Set FUserID=? Where FUserID=?").arg(table),
+            Exec(QStringLiteral("Update %1 Set FUserID=? Where FUserID=?").arg(QLatin1String(table)),
                  {toUserId.toInt(), fromUserId.toInt()});
         if (!moved) return moved.status();
     }
+    if (moveSafe)
+        if (Status moved = moveSafe(); !moved) return moved;
     return transaction.commit();
 }
 

@@ -57,6 +57,10 @@ public:
     // For the signed-in user; fails (nothing written) when it has no credential record.
     Status SetPassword(const QString& password);
     Status SetExtPassword(const QString& extPassword);
+    // The same for any user (the password safe's first use, pxa-cli).
+    Status SetUserExtPassword(int userId, const QString& extPassword);
+    // Whether the user ever set an additional password (F2 not empty).
+    bool HasExtPassword(int userId) const;
     // Adds the record of a new user with its login password and no additional password
     // (replacing any record the id already has).
     Status AddCredential(int userId, const QString& password);
@@ -71,12 +75,16 @@ public:
     // Empty when there is no such user.
     QString GetUserName(int userId);
     // Removes the user with every row that belongs to it (work log, address book, password
-    // safe, reminders with their actions, URLs, URL classes, categories, hotkeys, options)
+    // safe with its key, reminders with their actions, URLs, URL classes, categories, hotkeys,
+    // options)
     // and its credential record, all together or not at all.
     Status DeleteUser(int userId);
-    // Gives another user's URLs, URL classes, categories, address book, work log, reminders
-    // and (optionally) password safe to ToUserID, all together or not at all.
-    Status MoveUserData(const QString& fromUserId, const QString& toUserId, bool withPrivate);
+    // Gives another user's URLs, URL classes, categories, address book, work log and reminders
+    // to ToUserID, and runs `moveSafe` (the password safe's entries, which are sealed for
+    // their owner and cannot simply change hands) in the same transaction: all together or
+    // not at all.
+    Status MoveUserData(const QString& fromUserId, const QString& toUserId,
+                        const std::function<Status()>& moveSafe = {});
     struct HelpTip {
         QString title;
         QString text;  // empty when there is no tip at all

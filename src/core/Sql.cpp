@@ -22,7 +22,12 @@ bool TryExec(QSqlQuery& query, const QString& sql, std::initializer_list<QVarian
 }
 
 Result<QSqlQuery> Exec(const QString& sql, std::initializer_list<QVariant> values) {
-    QSqlQuery query(ACMain());
+    return ExecOn(ACMain(), sql, values);
+}
+
+Result<QSqlQuery> ExecOn(QSqlDatabase db, const QString& sql,
+                         std::initializer_list<QVariant> values) {
+    QSqlQuery query(db);
     if (!TryExec(query, sql, values)) return DatabaseFailure(query);
     return query;
 }
@@ -138,7 +143,9 @@ Failure FailureOf(const QSqlError& error) {
 Failure DatabaseFailure(const QSqlQuery& query) { return FailureOf(query.lastError()); }
 Failure DatabaseFailure(const QSqlDatabase& db) { return FailureOf(db.lastError()); }
 
-Transaction::Transaction(Kind kind) : db_(ACMain()) {
+Transaction::Transaction(Kind kind) : Transaction(ACMain(), kind) {}
+
+Transaction::Transaction(QSqlDatabase db, Kind kind) : db_(std::move(db)) {
     if (kind == Kind::Write) {
         if (Status there = CheckDatabaseFile(); !there) {
             began_ = std::move(there);

@@ -20,6 +20,9 @@ QSqlDatabase ACMain();
 bool TryExec(QSqlQuery& query, const QString& sql, std::initializer_list<QVariant> values = {});
 // The same, answering the query positioned before its first row, or the failure.
 Result<QSqlQuery> Exec(const QString& sql, std::initializer_list<QVariant> values = {});
+// The same on another connection (or ACMain handed over explicitly).
+Result<QSqlQuery> ExecOn(QSqlDatabase db, const QString& sql,
+                         std::initializer_list<QVariant> values = {});
 
 // What kind of trouble a database error is. Only Damaged means the data itself is broken; the
 // others leave every row intact and go away once their cause does.
@@ -47,6 +50,8 @@ class Transaction {
 public:
     enum class Kind { Write, Read };
     explicit Transaction(Kind kind = Kind::Write);
+    // The same on the connection `db`.
+    explicit Transaction(QSqlDatabase db, Kind kind = Kind::Write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -16,13 +16,15 @@ bool RunSqlScript(QSqlDatabase db, const QString& script, QString* error);
 // The schema script compiled into the program.
 QString BuiltInSchema();
 
+// The schema version of the built-in schema (PRAGMA user_version of a new data.db).
+int BuiltInSchemaVersion();
+
 // True when `db` is readable and holds every table of the built-in schema with at least its
-// columns. `error` says what is missing.
+// columns, leaving out what the upgrade steps after the database's own version bring. `error`
+// says what is missing.
 bool CheckSchema(QSqlDatabase db, QString* error);
 
-// Brings a data.db of an earlier version up to the built-in schema, in one transaction:
-// the unique indexes on user names (NOCASE) and on each user's options. Rows that would break
-// them are settled first: of several option rows of one user and key the newest stays, and a
-// user whose name repeats an older user's gets its id appended ("张三(7)") so that both can
-// still sign in. Nothing is done when the indexes exist. False with `error` on failure.
+// Brings a data.db of an earlier version up to the built-in schema: every step after its
+// version, then the new version, in one transaction (nothing changes when a step fails). A
+// database of this version or a later one is left alone. False with `error` on failure.
 bool UpgradeDatabase(QSqlDatabase db, QSqlError* error);

@@ -48,12 +48,19 @@ TExtPassWordForm::TExtPassWordForm(QWidget* parent) : QDialog(parent) {
     Edit1->setFocus();
 }
 
+Failure TExtPassWordForm::wrongPassword() {
+    return Failure{tr("附加密码不正确！")};
+}
+
 void TExtPassWordForm::Button1Click() {
-    if (DM && DM->CheckExtPassword(Edit1->text())) {
+    const Status checked = check_ ? check_(Edit1->text())
+                           : DM && DM->CheckExtPassword(Edit1->text()) ? Status()
+                                                                       : Status(wrongPassword());
+    if (checked) {
         accept();
         return;
     }
-    ShowInfo(tr("附加密码不正确！"));
+    ShowInfo(checked.message());
     // What was typed stays masked but selected, so that the next try simply replaces it.
     Edit1->setFocus();
     Edit1->selectAll();

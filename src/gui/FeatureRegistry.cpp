@@ -33,11 +33,16 @@ QDate FeatureRegistry::selectDate(QDate start) const {
     return datePicker_ ? datePicker_(start) : QDate();
 }
 
+bool FeatureRegistry::unlockSafe(QWidget* owner, Vault& vault) const {
+    return safeUnlocker_ && safeUnlocker_(owner, vault);
+}
+
 void FeatureRegistry::clear() {
     commands_.clear();
     tools_.clear();
     startSteps_.clear();
     datePicker_ = {};
+    safeUnlocker_ = {};
     host_ = nullptr;
 }
 

@@ -20,6 +20,7 @@
 
 class QWidget;
 class TkmwThreadTimer;
+class Vault;
 class TkmwTrayIconOk;
 
 // What the tray program's main form offers the subsystems while it runs.
@@ -50,6 +51,7 @@ public:
     using OpenTool = std::function<void(const QString& file)>;
     using StartStep = std::function<void(TrayHost& host)>;
     using DatePicker = std::function<QDate(QDate start)>;
+    using SafeUnlocker = std::function<bool(QWidget* owner, Vault& vault)>;
 
     // A later registration of the same caption or switch replaces the earlier one.
     void addCommand(const QString& caption, Open open);
@@ -73,6 +75,13 @@ public:
     void setDatePicker(DatePicker picker) { datePicker_ = std::move(picker); }
     QDate selectDate(QDate start) const;
 
+    // The password safe's prompts, for windows that need the signed-in user's safe open (a
+    // backup of it, merging another user's): asks for the additional password, or the first
+    // time lets the user set one, and unlocks `vault`. False when the user cancelled or no
+    // safe is registered.
+    void setSafeUnlocker(SafeUnlocker unlocker) { safeUnlocker_ = std::move(unlocker); }
+    bool unlockSafe(QWidget* owner, Vault& vault) const;
+
     // Forgets everything (tests that register their own features).
     void clear();
 
@@ -81,6 +90,7 @@ private:
     QHash<QString, OpenTool> tools_;  // by the switch in lower case
     QList<StartStep> startSteps_;
     DatePicker datePicker_;
+    SafeUnlocker safeUnlocker_;
     TrayHost* host_ = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "LookupCsv.h"
 
 #include <QCoreApplication>
-#include <QStringDecoder>
 
 #include <limits>
 
@@ -10,73 +9,6 @@ namespace {
 QString tr(const char* text) { return QCoreApplication::translate("LookupCsv", text); }
 
 }  // namespace
-
-CsvReader::CsvReader(QByteArrayView utf8) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    text_ = decoder.decode(utf8);
-    if (decoder.hasError()) {
-        error_ = tr("CSV 文本不是有效的 UTF-8。");
-        pos_ = text_.size();
-    } else if (text_.startsWith(QChar(0xFEFF))) {
-        pos_ = 1;
-    }
-}
-
-bool CsvReader::next(QStringList& fields) {
-    fields.clear();
-    if (!error_.isEmpty() || pos_ >= text_.size()) return false;
-    recordLine_ = lineNo_;
-    const auto fail = [this](const QString& why) {
-        error_ = tr("第 %1 行：%2").arg(lineNo_).arg(why);
-        pos_ = text_.size();
-        return false;
-    };
-    const qsizetype n = text_.size();
-    QString field;
-    while (true) {
-        field.clear();
-        if (pos_ < n && text_[pos_] == u'"') {
-            ++pos_;
-            while (true) {
-                if (pos_ >= n) return fail(tr("引号没有结束。"));
-                const QChar c = text_[pos_++];
-                if (c == u'"') {
-                    if (pos_ < n && text_[pos_] == u'"') {
-                        field += u'"';
-                        ++pos_;
-                    } else {
-                        break;
-                    }
-                } else {
-                    if (c == u'\n') ++lineNo_;
-                    field += c;
-                }
-            }
-            if (pos_ < n && text_[pos_] == u'\r' && (pos_ + 1 == n || text_[pos_ + 1] == u'\n'))
-                ++pos_;
-            if (pos_ < n && text_[pos_] != u',' && text_[pos_] != u'\n')
-                return fail(tr("结束引号之后还有字符。"));
-        } else {
-            const qsizetype start = pos_;
-            while (pos_ < n && text_[pos_] != u',' && text_[pos_] != u'\n') {
-                if (text_[pos_] == u'"') return fail(tr("未加引号的字段中有引号。"));
-                ++pos_;
-            }
-            qsizetype end = pos_;
-            if ((pos_ == n || text_[pos_] == u'\n') && end > start && text_[end - 1] == u'\r') --end;
-            field = text_.sliced(start, end - start);
-        }
-        fields << field;
-        if (pos_ >= n) return true;
-        if (text_[pos_] == u',') {
-            ++pos_;
-            continue;
-        }
-        ++pos_;  // the '\n'
-        ++lineNo_;
-        return true;
-    }
-}
 
 std::optional<Recordset> CsvToRecordset(QByteArrayView utf8,
                                         const std::vector<Recordset::Field>& fields,

@@ -1,8 +1,11 @@
-// The password safe's place in the program: the menu command "密码保管箱". The additional
-// password is asked before every opening, never while the window is open.
+// The password safe's place in the program: the menu command "密码保管箱", and the safe's
+// prompts for the windows of other subsystems. The additional password is asked before every
+// opening (or, the first time, set), never while the window is open.
 
 #include "PwSaveFrm.h"
-#include "gui/ExtPassWordFrm.h"
+#include "SafeSetupFrm.h"
+#include "Vault.h"
+#include "core/Globals.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/SingleWindow.h"
 
@@ -10,8 +13,10 @@ void RegisterPasswordSafe(FeatureRegistry& registry) {
     registry.addCommand(QStringLiteral("密码保管箱"), [](int) {
         QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
         FeatureWindows().show(QStringLiteral("TPwSaveForm"), [owner]() -> QWidget* {
-            if (!ExecuteExtPassword()) return nullptr;
-            return new TPwSaveForm(owner);
+            std::unique_ptr<Vault> vault = UserVault(CurUserID);
+            if (!UnlockSafe(owner, *vault)) return nullptr;
+            return new TPwSaveForm(std::move(vault), owner);
         });
     });
+    registry.setSafeUnlocker(&UnlockSafe);
 }

@@ -1,23 +1,30 @@
 #pragma once
-// The password safe's editor: one entry's category, account, password (in plain text, the
-// only place it is ever shown) and remark. Opened modally by the list window to add (mode 0),
-// change (1) or view (2) an entry.
+// The password safe's editor: one entry's category, account, password and remark. Opened
+// modally by the list window to add (mode 0), change (1) or view (2) an entry. The password is
+// masked until the user presses "显示"; it reaches the clipboard only through "复制密码" (taken
+// off again after 30 seconds) and never the primary selection. A generator makes new
+// passwords, and a hint under the field tells how hard the password is to guess. The editor
+// closes, discarding what was typed, when the safe locks.
 
 #include <QDialog>
 
 #include <optional>
 
+class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class TkmwIDComboBox;
+class Vault;
 
 class TPwSaveEditForm : public QDialog {
     Q_OBJECT
 public:
     enum Mode { NewMode = 0, ChangeMode = 1, ViewMode = 2 };
 
-    explicit TPwSaveEditForm(QWidget* owner = nullptr);
+    TPwSaveEditForm(Vault& vault, QWidget* owner = nullptr);
     ~TPwSaveEditForm() override;
 
     // Takes the entry and the mode (FormShow): fills the fields, says so when the entry is
@@ -30,12 +37,26 @@ public:
 
     void btnSaveClick();
     void btnClearClick();
+    void btnShowClick(bool shown);
+    void btnCopyPwClick();
+    void btnGenerateClick();
 
     QLabel* Label1;
     TkmwIDComboBox* lidcbType;
     QLineEdit* Edit1;  // account
-    QLineEdit* Edit2;  // password, plain
+    QLineEdit* Edit2;  // password, masked until shown
     QLineEdit* Edit3;  // remark
+    QPushButton* btnShow;
+    QPushButton* btnCopyPw;
+    QLabel* lblStrength;
+    QGroupBox* gbGenerate;
+    QSpinBox* sePwLength;
+    QCheckBox* cbLower;
+    QCheckBox* cbUpper;
+    QCheckBox* cbDigits;
+    QCheckBox* cbSymbols;
+    QCheckBox* cbNoLookAlike;
+    QPushButton* btnGenerate;
     QPushButton* btnSave;
     QPushButton* btnClear;
     QPushButton* btnCancel;
@@ -45,7 +66,9 @@ protected:
 
 private:
     void setFields(int type, const QString& title, const QString& password, const QString& info);
+    void showStrength();
 
+    Vault& vault_;
     int FMode = NewMode;
     int FID = -1;
     int FSavedID = -1;
@@ -55,6 +78,6 @@ private:
 // The open editor, while there is one: the list window brings it to the front.
 inline TPwSaveEditForm* PwSaveEditForm = nullptr;
 
-// Opens the editor modally for entry `id` (-1 for a new one) in `mode`; the id of the entry the
-// user saved, or nothing.
-std::optional<int> ExecutePwSaveEdit(QWidget* owner, int id, int mode);
+// Opens the editor modally for entry `id` (-1 for a new one) of `vault`'s safe in `mode`; the
+// id of the entry the user saved, or nothing.
+std::optional<int> ExecutePwSaveEdit(QWidget* owner, Vault& vault, int id, int mode);

@@ -1,13 +1,18 @@
 #include "PwSaveFrm.h"
 
 #include "PasswordClipboard.h"
+#include "PwImportFrm.h"
 #include "PwSaveEditFrm.h"
+#include "Vault.h"
+#include "VaultIdleLock.h"
+#include "VaultWatch.h"
 #include "core/Categories.h"
 #include "core/MessageSink.h"
 #include "gui/Controls.h"
 #include "gui/RecordListModel.h"
 #include "gui/kmwIDComboBox.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
@@ -19,6 +24,19 @@
 #include <QVBoxLayout>
 
 using PwSaveListModel = RecordListModel<PwSaveRow>;
+
+class TPwSaveForm::ModalRun {
+public:
+    explicit ModalRun(TPwSaveForm& form) : form_(form) { ++form_.modalRuns_; }
+    ~ModalRun() {
+        if (--form_.modalRuns_ == 0 && form_.closeAfterModal_) form_.close();
+    }
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+
+private:
+    TPwSaveForm& form_;
+};
 
 namespace {
 
@@ -34,8 +52,10 @@ PwSaveListModel* NewListModel(QHash<int, QString> names, QObject* parent) {
 
 }  // namespace
 
-TPwSaveForm::TPwSaveForm(QWidget* owner) : TBaseForm(owner) {
+TPwSaveForm::TPwSaveForm(std::unique_ptr<Vault> vault, QWidget* owner)
+    : TBaseForm(owner), vault_(std::move(vault)), watch_(new VaultWatch(*vault_, SafeIdleMinutes(), this)) {
     PwSaveForm = this;
+    connect(vault_.get(), &Vault::locked, this, &TPwSaveForm::safeLocked);
     setObjectName(QStringLiteral("PwSaveForm"));
     setWindowTitle(tr("密码管理"));
 
@@ -72,6 +92,8 @@ TPwSaveForm::TPwSaveForm(QWidget* owner) : TBaseForm(owner) {
     btnDelete = NewButton(QStringLiteral("btnDelete"), tr("删除(&D)"), this);
     btnCopy = NewButton(QStringLiteral("btnCopy"), tr("复制密码"), this);
     btnCopy->setToolTip(tr("把当前账号的密码复制到剪贴板，30秒后自动清除"));
+    btnImport = NewButton(QStringLiteral("btnImport"), tr("导入(&I)"), this);
+    btnImport->setToolTip(tr("导入其他密码管理软件或浏览器导出的 CSV 文件"));
     lblCopied = new QLabel(this);
     lblCopied->setObjectName(QStringLiteral("lblCopied"));
     // Room for the whole notice: the window's width is fixed when it is first shown.
@@ -80,7 +102,8 @@ TPwSaveForm::TPwSaveForm(QWidget* owner) : TBaseForm(owner) {
     Button1 = NewButton(QStringLiteral("Button1"), tr("关闭(&C)"), this);
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(4);
-    for (QPushButton* b : {btnAdd, btnEdit, btnView, btnDelete, btnCopy}) bottom->addWidget(b);
+    for (QPushButton* b : {btnAdd, btnEdit, btnView, btnDelete, btnCopy, btnImport})
+        bottom->addWidget(b);
     bottom->addWidget(lblCopied, 1);
     bottom->addWidget(Button1);
 
@@ -98,6 +121,7 @@ TPwSaveForm::TPwSaveForm(QWidget* owner) : TBaseForm(owner) {
     connect(btnView, &QPushButton::clicked, this, &TPwSaveForm::btnViewClick);
     connect(btnDelete, &QPushButton::clicked, this, &TPwSaveForm::btnDeleteClick);
     connect(btnCopy, &QPushButton::clicked, this, &TPwSaveForm::btnCopyClick);
+    connect(btnImport, &QPushButton::clicked, this, &TPwSaveForm::btnImportClick);
     connect(Button1, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGridEh1, &QTableView::doubleClicked, this, &TPwSaveForm::btnViewClick);
     connect(&PasswordClipboard::instance(), &PasswordClipboard::finished, lblCopied,
@@ -108,6 +132,22 @@ TPwSaveForm::TPwSaveForm(QWidget* owner) : TBaseForm(owner) {
 
 TPwSaveForm::~TPwSaveForm() {
     if (PwSaveForm == this) PwSaveForm = nullptr;
+    // The key is wiped with the window; the watch goes first, it refers to the safe.
+    delete watch_;
+    vault_->disconnect(this);
+    vault_->lock();
+}
+
+void TPwSaveForm::safeLocked() {
+    // Locked behind the user's back (idle time, the screen locked): nothing of the safe stays
+    // on the screen, and the window goes.
+    rows_->setRows({});
+    if (modalRuns_ == 0) {
+        close();
+        return;
+    }
+    closeAfterModal_ = true;
+    hide();
 }
 
 void TPwSaveForm::showRows(Result<QList<PwSaveRow>> rows) {
@@ -117,7 +157,7 @@ void TPwSaveForm::showRows(Result<QList<PwSaveRow>> rows) {
 }
 
 void TPwSaveForm::OpenByType(int typeId) {
-    showRows(::OpenByType(typeId));
+    showRows(::OpenByType(*vault_, typeId));
 }
 
 std::optional<int> TPwSaveForm::currentId() const {
@@ -134,12 +174,13 @@ void TPwSaveForm::ComboBox1Click() {
 }
 
 void TPwSaveForm::btnQueryClick() {
+    const ModalRun run(*this);
     if (Edit1->text().trimmed().isEmpty()) {
         ShowInfo(tr("请先输入查询关键词！"));
         Edit1->setFocus();
         return;
     }
-    showRows(SearchPwSave(Edit1->text()));
+    showRows(SearchPwSave(*vault_, Edit1->text()));
 }
 
 void TPwSaveForm::btnAllClick() {
@@ -148,7 +189,8 @@ void TPwSaveForm::btnAllClick() {
 }
 
 void TPwSaveForm::btnAddClick() {
-    const auto saved = ExecutePwSaveEdit(this, -1, TPwSaveEditForm::NewMode);
+    const ModalRun run(*this);
+    const auto saved = ExecutePwSaveEdit(this, *vault_, -1, TPwSaveEditForm::NewMode);
     if (!saved) return;
     btnAllClick();
     // The new entry becomes the current row, wherever its account name sorts it.
@@ -157,22 +199,25 @@ void TPwSaveForm::btnAddClick() {
 }
 
 void TPwSaveForm::btnEditClick() {
+    const ModalRun run(*this);
     const auto id = currentId();
-    if (!id || !ExecutePwSaveEdit(this, *id, TPwSaveEditForm::ChangeMode)) return;
+    if (!id || !ExecutePwSaveEdit(this, *vault_, *id, TPwSaveEditForm::ChangeMode)) return;
     // The row changes in place: the list keeps its order and its current row.
-    const auto entry = LoadPwSave(*id);
+    const auto entry = LoadPwSave(*vault_, *id);
     const int row = rows_->rowOf(*id);
     if (entry && *entry && row >= 0) rows_->replaceRow(row, (*entry)->row);
 }
 
 void TPwSaveForm::btnViewClick() {
-    if (const auto id = currentId()) ExecutePwSaveEdit(this, *id, TPwSaveEditForm::ViewMode);
+    const ModalRun run(*this);
+    if (const auto id = currentId()) ExecutePwSaveEdit(this, *vault_, *id, TPwSaveEditForm::ViewMode);
 }
 
 void TPwSaveForm::btnDeleteClick() {
+    const ModalRun run(*this);
     const auto id = currentId();
     if (!id || !AskYesNo(tr("您确定要删除这条记录吗？"))) return;
-    if (!OkOrShowError(DeletePwSave(*id))) return;
+    if (!OkOrShowError(DeletePwSave(*vault_, *id))) return;
     const int row = rows_->rowOf(*id);
     if (row >= 0) rows_->dropRow(row);
 }
@@ -182,9 +227,10 @@ QString TPwSaveForm::copiedNotice(int delayMs) {
 }
 
 void TPwSaveForm::btnCopyClick() {
+    const ModalRun run(*this);
     const auto id = currentId();
     if (!id) return;
-    const auto password = PwSavePassword(*id);
+    const auto password = PwSavePassword(*vault_, *id);
     if (!OkOrShowError(password.status())) return;
     if (!*password) {
         ShowInfo(tr("未找到相关的记录！"));
@@ -197,6 +243,18 @@ void TPwSaveForm::btnCopyClick() {
     PasswordClipboard& clipboard = PasswordClipboard::instance();
     clipboard.copy(**password);
     lblCopied->setText(copiedNotice(clipboard.delay()));
+}
+
+void TPwSaveForm::btnImportClick() {
+    const ModalRun run(*this);
+    if (ExecutePwImport(this, *vault_)) btnAllClick();
+}
+
+void TPwSaveForm::closeEvent(QCloseEvent* event) {
+    TBaseForm::closeEvent(event);
+    if (!event->isAccepted()) return;
+    rows_->setRows({});
+    vault_->lock();
 }
 
 void TPwSaveForm::changeEvent(QEvent* event) {

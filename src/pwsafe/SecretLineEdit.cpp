@@ -1,17 +1,17 @@
 #include "pwsafe/SecretLineEdit.h"
 
-#include "pwsafe/PasswordClipboard.h"
-
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMimeData>
+#include <QKeyEvent>
+#include <QMenu>
 
 namespace {
 
-// The events through which a line edit copies: selecting with the mouse or the keyboard,
-// Ctrl+C and Ctrl+X, and the context menu's actions, which run while its event is handled.
-bool MayCopy(QEvent::Type type) {
+// The events through which a line edit may set the primary selection: selecting with the
+// mouse or the keyboard, and the context menu's "select all".
+bool MaySelect(QEvent::Type type) {
     switch (type) {
         case QEvent::KeyPress:
         case QEvent::MouseButtonRelease:
@@ -30,6 +30,7 @@ bool MayCopy(QEvent::Type type) {
 SecretLineEdit::SecretLineEdit(QWidget* parent) : QLineEdit(parent) {
     // No input method learns or suggests it.
     setInputMethodHints(inputMethodHints() | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    setDragEnabled(false);
 }
 
 SecretLineEdit::~SecretLineEdit() {
@@ -44,24 +45,35 @@ bool SecretLineEdit::ownsPrimarySelection() const {
 }
 
 bool SecretLineEdit::event(QEvent* event) {
-    if (!MayCopy(event->type())) return QLineEdit::event(event);
+    if (!MaySelect(event->type())) return QLineEdit::event(event);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    bool copied = false, selected = false;
+    bool selected = false;
     const QMetaObject::Connection watch =
-        connect(clipboard, &QClipboard::changed, this, [&copied, &selected](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard) copied = true;
+        connect(clipboard, &QClipboard::changed, this, [&selected](QClipboard::Mode mode) {
             if (mode == QClipboard::Selection) selected = true;
         });
     const bool handled = QLineEdit::event(event);
     disconnect(watch);
-    // Whatever changed while this field handled the event, this field put there.
+    // Whatever entered the selection while this field handled the event, this field put there.
     if (selected) clipboard->clear(QClipboard::Selection);
-    // Put again, marked, with the delay that takes it off; a copy from the safe's own
-    // clipboard guard is marked already.
-    if (copied) {
-        const QMimeData* data = clipboard->mimeData();
-        if (data && !data->hasFormat(QStringLiteral("x-kde-passwordManagerHint")) && data->hasText())
-            PasswordClipboard::instance().copy(data->text());
-    }
     return handled;
+}
+
+void SecretLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SecretLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+    // The usual menu without its copying entries.
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name == u"edit-copy" || name == u"edit-cut") menu->removeAction(action);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The editor's password field: the password is shown as typed, so that the user can read it,
-// but it never leaves the field the way other text does. What a selection would put into the
-// X primary selection (pasted by any program with a middle click, kept by clipboard managers)
-// is taken back at once; what Ctrl+C, Ctrl+X or the context menu copies goes on the clipboard
-// marked as a secret and is taken off after the delay, as "复制密码" does.
+// The editor's password field. The password never leaves the field the way other text does,
+// also while it is shown: what a selection would put into the X primary selection (pasted by
+// any program with a middle click, kept by clipboard managers) is taken back at once, and
+// Ctrl+C, Ctrl+X, dragging and the context menu copy nothing. The one way to the clipboard is
+// "复制密码", which takes the password off again after the delay.
 
 #include <QLineEdit>
 
@@ -15,6 +15,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // Whether the primary selection holds text of this field, put there by this field.

@@ -2,9 +2,12 @@
 
 #include "core/Globals.h"
 #include "core/MessageSink.h"
+#include "gui/FeatureRegistry.h"
 #include "gui/PassFrm.h"
 #include "gui/kmwIDComboBox.h"
 #include "messenger/NetSend.h"
+#include "pwsafe/Vault.h"
+#include "pwsafe/VaultIdleLock.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -166,12 +169,20 @@ QWidget* TSetForm::makePasswordPage() {
         return g;
     };
     cbWorkLogPass = Named(new QCheckBox(tr("打开工作日志前要求输入附加密码"), page), "cbWorkLogPass");
+    seSafeLock = Named(new QSpinBox(page), "seSafeLock");
+    seSafeLock->setRange(1, SafeIdleMaxMinutes);
+    auto* safeLock = new QHBoxLayout;
+    safeLock->addWidget(new QLabel(tr("密码保管箱闲置"), page));
+    safeLock->addWidget(seSafeLock);
+    safeLock->addWidget(new QLabel(tr("分钟后自动锁定"), page));
+    safeLock->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group(tr("登陆密码"), {tr("原登陆密码"), tr("新登陆密码"), tr("再输入一次")},
                             {edtOriPass, edtNewPass, edtNewPass2}));
     layout->addWidget(group(tr("附加密码"), {tr("原附加密码"), tr("新附加密码"), tr("再输入一次")},
                             {edtOriPw, edtNewPw, edtNewPw2}));
     layout->addWidget(cbWorkLogPass);
+    layout->addLayout(safeLock);
     layout->addStretch();
     return page;
 }
@@ -260,6 +271,7 @@ void TSetForm::FormCreate() {
     edtNetSendPort->setValue(loaded_.netSendPort);
     edtNetSendPort->setEnabled(loaded_.netSendListen);
     cbDailyBackup->setChecked(loaded_.dailyBackup);
+    seSafeLock->setValue(loaded_.safeLockMinutes);
     loadUsers();
 }
 
@@ -277,6 +289,7 @@ GeneralSettings TSetForm::shownSettings() const {
     s.netSendListen = cbNetSendListen->isChecked();
     s.netSendPort = edtNetSendPort->value();
     s.dailyBackup = cbDailyBackup->isChecked();
+    s.safeLockMinutes = seSafeLock->value();
     return s;
 }
 
@@ -295,6 +308,10 @@ bool TSetForm::applyPassword(const Result<PasswordChange>& change, QLineEdit* or
         return false;
     case PasswordChange::Mismatch:
         ShowInfo(mismatch);
+        fresh->setFocus();
+        return false;
+    case PasswordChange::EmptyRefused:
+        ShowInfo(tr("密码保管箱中的密码用附加密码加密，新附加密码不能为空！"));
         fresh->setFocus();
         return false;
     case PasswordChange::Changed:
@@ -394,11 +411,19 @@ void TSetForm::Button2Click() {
         ShowError(tr("密码不正确，不能合并用户信息！"));
         return;
     }
-    if (!IsUsersExtPassword(id, typed->extPassword) &&
-        !AskYesNo(tr("附加密码不正确，只能合并该用户的一般信息，不能") + QStringLiteral("\n") +
-                  tr("合并密码保管箱中的数据！是否继续合并？")))
-        return;
-    const auto done = MergeOtherUser(id, typed->password, typed->extPassword);
+    const QString generalOnly = tr("只能合并该用户的一般信息，不能") + QStringLiteral("\n") +
+                                tr("合并密码保管箱中的数据！是否继续合并？");
+    std::unique_ptr<Vault> mine;
+    if (!IsUsersExtPassword(id, typed->extPassword)) {
+        if (!AskYesNo(tr("附加密码不正确，") + generalOnly)) return;
+    } else {
+        // The entries are sealed anew for the signed-in user: its own safe must be open too.
+        mine = UserVault(CurUserID);
+        if (!Features().unlockSafe(this, *mine) &&
+            !AskYesNo(tr("您的密码保管箱没有打开，") + generalOnly))
+            return;
+    }
+    const auto done = MergeOtherUser(id, typed->password, typed->extPassword, mine.get());
     if (!OkOrShowError(done.status())) return;
     if (*done == UserAction::WrongPassword) {
         ShowError(tr("密码不正确，不能合并用户信息！"));

@@ -51,6 +51,7 @@ public:
     QLineEdit* edtNewPw;
     QLineEdit* edtNewPw2;
     QCheckBox* cbWorkLogPass;
+    QSpinBox* seSafeLock;  // minutes after which an unused password safe locks
     // Users.
     QTableWidget* grdUser;
     QPushButton* Button1;

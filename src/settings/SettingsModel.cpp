@@ -8,6 +8,8 @@
 #include "core/Utils.h"
 #include "messenger/NetSend.h"
 #include "messenger/NetSendTransport.h"
+#include "pwsafe/Vault.h"
+#include "pwsafe/VaultIdleLock.h"
 #include "reminders/WarnRecords.h"
 #include "users/UserAccounts.h"
 
@@ -49,8 +51,17 @@ Result<PasswordChange> ChangePassword(const PasswordBoxes& boxes, bool extended)
                                 : DM->CheckPassword(CurUserID, boxes.original);
     if (!known) return PasswordChange::WrongOriginal;
     if (boxes.fresh != boxes.again) return PasswordChange::Mismatch;
-    const Status stored = extended ? DM->SetExtPassword(boxes.fresh) : DM->SetPassword(boxes.fresh);
-    if (!stored) return Failure{stored.message()};
+    if (extended) {
+        const auto changed =
+            ChangeExtPassword(ACMain(), CurUserID, boxes.original, boxes.fresh, *DM);
+        if (!changed) return Failure{changed.message()};
+        switch (*changed) {
+            case ExtPasswordChange::Changed: return PasswordChange::Changed;
+            case ExtPasswordChange::WrongOriginal: return PasswordChange::WrongOriginal;
+            case ExtPasswordChange::EmptyRefused: return PasswordChange::EmptyRefused;
+        }
+    }
+    if (Status stored = DM->SetPassword(boxes.fresh); !stored) return Failure{stored.message()};
     return PasswordChange::Changed;
 }
 
@@ -103,6 +114,7 @@ GeneralSettings LoadGeneralSettings(const QString& program) {
     s.netSendListen = net.listen;
     s.netSendPort = net.port;
     s.dailyBackup = DailyCopyEnabled();
+    s.safeLockMinutes = SafeIdleMinutes();
     return s;
 }
 
@@ -119,6 +131,8 @@ Status ApplyGeneralSettings(const GeneralSettings& settings, const GeneralSettin
     if (settings.autoClose && !seconds) return Failure{Tr("请输入1到99之间的秒数！")};
     if (settings.netSendPort < 1 || settings.netSendPort > 65535)
         return Failure{Tr("端口必须是1到65535之间的整数！")};
+    if (settings.safeLockMinutes < 1 || settings.safeLockMinutes > SafeIdleMaxMinutes)
+        return Failure{Tr("密码保管箱的自动锁定时间必须是1到%1分钟！").arg(SafeIdleMaxMinutes)};
 
     QList<QPair<QString, QString>> options = {
         {QStringLiteral("HourWarn"), Flag(settings.hourWarn)},
@@ -130,6 +144,7 @@ Status ApplyGeneralSettings(const GeneralSettings& settings, const GeneralSettin
         {QString::fromLatin1(kNetSendListenOption), NetSendListenOptionValue(settings.netSendListen)},
         {QString::fromLatin1(kNetSendPortOption), QString::number(settings.netSendPort)},
         {QString::fromLatin1(DailyCopyOption), Flag(settings.dailyBackup)},
+        {QString::fromLatin1(SafeIdleOption), QString::number(settings.safeLockMinutes)},
     };
     if (settings.autoClose) options.append({QStringLiteral("TimeOut"), QString::number(*seconds)});
     {
@@ -214,13 +229,22 @@ Result<UserAction> DeleteOtherUser(int userId, const QString& password,
 }
 
 Result<UserAction> MergeOtherUser(int userId, const QString& password,
-                                  const QString& extPassword) {
+                                  const QString& extPassword, const Vault* mine) {
     if (userId == CurUserID) return UserAction::OwnUser;
     if (!IsUsersPassword(userId, password)) return UserAction::WrongPassword;
-    // The password safe is the one thing guarded by the additional password: without it the
-    // safe stays with its owner.
-    const bool withPrivate = IsUsersExtPassword(userId, extPassword);
-    if (Status moved = DM->MoveUserData(QString::number(userId), CurUserIDStr, withPrivate); !moved)
+    // The password safe is the one thing guarded by the additional password: without it, or
+    // without the signed-in user's safe open to take the entries, the safe stays with its
+    // owner.
+    std::function<Status()> moveSafe;
+    std::unique_ptr<Vault> theirs;
+    if (mine && mine->isUnlocked() && IsUsersExtPassword(userId, extPassword)) {
+        theirs = UserVault(userId);
+        // Unlocked when it has a key; entries still in the old form move without one.
+        const auto opened = theirs->unlock(extPassword, *DM);
+        if (!opened) return Failure{opened.message()};
+        moveSafe = [&theirs, mine] { return MoveSafeEntries(*theirs, *mine); };
+    }
+    if (Status moved = DM->MoveUserData(QString::number(userId), CurUserIDStr, moveSafe); !moved)
         return Failure{moved.message()};
     return UserAction::Done;
 }

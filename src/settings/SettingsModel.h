@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class Vault;
+
 // ---- options, autostart, automatic sign-in -------------------------------------------------
 
 // The name of the autostart entry and of this program in it.
@@ -30,6 +32,7 @@ struct GeneralSettings {
     bool netSendListen = true;  // the messenger listens for messages
     int netSendPort = kDefaultNetSendPort;  // its port
     bool dailyBackup = true;    // "DailyBackup": the daily copy of the data folder
+    int safeLockMinutes = 5;    // "SafeLockMinutes": the password safe locks when unused so long
 };
 
 // The current settings of the signed-in user; `program` is this program's file, which the
@@ -65,9 +68,11 @@ enum class PasswordChange {
     Changed,        // checked and stored
     WrongOriginal,  // the original password is not the user's
     Mismatch,       // the two new passwords differ
+    EmptyRefused,   // an empty additional password, which the password safe cannot have
 };
-// Changes the signed-in user's login (respectively additional) password when asked for. The
-// failure is a file that could not be written; nothing changed then.
+// Changes the signed-in user's login (respectively additional) password when asked for. A
+// new additional password also wraps the password safe's key anew (its entries stay as they
+// are). The failure is a file that could not be written; nothing changed then.
 Result<PasswordChange> ChangeLoginPassword(const PasswordBoxes& boxes);
 Result<PasswordChange> ChangeExtPassword(const PasswordBoxes& boxes);
 
@@ -94,9 +99,11 @@ Result<UserAction> DeleteOtherUser(int userId, const QString& password, const QS
 bool IsUsersPassword(int userId, const QString& password);
 bool IsUsersExtPassword(int userId, const QString& extPassword);
 // Moves another user's records to the signed-in user, all together or not at all, once its
-// login password was given correctly; its password safe moves only with the right additional
-// password. The user itself stays.
-Result<UserAction> MergeOtherUser(int userId, const QString& password, const QString& extPassword);
+// login password was given correctly. Its password safe moves only with its right additional
+// password and the signed-in user's safe unlocked in `mine` (the entries are sealed anew for
+// their new owner); without either it stays with its owner. The user itself stays.
+Result<UserAction> MergeOtherUser(int userId, const QString& password, const QString& extPassword,
+                                  const Vault* mine);
 
 // ---- categories ----------------------------------------------------------------------------
 

@@ -1,8 +1,12 @@
 #include "backup/DataBackup.h"
 #include "core/Ciphers.h"
+#include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Globals.h"
 #include "core/Keys.h"
+#include "core/Sql.h"
+#include "pwsafe/PwSaveRecords.h"
+#include "pwsafe/Vault.h"
 #include "support/TestSupport.h"
 
 #include <QSqlRecord>
@@ -51,6 +55,19 @@ bool SparseFile(const QString& path, const QByteArray& head, qint64 size) {
     return f.open(QIODevice::WriteOnly) && f.write(head) == head.size() && f.resize(size);
 }
 
+const QString SafePassword = QStringLiteral("备份-pw 1");
+
+// The passwords of the safe's rows in a backup file's bytes.
+QStringList SafeCells(const QByteArray& file) {
+    const auto contents = ReadBackup(file);
+    QStringList cells;
+    if (!contents || contents->tables[PasswordKind].isEmpty()) return cells;
+    const Recordset& rows = contents->tables[PasswordKind][0];
+    for (int r = 0; r < rows.rowCount(); ++r)
+        cells << rows.text(r, rows.columnIndex(QStringLiteral("FPw")));
+    return cells;
+}
+
 constexpr QFile::Permissions NotOwner = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
@@ -61,6 +78,21 @@ class TestBackup : public QObject {
 
     std::unique_ptr<OpenDataModule> data;
     int ann = 0, bob = 0;
+    std::unique_ptr<Vault> annSafe, bobSafe;  // unlocked
+
+    // The safe of `user` with the additional password `ext`, unlocked.
+    std::unique_ptr<Vault> SafeOf(int user, const QString& ext) {
+        auto vault = UserVault(user);
+        if (!data->dm()->AddCredential(user, "login") || !vault->create(ext, *data->dm()))
+            qFatal("no safe for %d", user);
+        return vault;
+    }
+
+    QString BobsPassword(const QString& title) {
+        const auto rows = FindPwSave(*bobSafe, title);
+        if (!rows || rows->size() != 1) return "<no entry>";
+        return PwSavePassword(*bobSafe, rows->first().id)->value();
+    }
 
     // Ann's records of every kind.
     void FillAnn() {
@@ -71,7 +103,7 @@ class TestBackup : public QObject {
                 "(?, '2026-12-01', 103, '周报', '第一周'), (?, '2026-12-02', 1, '日常', 'x')",
                 {ann, ann});
         SqlExec("Insert Into tblPrivate(FUserID, FTitle, FInfo, FType, FPw) Values "
-                "(?, '邮箱', 'a@b', 7, 'AB12')", {ann});
+                "(?, '邮箱', 'a@b', 7, ?)", {ann, HexCrypt("ann-secret-1", "mubtak", 'a')});
         SqlExec("Insert Into tblTxl(FUserID, FName, FMobile, FType, FPostCode) Values "
                 "(?, '张三 \"老张\"', '13800138000', 101, '100000')", {ann});
         SqlExec("Insert Into tblWarn(FID, FUserID, FText, FTime, FOnceWarn, FDate, FEndDate) "
@@ -85,17 +117,22 @@ class TestBackup : public QObject {
                 {ann, ann});
     }
 
+    // Ann's backup; with the password safe under SafePassword.
     BackupContents Backup(const QList<int>& kinds) {
-        const auto b = CollectBackup(ann, kinds, false, QString());
+        const bool safe = kinds.contains(PasswordKind);
+        const auto b = CollectBackup(ann, kinds, safe, safe ? SafePassword : QString(), annSafe.get());
         if (!b) qWarning("%s", qPrintable(b.message()));
         return b.value();
     }
 
-    // Restores the bytes of a backup for Bob.
-    Status RestoreBytes(const QByteArray& bytes) {
+    // Restores the bytes of a backup for Bob, with `password` as the backup's password.
+    Status RestoreBytes(const QByteArray& bytes, const QString& password = SafePassword) {
+        const auto header = ReadBackupHeader(bytes);
         const auto contents = ReadBackup(bytes);
         if (!contents) return contents.status();
-        return RestoreBackup(*contents, bob);
+        auto check = CheckBackupPassword(*header, password);
+        if (!check) return check.status();
+        return RestoreBackup(*contents, bob, bobSafe.get(), &check->key);
     }
 
 private slots:
@@ -106,10 +143,15 @@ private slots:
         ann = SqlInt("Select FID From tblUser Where FName='Ann'");
         bob = SqlInt("Select FID From tblUser Where FName='Bob'");
         FillAnn();
+        annSafe = SafeOf(ann, "ann-ext");
+        bobSafe = SafeOf(bob, "bob-ext");
     }
+    void initTestCase() { SetPasswordHashStrength(HashStrength::Minimum); }
     void cleanup() {
         SetBackupSizeLimitForTests(0);
         SetBackupTableHookForTests({});
+        annSafe.reset();
+        bobSafe.reset();
         data.reset();
     }
 
@@ -162,8 +204,9 @@ private slots:
         const int project = SqlInt("Select FID From tblClass Where FUserID=? And FName='项目'", {bob});
         QCOMPARE(Column("Select FTitle, FType From tblWorkLog Where FUserID=? Order By FID", {bob}),
                  (QStringList{"周报|" + QString::number(project), "日常|1"}));
-        QCOMPARE(Column("Select FTitle, FType, FPw From tblPrivate Where FUserID=?", {bob}),
-                 QStringList{"邮箱|7|AB12"});
+        QCOMPARE(Column("Select FTitle, FType From tblPrivate Where FUserID=?", {bob}),
+                 QStringList{"邮箱|7"});
+        QCOMPARE(BobsPassword("邮箱"), "ann-secret-1");
         QCOMPARE(Column("Select FName, FType, FPostCode From tblTxl Where FUserID=?", {bob}),
                  QStringList{"张三 \"老张\"|" + QString::number(customers) + "|100000"});
         // Reminders with their actions under the new ids, dates as stored.
@@ -205,7 +248,7 @@ private slots:
         old.version = version;
         old.kinds = {1, 2};
         old.tables[1] << Table({"FID", "FUserID", "FTitle", "FInfo", "FType", "FPw"},
-                               {{1, 9, "银行", "", 2, "C0FFEE"}});
+                               {{1, 9, "银行", "", 2, HexCrypt("旧的-1", "mubtak", 'a')}});
         QStringList contactColumns = {"FID",   "FName", "FHomeTel", "FQQ", "FEmail", "FCompany",
                                       "FAddress", "FInfo", "FType", "FMobile", "FTel", "FUserID"};
         QVariantList contact = {1, "李四", "", "", "", "", "", "", 3, "139", "", 9};
@@ -216,6 +259,9 @@ private slots:
         old.tables[2] << Table(contactColumns, {contact});
         QVERIFY(RestoreBytes(WriteBackup(old)));
         QCOMPARE(Column("Select FType From tblPrivate Where FUserID=?", {bob}), QStringList{"14"});
+        // The old form read with the key of keys.ini, stored sealed for Bob.
+        QCOMPARE(BobsPassword("银行"), "旧的-1");
+        QVERIFY(IsVaultForm(Column("Select FPw From tblPrivate Where FUserID=?", {bob}).value(0)));
         QCOMPARE(Column("Select FType, FPostCode From tblTxl Where FUserID=?", {bob}),
                  QStringList{version >= 2 ? "9|200000" : "9|null"});
     }
@@ -224,7 +270,7 @@ private slots:
         QTest::addColumn<int>("version");
         QTest::addColumn<QString>("message");
         QTest::newRow("0") << 0 << "备份文件版本错误，不能恢复备份数据！";
-        QTest::newRow("4") << 4
+        QTest::newRow("5") << 5
                            << "备份文件版本高于您使用的程序版本，请先下载升级程序安装，再恢复备份数据！";
     }
     void versionsRefused() {
@@ -244,6 +290,88 @@ private slots:
         QVERIFY(header && header->hasPassword);
         QCOMPARE(header->password, "s3cret密");
         QCOMPARE(header->kinds, QList<int>{0});
+    }
+
+    // A backup of the safe needs a password, and the safe open; its passwords are sealed
+    // under the backup password, never under the user's key, and the file gives back neither
+    // them nor the backup password with the key of keys.ini.
+    void safeBackupIsSealed() {
+        QCOMPARE(CollectBackup(ann, {1}, false, QString(), annSafe.get()).message(),
+                 "备份密码保管箱的数据时必须为备份设置密码！");
+        QCOMPARE(CollectBackup(ann, {1}, true, QString(), annSafe.get()).message(),
+                 "备份密码保管箱的数据时必须为备份设置密码！");
+        QCOMPARE(CollectBackup(ann, {1}, true, SafePassword, nullptr).message(),
+                 Vault::lockedFailure().message);
+        QCOMPARE(CollectBackup(ann, {1}, true, SafePassword, bobSafe.get()).message(),
+                 Vault::lockedFailure().message);
+        const QByteArray bytes = WriteBackup(Backup({0, 1}));
+        const auto header = ReadBackupHeader(bytes);
+        QVERIFY(header && header->hasPassword);
+        QCOMPARE(header->version, SafeBackupVersion);
+        QCOMPARE(header->kinds, (QList<int>{0, 1}));
+        QVERIFY(!bytes.contains("ann-secret-1"));
+        QVERIFY(!bytes.contains(SafePassword.toUtf8()));
+        TaggedReader in(bytes);
+        in.readBool();
+        QVERIFY(KeyCrypt(*in.readString(), Keys().backup, 'x') != SafePassword);
+        const QStringList cells = SafeCells(bytes);
+        QCOMPARE(cells.size(), 1);
+        QVERIFY(cells[0].startsWith("b1:"));
+        for (const QString& cell : cells) {
+            QVERIFY(HexCrypt(cell, Keys().pwSafe, 'x') != "ann-secret-1");
+            QVERIFY(!annSafe->open(1, cell));
+        }
+        // Backups without the safe stay as they were, readable by older versions.
+        QCOMPARE(ReadBackupHeader(WriteBackup(Backup({0, 2})))->version, BackupVersion);
+    }
+
+    // Restored into another user of another data folder (another keys.ini too): the backup
+    // password and that user's safe are all it takes.
+    void safeBackupRestoresElsewhere() {
+        const QByteArray bytes = WriteBackup(Backup({1}));
+        annSafe.reset();
+        bobSafe.reset();
+        data.reset();
+        data = std::make_unique<OpenDataModule>();
+        QVERIFY(data->ok());
+        AppKeys keys = Keys();
+        keys.pwSafe = "other";
+        SetKeys(keys);
+        SqlExec("Insert Into tblUser(FName) Values ('Carol'), ('Bob')");
+        bob = SqlInt("Select FID From tblUser Where FName='Bob'");
+        QVERIFY(bob != ann);
+        bobSafe = SafeOf(bob, "另一个");
+        QVERIFY(RestoreBytes(bytes));
+        QCOMPARE(BobsPassword("邮箱"), "ann-secret-1");
+        QCOMPARE(SqlInt("Select FType From tblPrivate Where FUserID=?", {bob}), 7);
+    }
+
+    // A wrong backup password is found before anything is read; a key that does not fit, or
+    // the restoring user's safe locked, add nothing.
+    void wrongPasswordsChangeNothing() {
+        const QByteArray bytes = WriteBackup(Backup({0, 1}));
+        const auto header = ReadBackupHeader(bytes);
+        const auto wrong = CheckBackupPassword(*header, "wrong");
+        QVERIFY(wrong && !wrong->right && wrong->key.isNull());
+        const auto right = CheckBackupPassword(*header, SafePassword);
+        QVERIFY(right && right->right && !right->key.isNull());
+        const auto contents = ReadBackup(bytes);
+        // A key made from another password, as a file whose check was tampered would give.
+        const auto other = MakeBackupKey("wrong");
+        QVERIFY(!RestoreBackup(*contents, bob, bobSafe.get(), &other->key));
+        QVERIFY(!RestoreBackup(*contents, bob, bobSafe.get(), nullptr));
+        QVERIFY(!RestoreBackup(*contents, bob, annSafe.get(), &right->key));
+        bobSafe->lock();
+        QCOMPARE(RestoreBackup(*contents, bob, bobSafe.get(), &right->key).message(),
+                 Vault::lockedFailure().message);
+        for (const char* table : {"tblWorkLog", "tblPrivate", "tblClass"})
+            QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {bob}), 0);
+        // A cost beyond the program's own in the check is refused, not derived.
+        BackupHeader greedy = *header;
+        QStringList parts = greedy.keyCheck.split('$');
+        parts[4] = QString::number(qint64(1) << 40);
+        greedy.keyCheck = parts.join('$');
+        QCOMPARE(CheckBackupPassword(greedy, SafePassword).message(), "读取备份文件出错！");
     }
 
     // Any cut of the file is an error before anything is written; a table that lacks a column
@@ -413,6 +541,21 @@ private slots:
         QCOMPARE(SqlInt("Select Count(*) From tblWarn Where FUserID=?", {bob}), 2);
         QVERIFY(run({"create", "--data", DataPath, "--user", "ann", "--kinds", "5", file})
                     .startsWith("1\n"));
+
+        // The password safe: the backup password, then the additional password.
+        const QString safeFile = dir.filePath("safe.pxb");
+        QCOMPARE(run({"create", "--data", DataPath, "--user", "ann", "--kinds", "1", safeFile}),
+                 "1\npxa-cli: 备份密码保管箱的数据时必须为备份设置密码（--password）！\n");
+        const QStringList safeCreate = {"create", "--data", DataPath, "--user", "ann",
+                                        "--kinds", "1", "--password", safeFile};
+        QCOMPARE(run(safeCreate, "pw\nwrong\n"), "1\npxa-cli: 附加密码不正确！\n");
+        QVERIFY(!QFileInfo::exists(safeFile));
+        QCOMPARE(run(safeCreate, "pw\nann-ext\n"), "0\n数据备份完成！\n");
+        const QStringList safeRestore = {"restore", "--data", DataPath, "--user", "bob", safeFile};
+        QCOMPARE(run(safeRestore, "pw\nwrong\n"), "1\npxa-cli: 附加密码不正确！\n");
+        QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {bob}), 0);
+        QCOMPARE(run(safeRestore, "pw\nbob-ext\n"), "0\n数据导入成功！\n");
+        QCOMPARE(BobsPassword("邮箱"), "ann-secret-1");
     }
 };
 

@@ -1,13 +1,18 @@
 #include "backup/DailyCopy.h"
 #include "backup/DataBackup.h"
 #include "backup/DataManagerFrm.h"
+#include "core/Ciphers.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
 #include "core/Globals.h"
+#include "gui/ExtPassWordFrm.h"
+#include "gui/FeatureRegistry.h"
 #include "gui/FileDialogs.h"
 #include "gui/PassFrm.h"
 #include "platform/dummy/DummyLauncher.h"
+#include "pwsafe/PwSaveRecords.h"
+#include "pwsafe/Vault.h"
 #include "support/ModalDriver.h"
 #include "support/Skins.h"
 #include "support/TestSupport.h"
@@ -24,6 +29,8 @@
 #include <QtTest>
 
 #include <memory>
+
+void RegisterPasswordSafe(FeatureRegistry& registry);
 
 namespace {
 
@@ -43,6 +50,19 @@ void AnswerPassword(const std::optional<QString>& typed) {
         } else {
             f->btnCancel->click();
         }
+    });
+}
+
+// Answers the next additional-password prompt with each of `typed` in turn; cancels it when
+// they are used up and it is still open.
+void AnswerExtPassword(const QStringList& typed) {
+    OnModal<TExtPassWordForm>([typed](TExtPassWordForm* f) {
+        for (const QString& t : typed) {
+            f->Edit1->setText(t);
+            f->Button1->click();
+            if (!f->isVisible()) return;
+        }
+        f->Button2->click();
     });
 }
 
@@ -78,7 +98,11 @@ class TestDataManagerForm : public QObject {
     }
 
 private slots:
-    void initTestCase() { SetPasswordHashStrength(HashStrength::Minimum); }
+    void initTestCase() {
+        SetPasswordHashStrength(HashStrength::Minimum);
+        RegisterPasswordSafe(Features());
+    }
+    void cleanupTestCase() { Features().clear(); }
     void init() {
         data = std::make_unique<OpenDataModule>();
         QVERIFY(data->ok());
@@ -86,6 +110,9 @@ private slots:
         SetCurUser(ann);
         QVERIFY(DM->SetExtPassword("fj"));
         SqlExec("Insert Into tblWorkLog(FUserID, FTitle) Values (?, '周报')", {ann});
+        // An entry of the earlier version, converted when the safe is first opened.
+        SqlExec("Insert Into tblPrivate(FUserID, FTitle, FInfo, FPw) Values (?, '邮箱', '', ?)",
+                {ann, HexCrypt("mail-pw", "mubtak", 'a')});
         messages = std::make_unique<MessageRecorder>();
         form = new TDataManagerForm;
         form->show();
@@ -109,22 +136,69 @@ private slots:
         QVERIFY(!form->clbRestore->isEnabled());
     }
 
-    // The password safe's records leave only with the additional password.
+    // The password safe's records leave only with the additional password (the safe opened),
+    // and only under a backup password, which becomes required while they are ticked.
     void passwordSafeItem_data() {
-        QTest::addColumn<std::optional<QString>>("typed");
+        QTest::addColumn<QStringList>("typed");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("right") << std::optional<QString>("fj") << true;
-        QTest::newRow("wrong") << std::optional<QString>("FJ") << false;
-        QTest::newRow("cancelled") << std::optional<QString>() << false;
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("right") << QStringList{"fj"} << true << QStringList{};
+        QTest::newRow("wrong, then cancelled")
+            << QStringList{"FJ"} << false
+            << QStringList{"附加密码不正确！", "附加密码不正确，不能导出密码保管箱的数据！"};
+        QTest::newRow("cancelled") << QStringList{} << false
+                                   << QStringList{"附加密码不正确，不能导出密码保管箱的数据！"};
     }
     void passwordSafeItem() {
-        QFETCH(std::optional<QString>, typed);
+        QFETCH(QStringList, typed);
         QFETCH(bool, kept);
-        AnswerPassword(typed);
+        QFETCH(QStringList, texts);
+        AnswerExtPassword(typed);
         Tick(form->clbSave, 1);
         QCOMPARE(Ticked(form->clbSave), kept ? QList<int>{1} : QList<int>{});
-        QCOMPARE(messages->texts(),
-                 kept ? QStringList{} : QStringList{"附加密码不正确，不能导出密码保管箱的数据！"});
+        QCOMPARE(messages->texts(), texts);
+        QCOMPARE(form->cbPass->isChecked(), kept);
+        QCOMPARE(form->cbPass->isEnabled(), !kept);
+        QCOMPARE(form->lblSafePass->isVisible(), kept);
+        if (!kept) return;
+        // Ticking another item needs no second prompt while the safe is open.
+        Tick(form->clbSave, 0);
+        QCOMPARE(Ticked(form->clbSave), (QList<int>{0, 1}));
+        Tick(form->clbSave, 1, false);
+        QVERIFY(form->cbPass->isEnabled());
+        QVERIFY(!form->lblSafePass->isVisible());
+    }
+
+    // A backup of the safe restored: the backup password when the file is chosen, the
+    // additional password when it is restored (cancelled: nothing is added).
+    void safeBackupAndRestore() {
+        const QString file = dir.filePath("safe.pxb");
+        AnswerExtPassword({"fj"});
+        Tick(form->clbSave, 1);
+        form->edtPass1->setText("p1");
+        form->edtPass2->setText("p1");
+        SetSaveFileChooserForTests([&](const SaveFileRequest&) { return file; });
+        form->btnSave->click();
+        QCOMPARE(messages->texts().last(), "数据备份完成！");
+        QVERIFY(!ReadFile(file).contains("mail-pw"));
+
+        form->PageControl1->setCurrentIndex(1);
+        SetOpenFileChooserForTests([&](const OpenFileRequest&) { return file; });
+        AnswerPassword("p1");
+        form->btnSelectFile->click();
+        QCOMPARE(Ticked(form->clbRestore), QList<int>{1});
+        AnswerExtPassword({});
+        form->btnRestore->click();
+        QCOMPARE(messages->texts().last(), "没有打开密码保管箱，不能恢复备份数据！");
+        QCOMPARE(SqlInt("Select Count(*) From tblPrivate"), 1);
+        AnswerExtPassword({"fj"});
+        form->btnRestore->click();
+        QCOMPARE(messages->texts().last(), "数据导入成功！");
+        const std::unique_ptr<Vault> safe = UserVault(ann);
+        QCOMPARE(safe->unlock("fj", *DM).value(), Vault::Unlocking::Unlocked);
+        const auto rows = FindPwSave(*safe, "邮箱");
+        QCOMPARE(rows->size(), 2);
+        for (const PwSaveRow& r : *rows) QCOMPARE(PwSavePassword(*safe, r.id)->value(), "mail-pw");
     }
 
     void backupChecks_data() {

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Keys.h"
 #include "core/Sql.h"
+#include "core/SqlScript.h"
 #include "support/Deadline.h"
 #include "support/TestSupport.h"
 
@@ -102,6 +103,9 @@ private slots:
         QTest::newRow("data.db is text") << "data.db" << QByteArray("这不是数据库\n") << Msg20010;
         QTest::newRow("data.db without tables") << "data.db" << QByteArray() << Msg20010;
         QTest::newRow("data.db lacks a column") << "data.db" << QByteArray("schema") << Msg20010;
+        // Only what an upgrade step adds may be missing, and only in a file of an earlier version.
+        QTest::newRow("data.db of this version lacks a table")
+            << "data.db" << QByteArray("drop:tblVault") << Msg20010;
         // A page of the file overwritten (as a failing disk does): caught before any window.
         QTest::newRow("data.db page 2 damaged") << "data.db" << QByteArray("page:2") << Msg20010;
         QTest::newRow("data.db page 3 damaged") << "data.db" << QByteArray("page:3") << Msg20010;
@@ -129,6 +133,16 @@ private slots:
                 QVERIFY(db.open());
                 QSqlQuery q(db);
                 QVERIFY(q.exec("ALTER TABLE tblWarn DROP COLUMN FWeekStr"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("edit");
+        } else if (content.startsWith("drop:")) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec("Drop Table " + QString::fromLatin1(content.mid(5))));
                 db.close();
             }
             QSqlDatabase::removeDatabase("edit");
@@ -259,7 +273,7 @@ private slots:
         QVERIFY(QFile::rename(folder->file("data.db"), moved));
         if (replaced) QVERIFY(QFile::copy(moved, folder->file("data.db")));
         QVERIFY(dm->databaseFileGone());
-        const Status refused = dm->MoveUserData(QString::number(a), "7", true);
+        const Status refused = dm->MoveUserData(QString::number(a), "7");
         QVERIFY(!refused);
         QVERIFY2(refused.message().startsWith("数据文件 " + folder->file("data.db") + " 已被删除或替换"),
                  qPrintable(refused.message()));
@@ -316,14 +330,16 @@ private slots:
     }
 
     void earlierDatabaseIsUpgraded() {
-        // A file of the first version: no unique indexes, and rows that would break them.
+        // A file of the first version: no unique indexes, and rows that would break them; no
+        // table for the password safe's keys.
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "old");
             db.setDatabaseName(folder->file("data.db"));
             QVERIFY(db.open());
             QSqlQuery q(db);
             for (const char* sql :
-                 {"Drop Index uxUserName", "Drop Index uxOptionsUserOption",
+                 {"Drop Index uxUserName", "Drop Index uxOptionsUserOption", "Drop Table tblVault",
+                  "PRAGMA user_version = 0",
                   "Create Index ixOptionsUser On tblOptions (FUserID, FOption)",
                   "Insert Into tblUser(FID, FName) Values(1, 'Ann'), (2, 'ann'), (3, 'Bob')",
                   "Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '1', 1), "
@@ -341,6 +357,20 @@ private slots:
         QVERIFY(!Exec("Insert Into tblUser(FName) Values('BOB')"));
         QVERIFY(!Exec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '3', 1)"));
         QCOMPARE(SqlInt("Select Count(*) From sqlite_master Where name='ixOptionsUser'"), 0);
+        QCOMPARE(SqlInt("PRAGMA user_version"), BuiltInSchemaVersion());
+        QVERIFY(Exec("Insert Into tblVault(FUserID, FVersion, FOpsLimit, FMemLimit, FSalt, FKey) "
+                     "Values(1, 1, 1, 8192, x'00', x'00')"));
+        // The template is at the built-in version, so that nothing is upgraded there.
+        const QString made = QStringLiteral(PXA_TEMPLATE_DIR) + "/data.db";
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "template");
+        db.setDatabaseName(made);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QVERIFY(db.open());
+        QSqlQuery version(db);
+        QVERIFY(version.exec("PRAGMA user_version") && version.next());
+        QCOMPARE(version.value(0).toInt(), BuiltInSchemaVersion());
+        version.finish();
+        db.close();
     }
 
     void cliCheck_data() {
@@ -640,14 +670,25 @@ private slots:
         SqlExec("Insert Into tblUrl(FClassID, FUrl, FUserID) Values(1, 'x', ?)", {a});
         SqlExec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '1', ?)", {a});
 
-        QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b), false));
+        QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b)));
         for (const char* table : {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog", "tblWarn"})
             QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {a}), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblHotKey Where FUserID=?", {a}), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblOptions Where FUserID=?", {a}), 1);
-        QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b), true));
+        // The safe's entries move through the caller's step, in the same transaction: a step
+        // that fails takes everything back.
+        SqlExec("Insert Into tblWorkLog(FUserID) Values(?)", {a});
+        QVERIFY(!dm->MoveUserData(QString::number(a), QString::number(b),
+                                  [] { return Status(Failure{"步骤失败"}); }));
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {a}), 1);
+        QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b), [a, b] {
+            return Exec("Update tblPrivate Set FUserID=? Where FUserID=?", {b, a}).status();
+        }));
         QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {b}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {b}), 2);
+        SqlExec("Insert Into tblVault(FUserID, FVersion, FOpsLimit, FMemLimit, FSalt, FKey) "
+                "Values(?, 1, 1, 8192, x'00', x'00')", {b});
 
         // Deleting b drops every row of b (its reminders' actions too), the user row and its
         // credential record, without touching the file's time stamp; a's rows stay.
@@ -668,7 +709,7 @@ private slots:
         QVERIFY(dm->DeleteUser(b));
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
         for (const char* table : {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog",
-                                  "tblWarn", "tblPrivate", "tblOptions", "tblHotKey"}) {
+                                  "tblWarn", "tblPrivate", "tblVault", "tblOptions", "tblHotKey"}) {
             QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 0);
             QVERIFY(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {a}) <= 1);
         }

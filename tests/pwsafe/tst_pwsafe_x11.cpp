@@ -1,7 +1,8 @@
-// The password field on a real X server (an Xvfb of the test's own): selecting the password,
-// with the mouse or the keyboard, leaves nothing in the primary selection that another program
-// could paste with a middle click, while the other fields behave as X users expect. Skipped
-// where Xvfb is missing.
+// The password field on a real X server (an Xvfb of the test's own): selecting the shown
+// password, with the mouse or the keyboard, leaves nothing in the primary selection that
+// another program could paste with a middle click, and copying or cutting it puts nothing on
+// the clipboard, while the other fields behave as X users expect. Skipped where Xvfb is
+// missing.
 
 #include "pwsafe/SecretLineEdit.h"
 
@@ -86,6 +87,15 @@ private slots:
         QCOMPARE(secret->selectedText(), "top-secret-1");
         QVERIFY(!clipboard->ownsSelection());
         QCOMPARE(clipboard->text(QClipboard::Selection), QString());
+
+        clipboard->setText("kept");
+        QTRY_COMPARE(clipboard->text(), "kept");
+        QTest::keyClick(secret, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(secret, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(secret, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(secret->text(), "top-secret-1");
+        QCOMPARE(clipboard->text(), "kept");
+        QVERIFY(!clipboard->ownsSelection());
     }
 };
 

@@ -1,7 +1,11 @@
 // The password safe's windows: the list never shows a password, filtering and searching,
-// the editor's modes and save rules, copying a password to the clipboard and taking it off
-// again, and the additional password before the window opens.
+// the editor's modes and save rules, the masked password with its generator, copying a
+// password to the clipboard and taking it off again, the additional password (or the first
+// use's prompt that sets it) before the window opens, and the windows closing when the safe
+// locks.
 
+#include "core/Ciphers.h"
+#include "core/Clock.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Globals.h"
@@ -13,10 +17,17 @@
 #include "pwsafe/PwSaveEditFrm.h"
 #include "pwsafe/PwSaveFrm.h"
 #include "pwsafe/PwSaveRecords.h"
+#include "pwsafe/SafeSetupFrm.h"
+#include "pwsafe/Vault.h"
+#include "pwsafe/VaultIdleLock.h"
+#include "pwsafe/VaultWatch.h"
+#include "platform/dummy/DummyScreenLockWatch.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,14 +35,28 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 void RegisterPasswordSafe(FeatureRegistry& registry);
 
 namespace {
+
+const QString ExtPassword = QStringLiteral("额外-1");
+
+// The signed-in user's safe, unlocked, for the test's own entries.
+std::unique_ptr<Vault> safe;
+
+std::unique_ptr<Vault> UnlockedSafe() {
+    auto vault = UserVault(CurUserID);
+    const auto opened = vault->unlock(ExtPassword, *DM);
+    if (!opened || *opened != Vault::Unlocking::Unlocked) qFatal("the safe does not open");
+    return vault;
+}
 
 int Add(const QString& title, const QString& password, const QString& info, int type = -1) {
     PwSaveEdit e;
@@ -39,7 +64,7 @@ int Add(const QString& title, const QString& password, const QString& info, int 
     e.password = password;
     e.info = info;
     e.type = type;
-    const auto id = SavePwSave(-1, e);
+    const auto id = SavePwSave(*safe, -1, e);
     if (!id) qFatal("%s", qPrintable(id.message()));
     return *id;
 }
@@ -77,7 +102,7 @@ class TestPwSaveForm : public QObject {
     QPointer<TPwSaveForm> form;
 
     TPwSaveForm* Open() {
-        form = new TPwSaveForm;
+        form = new TPwSaveForm(UnlockedSafe());
         form->show();
         if (!QTest::qWaitForWindowExposed(form)) qWarning("list window not exposed");
         return form;
@@ -89,11 +114,16 @@ private slots:
         data = std::make_unique<OpenDataModule>();
         QVERIFY(data->ok());
         SetCurUser(1);
+        QVERIFY(data->dm()->AddCredential(1, "login"));
+        safe = UserVault(1);
+        QVERIFY(safe->create(ExtPassword, *data->dm()));
         messages = std::make_unique<MessageRecorder>();
         QApplication::clipboard()->clear();
     }
     void cleanup() {
         delete form.data();
+        SetClockForTests({});
+        safe.reset();
         messages.reset();
         data.reset();
     }
@@ -166,7 +196,7 @@ private slots:
         OnModal<TPwSaveEditForm>([](TPwSaveEditForm* e) {
             QCOMPARE(e->windowTitle(), QStringLiteral("密码管理"));
             QCOMPARE(e->lidcbType->currentText(), QStringLiteral("网站"));
-            QCOMPARE(e->Edit2->echoMode(), QLineEdit::Normal);
+            QCOMPARE(e->Edit2->echoMode(), QLineEdit::Password);
             e->lidcbType->setCurrentIndex(e->lidcbType->findText("银行卡"));
             e->Edit1->setText("  mmm  ");
             e->Edit2->setText("s3cr3t");
@@ -179,7 +209,7 @@ private slots:
         QCOMPARE(Row(f->DBGridEh1, 1), QStringList({"银行卡", "mmm", "卡"}));
         QCOMPARE(f->ComboBox1->currentText(), QStringLiteral("全部"));
         const int id = SqlInt("Select FID From tblPrivate Where FTitle='mmm'");
-        QCOMPARE(PwSavePassword(id)->value(), QStringLiteral("s3cr3t"));
+        QCOMPARE(PwSavePassword(*safe, id)->value(), QStringLiteral("s3cr3t"));
     }
 
     // The editor's rules: an empty account, the remark question, nothing written when
@@ -189,7 +219,7 @@ private slots:
         const QString stored = StoredPw(id);
         TPwSaveForm* f = Open();
 
-        // Opened and saved unchanged: closes, writes nothing (a new seed would change FPw).
+        // Opened and saved unchanged: closes, writes nothing (a new nonce would change FPw).
         OnModal<TPwSaveEditForm>([](TPwSaveEditForm* e) {
             QCOMPARE(e->Edit1->text(), QStringLiteral("acc"));
             QCOMPARE(e->Edit2->text(), QStringLiteral("原密码"));
@@ -218,7 +248,7 @@ private slots:
         QCOMPARE(messages->texts(),
                  QStringList({"账号不能空！", "为了以后查找方便，建议您输入备注，您想现在输入备注吗？",
                               "为了以后查找方便，建议您输入备注，您想现在输入备注吗？"}));
-        QCOMPARE(StoredPw(id), QString());  // the password emptied
+        QCOMPARE(PwSavePassword(*safe, id)->value(), QString());  // the password emptied
         QCOMPARE(Row(f->DBGridEh1, 0), QStringList({"邮箱", "acc2", ""}));  // changed in place
 
         // Viewing: read-only, "关闭(&C)", nothing to save.
@@ -335,21 +365,32 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QString());
     }
 
-    // The editor shows the password but hands it on only as a secret: Ctrl+C there puts it on
-    // the clipboard marked for clipboard managers and taken off after the delay; the other
+    // The password is masked until "显示"; shown, it still reaches the clipboard only through
+    // "复制密码", marked for clipboard managers and taken off after the delay. The other
     // fields copy as usual.
-    void editorCopiesPasswordAsSecret() {
+    void editorMasksAndCopiesOnlyOnRequest() {
         Add("acc", "看得见-9", "r");
         TPwSaveForm* f = Open();
+        QApplication::clipboard()->setText("before");
         OnModal<TPwSaveEditForm>([](TPwSaveEditForm* e) {
             QCOMPARE(e->Edit2->text(), "看得见-9");
+            QCOMPARE(e->Edit2->echoMode(), QLineEdit::Password);
+            QCOMPARE(e->btnShow->text(), QStringLiteral("显示"));
+            e->btnShow->click();
             QCOMPARE(e->Edit2->echoMode(), QLineEdit::Normal);
             e->Edit1->selectAll();
             QTest::keyClick(e->Edit1, Qt::Key_C, Qt::ControlModifier);
             QCOMPARE(QApplication::clipboard()->text(), "acc");
             QVERIFY(!QApplication::clipboard()->mimeData()->hasFormat("x-kde-passwordManagerHint"));
-            e->Edit2->selectAll();
-            QTest::keyClick(e->Edit2, Qt::Key_C, Qt::ControlModifier);
+            QApplication::clipboard()->setText("before");
+            for (int key : {Qt::Key_C, Qt::Key_X, Qt::Key_Insert}) {
+                e->Edit2->selectAll();
+                QTest::keyClick(e->Edit2, Qt::Key(key), Qt::ControlModifier);
+            }
+            QCOMPARE(QApplication::clipboard()->text(), "before");
+            e->btnShow->click();
+            QCOMPARE(e->Edit2->echoMode(), QLineEdit::Password);
+            e->btnCopyPw->click();
             e->btnCancel->click();
         });
         f->DBGridEh1->setCurrentIndex(f->DBGridEh1->model()->index(0, 0));
@@ -362,11 +403,85 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QString());
     }
 
+    // The generator fills the password field (masked) with a password of the chosen length
+    // and classes; the hint under the field rates what is there.
+    void editorGeneratesPasswords() {
+        TPwSaveForm* f = Open();
+        OnModal<TPwSaveEditForm>([](TPwSaveEditForm* e) {
+            QVERIFY(e->gbGenerate->isVisible());
+            QCOMPARE(e->lblStrength->text(), QString());
+            e->Edit2->setText("123456");
+            QCOMPARE(e->lblStrength->text(), QStringLiteral("强度：很弱"));
+            e->sePwLength->setValue(24);
+            e->cbLower->setChecked(false);
+            e->cbUpper->setChecked(false);
+            e->cbSymbols->setChecked(false);
+            e->btnGenerate->click();
+            const QString generated = e->Edit2->text();
+            QCOMPARE(generated.size(), 24);
+            QVERIFY(std::all_of(generated.begin(), generated.end(), [](QChar c) { return c.isDigit(); }));
+            QVERIFY(!generated.contains('0') && !generated.contains('1'));
+            QCOMPARE(e->Edit2->echoMode(), QLineEdit::Password);
+            QCOMPARE(e->lblStrength->text(), QStringLiteral("强度：很强"));
+            e->cbDigits->setChecked(false);
+            e->btnGenerate->click();
+            QCOMPARE(e->Edit2->text(), generated);
+            e->btnCancel->click();
+        });
+        f->btnAdd->click();
+        QCOMPARE(messages->texts(), QStringList({"请至少选择一种字符！"}));
+        // Viewing offers no generator.
+        Add("acc", "x", "r");
+        f->btnAllClick();
+        OnModal<TPwSaveEditForm>([](TPwSaveEditForm* e) {
+            QVERIFY(!e->gbGenerate->isVisible());
+            e->btnCancel->click();
+        });
+        f->btnView->click();
+    }
+
+    // The safe locks on its own when the screen locks or after the idle time: the list and an
+    // open editor close, and what was typed is gone with them.
+    void lockingClosesTheWindows_data() {
+        QTest::addColumn<bool>("screen");
+        QTest::newRow("idle time") << false;
+        QTest::newRow("screen locked") << true;
+    }
+    void lockingClosesTheWindows() {
+        QFETCH(bool, screen);
+        DummyScreenLockWatch screenLock;
+        Service<ScreenLockWatch>::Override use(screenLock);
+        QDateTime now(QDate(2026, 5, 1), QTime(8, 0));
+        SetClockForTests([&now] { return now; });
+        Add("acc", "pw", "r");
+        TPwSaveForm* f = Open();
+        QCOMPARE(f->watch().idleLock().minutes(), 5);
+        QVERIFY(f->vault().isUnlocked());
+        OnModal<TPwSaveEditForm>([&](TPwSaveEditForm* e) {
+            e->Edit2->setText("typed, never saved");
+            if (screen) {
+                screenLock.lockScreen();
+            } else {
+                now = now.addSecs(5 * 60);
+                f->watch().idleLock().check();
+            }
+            // At once nothing of the safe is shown; the list goes once the editor is gone.
+            QVERIFY(!f->isVisible());
+            QCOMPARE(f->DBGridEh1->model()->rowCount(), 0);
+        });
+        f->btnEdit->click();
+        QVERIFY(!PwSaveEditForm);
+        QTRY_VERIFY(!form);
+        QCOMPARE(PwSavePassword(*safe, SqlInt("Select FID From tblPrivate"))->value(), "pw");
+        QVERIFY(messages->entries.isEmpty());
+    }
+
     void copyWithoutPassword() {
         TPwSaveForm* f = Open();
         f->btnCopy->click();  // empty list: nothing
         QVERIFY(messages->entries.isEmpty());
         f->close();
+        QTRY_VERIFY(!form);
         Add("acc", "", "r");
         f = Open();
         QApplication::clipboard()->setText("kept");
@@ -376,10 +491,9 @@ private slots:
     }
 
     // The menu command asks for the additional password before every opening: a wrong one
-    // keeps the prompt, cancel keeps the safe closed, the right one opens it once.
+    // keeps the prompt, cancel keeps the safe closed, the right one opens it once. Closing the
+    // window locks the safe.
     void openThroughMenu() {
-        QVERIFY(data->dm()->AddCredential(1, "login"));
-        QVERIFY(data->dm()->SetExtPassword("额外-1"));
         Features().clear();
         RegisterPasswordSafe(Features());
 
@@ -391,18 +505,60 @@ private slots:
             p->Edit1->setText("wrong");
             p->Button1->click();
             QVERIFY(p->isVisible());
-            p->Edit1->setText("额外-1");
+            p->Edit1->setText(ExtPassword);
             p->Button1->click();
         });
         QVERIFY(Features().run("密码保管箱"));
         QVERIFY(PwSaveForm);
         form = PwSaveForm;
         QCOMPARE(messages->texts(), QStringList({"附加密码不正确！"}));
+        QVERIFY(form->vault().isUnlocked());
 
         // Open already: no prompt, the same window.
         QVERIFY(Features().run("密码保管箱"));
         QCOMPARE(PwSaveForm, form.data());
         QCOMPARE(FeatureWindows().find("TPwSaveForm"), form.data());
+        QSignalSpy locked(&form->vault(), &Vault::locked);
+        form->close();
+        QCOMPARE(locked.size(), 1);
+        Features().clear();
+    }
+
+    // A user who never set an additional password sets one on the first opening: both boxes
+    // alike and not empty. Entries of the earlier version are converted then.
+    void firstUseSetsThePassword() {
+        SqlExec("Insert Into tblUser(FID, FName) Values(2, '乙')");
+        QVERIFY(data->dm()->AddCredential(2, "login"));
+        SqlExec("Insert Into tblPrivate(FUserID, FTitle, FInfo, FPw) Values(2, 'old', '', ?)",
+                {HexCrypt("旧密码", "mubtak", 'a')});
+        SetCurUser(2);
+        Features().clear();
+        RegisterPasswordSafe(Features());
+        OnModal<TSafeSetupForm>([](TSafeSetupForm* p) { p->btnCancel->click(); });
+        QVERIFY(Features().run("密码保管箱"));
+        QVERIFY(!PwSaveForm);
+        OnModal<TSafeSetupForm>([](TSafeSetupForm* p) {
+            QCOMPARE(p->windowTitle(), QStringLiteral("设置附加密码"));
+            QVERIFY(p->Label1->text().contains("忘记了它，保管箱中的密码将无法找回"));
+            p->btnOk->click();
+            p->edtNewPw->setText("新的");
+            p->edtNewPw2->setText("新的 ");
+            p->btnOk->click();
+            QVERIFY(p->isVisible());
+            p->edtNewPw2->setText("新的");
+            p->btnOk->click();
+        });
+        QVERIFY(Features().run("密码保管箱"));
+        QCOMPARE(messages->texts(),
+                 QStringList({"附加密码不能为空！", "两次输入的附加密码不一致，请检查输入！"}));
+        QVERIFY(PwSaveForm);
+        form = PwSaveForm;
+        QVERIFY(data->dm()->CheckUserExtPassword(2, "新的"));
+        QCOMPARE(Column(form->DBGridEh1, 1), QStringList({"old"}));
+        QVERIFY(IsVaultForm(StoredPw(SqlInt("Select FID From tblPrivate Where FUserID=2"))));
+        QCOMPARE(PwSavePassword(form->vault(), SqlInt("Select FID From tblPrivate Where FUserID=2"))
+                     ->value(),
+                 QStringLiteral("旧密码"));
         Features().clear();
     }
 };

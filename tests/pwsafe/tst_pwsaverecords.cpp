@@ -2,9 +2,12 @@
 // (every character literal), categories, and one user's entries kept from another.
 
 #include "core/Ciphers.h"
+#include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Keys.h"
+#include "core/Sql.h"
 #include "pwsafe/PwSaveRecords.h"
+#include "pwsafe/Vault.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -14,6 +17,9 @@
 
 namespace {
 
+// The unlocked safe of the user whose entries the test works on.
+std::unique_ptr<Vault> safe;
+
 int Add(const QString& title, const QString& password, const QString& info = QString(),
         int type = -1) {
     PwSaveEdit e;
@@ -21,7 +27,7 @@ int Add(const QString& title, const QString& password, const QString& info = QSt
     e.password = password;
     e.info = info;
     e.type = type;
-    const auto id = SavePwSave(-1, e);
+    const auto id = SavePwSave(*safe, -1, e);
     if (!id) qFatal("%s", qPrintable(id.message()));
     return *id;
 }
@@ -38,6 +44,14 @@ QStringList Titles(const Result<QList<PwSaveRow>>& rows) {
     return out;
 }
 
+// The safe of `userId`, with an additional password set and unlocked.
+std::unique_ptr<Vault> OpenSafe(TDM* dm, int userId) {
+    if (!dm->AddCredential(userId, "login")) qFatal("no credential record");
+    auto vault = std::make_unique<Vault>(ACMain(), userId);
+    if (!vault->create(QStringLiteral("附加-%1").arg(userId), *dm)) qFatal("no safe");
+    return vault;
+}
+
 }  // namespace
 
 class TestPwSaveRecords : public QObject {
@@ -46,15 +60,20 @@ class TestPwSaveRecords : public QObject {
     std::unique_ptr<OpenDataModule> data;
 
 private slots:
+    void initTestCase() { SetPasswordHashStrength(HashStrength::Minimum); }
     void init() {
         data = std::make_unique<OpenDataModule>();
         QVERIFY(data->ok());
         SetCurUser(1);
+        safe = OpenSafe(data->dm(), 1);
     }
-    void cleanup() { data.reset(); }
+    void cleanup() {
+        safe.reset();
+        data.reset();
+    }
 
-    // What is stored is enciphered afresh on every save and reads back as typed; an empty
-    // password is stored empty.
+    // What is stored is sealed afresh on every save, hides the password and its exact length,
+    // and reads back as typed.
     void passwordRoundTrip_data() {
         QTest::addColumn<QString>("password");
         QTest::newRow("plain") << "Secret123";
@@ -69,62 +88,71 @@ private slots:
         const int first = Add("acc", password);
         const int second = Add("acc", password);
         const QString stored = StoredPw(first);
-        if (password.isEmpty()) {
-            QCOMPARE(stored, QString());
-        } else {
-            QVERIFY(QRegularExpression("^([0-9A-F]{2})+$").match(stored).hasMatch());
-            QVERIFY(!stored.contains(password));
-            QCOMPARE(HexCrypt(stored, QStringLiteral("mubtak"), 'x'), password);
-            // Same password, a random seed each time: the stored texts differ. The seed is one
-            // byte (and two seeds encipher alike), so two saves may match by chance; eight never
-            // all do.
-            QSet<QString> texts{stored, StoredPw(second)};
-            for (int i = 0; i < 6; ++i) texts << StoredPw(Add("acc", password));
-            QVERIFY(texts.size() > 1);
-        }
-        const auto entry = LoadPwSave(first);
+        QVERIFY2(QRegularExpression("^v1:[A-Za-z0-9+/]+=*$").match(stored).hasMatch(),
+                 qPrintable(stored));
+        QVERIFY(password.isEmpty() || !stored.contains(password));
+        QVERIFY(StoredPw(second) != stored);  // a fresh nonce each time
+        // Passwords of up to 31 bytes look alike.
+        QCOMPARE(StoredPw(Add("acc", "x")).size(), StoredPw(Add("acc", QString(31, 'y'))).size());
+        const auto entry = LoadPwSave(*safe, first);
         QVERIFY(entry && *entry);
         QCOMPARE((*entry)->password, password);
-        QCOMPARE(PwSavePassword(second)->value(), password);
+        QCOMPARE(PwSavePassword(*safe, second)->value(), password);
     }
 
-    // The key comes from keys.ini, not from the program.
-    void keyFromKeysFile() {
+    // Rows of earlier versions are read with the key of keys.ini until they are converted;
+    // without that key they cannot be, and say so instead of showing nonsense.
+    void oldFormNeedsTheKeysFile() {
         AppKeys keys = Keys();
         keys.pwSafe = QStringLiteral("another");
         SetKeys(keys);
-        const int id = Add("acc", "pw");
-        QCOMPARE(HexCrypt(StoredPw(id), QStringLiteral("another"), 'x'), QStringLiteral("pw"));
-        keys.pwSafe.clear();
-        SetKeys(keys);
-        PwSaveEdit e;
-        e.title = "acc";
-        e.password = "pw";
-        const auto refused = SavePwSave(-1, e);
-        QVERIFY(!refused);
-        QVERIFY(!refused.message().contains("pw"));
+        Vault old(ACMain(), 1);
+        const QString hex = HexCrypt("pw", "another", 'a');
+        QCOMPARE(old.open(9, hex).value(), QStringLiteral("pw"));  // also while locked
+        Vault keyless(ACMain(), 1, QString());
+        QVERIFY(!keyless.open(9, hex));
+        QVERIFY(!keyless.open(9, hex).message().contains("pw"));
+        QCOMPARE(keyless.open(9, QString()).value(), QString());
         data->Reopen();  // reads keys.ini again
         QCOMPARE(Keys().pwSafe, QStringLiteral("mubtak"));
+    }
+
+    // A locked safe lists, reads and writes nothing.
+    void lockedSafeRefuses() {
+        const int id = Add("acc", "pw");
+        QSignalSpy locked(safe.get(), &Vault::locked);
+        safe->lock();
+        safe->lock();
+        QCOMPARE(locked.size(), 1);
+        const QString refusal = Vault::lockedFailure().message;
+        QCOMPARE(OpenByType(*safe, -1).message(), refusal);
+        QCOMPARE(SearchPwSave(*safe, "acc").message(), refusal);
+        QCOMPARE(LoadPwSave(*safe, id).message(), refusal);
+        PwSaveEdit e;
+        e.title = "new";
+        QCOMPARE(SavePwSave(*safe, -1, e).message(), refusal);
+        QCOMPARE(DeletePwSave(*safe, id).message(), refusal);
+        QCOMPARE(SqlInt("Select Count(*) From tblPrivate"), 1);
     }
 
     void saveRules() {
         PwSaveEdit e;
         e.title = "  ";
-        QCOMPARE(SavePwSave(-1, e).message(), QStringLiteral("账号不能空！"));
+        QCOMPARE(SavePwSave(*safe, -1, e).message(), QStringLiteral("账号不能空！"));
         e.title = "  gmail  ";
         e.info = " 备注 ";
-        const auto id = SavePwSave(-1, e);
+        const auto id = SavePwSave(*safe, -1, e);
         QVERIFY(id);
-        const auto entry = LoadPwSave(*id);
+        const auto entry = LoadPwSave(*safe, *id);
         QCOMPARE((*entry)->row.title, QStringLiteral("gmail"));  // account trimmed
         QCOMPARE((*entry)->row.info, QStringLiteral(" 备注 "));
         QCOMPARE((*entry)->row.type, -1);
         QCOMPARE(SqlInt("Select FUserID From tblPrivate Where FID=?", {*id}), 1);
         // Changing an entry that is gone.
-        QCOMPARE(SavePwSave(*id + 100, e).message(), QStringLiteral("未找到相关的记录！"));
-        QVERIFY(DeletePwSave(*id));
-        QVERIFY(LoadPwSave(*id) && !LoadPwSave(*id)->has_value());
-        QVERIFY(DeletePwSave(*id));  // already gone: nothing to do
+        QCOMPARE(SavePwSave(*safe, *id + 100, e).message(), QStringLiteral("未找到相关的记录！"));
+        QVERIFY(DeletePwSave(*safe, *id));
+        QVERIFY(LoadPwSave(*safe, *id) && !LoadPwSave(*safe, *id)->has_value());
+        QVERIFY(DeletePwSave(*safe, *id));  // already gone: nothing to do
     }
 
     // By account name; a category shows its entries only.
@@ -133,9 +161,9 @@ private slots:
         Add("alpha", "2", "", 8);
         Add("mid", "3", "", 7);
         Add("nocat", "4");
-        QCOMPARE(Titles(OpenByType(-1)), QStringList({"alpha", "mid", "nocat", "zeta"}));
-        QCOMPARE(Titles(OpenByType(7)), QStringList({"mid", "zeta"}));
-        QCOMPARE(Titles(OpenByType(9)), QStringList());
+        QCOMPARE(Titles(OpenByType(*safe, -1)), QStringList({"alpha", "mid", "nocat", "zeta"}));
+        QCOMPARE(Titles(OpenByType(*safe, 7)), QStringList({"mid", "zeta"}));
+        QCOMPARE(Titles(OpenByType(*safe, 9)), QStringList());
     }
 
     // Accounts in the order of the address book's names: Chinese by pinyin, letters whatever
@@ -144,8 +172,8 @@ private slots:
         for (const char* title : {"Bank", "alipay", "招商银行", "工商银行", "支付宝", "bank"})
             Add(QString::fromUtf8(title), "x", "银");
         const QStringList expected{"工商银行", "招商银行", "支付宝", "alipay", "Bank", "bank"};
-        QCOMPARE(Titles(OpenByType(-1)), expected);
-        QCOMPARE(Titles(SearchPwSave("银")), expected);
+        QCOMPARE(Titles(OpenByType(*safe, -1)), expected);
+        QCOMPARE(Titles(SearchPwSave(*safe, "银")), expected);
     }
 
     // The keyword is found in the account or the remark, every character as typed.
@@ -180,26 +208,45 @@ private slots:
         Add("c:\\d", "x");
         Add("cd", "x");
         Add("工行", "x", "银行卡");
-        QCOMPARE(Titles(SearchPwSave(keyword)), found);
+        QCOMPARE(Titles(SearchPwSave(*safe, keyword)), found);
     }
 
     // Another user's entries are never listed, found, read, changed or deleted.
     void otherUsersEntries() {
         const int mine = Add("mine", "p1", "mail");
-        SetCurUser(2);
+        std::unique_ptr<Vault> own = std::move(safe);
+        safe = OpenSafe(data->dm(), 2);
         const int theirs = Add("theirs", "p2", "mail");
-        QCOMPARE(Titles(OpenByType(-1)), QStringList({"theirs"}));
-        QCOMPARE(Titles(SearchPwSave("mail")), QStringList({"theirs"}));
-        QVERIFY(!LoadPwSave(mine)->has_value());
-        QVERIFY(!PwSavePassword(mine)->has_value());
+        QCOMPARE(Titles(OpenByType(*safe, -1)), QStringList({"theirs"}));
+        QCOMPARE(Titles(SearchPwSave(*safe, "mail")), QStringList({"theirs"}));
+        QVERIFY(!LoadPwSave(*safe, mine)->has_value());
+        QVERIFY(!PwSavePassword(*safe, mine)->has_value());
+        QCOMPARE(FindPwSave(*safe, "mine")->size(), 0);
         PwSaveEdit e;
         e.title = "taken";
-        QVERIFY(!SavePwSave(mine, e));
-        QVERIFY(DeletePwSave(mine));
-        SetCurUser(1);
-        QCOMPARE(Titles(OpenByType(-1)), QStringList({"mine"}));
-        QCOMPARE(PwSavePassword(mine)->value(), QStringLiteral("p1"));
-        QVERIFY(!LoadPwSave(theirs)->has_value());
+        QVERIFY(!SavePwSave(*safe, mine, e));
+        QVERIFY(DeletePwSave(*safe, mine));
+        safe = std::move(own);
+        QCOMPARE(Titles(OpenByType(*safe, -1)), QStringList({"mine"}));
+        QCOMPARE(PwSavePassword(*safe, mine)->value(), QStringLiteral("p1"));
+        QVERIFY(!LoadPwSave(*safe, theirs)->has_value());
+    }
+
+    // Several entries go in together or not at all.
+    void addingSeveralIsAllOrNothing() {
+        QList<PwSaveEdit> edits(3);
+        edits[0].title = "one";
+        edits[0].password = "1";
+        edits[1].title = "  ";  // refused: the two before it must not stay
+        edits[2].title = "three";
+        QVERIFY(!AddPwSaves(*safe, edits));
+        QCOMPARE(SqlInt("Select Count(*) From tblPrivate"), 0);
+        edits[1].title = "two";
+        const auto ids = AddPwSaves(*safe, edits);
+        QVERIFY(ids);
+        QCOMPARE(ids->size(), 3);
+        QCOMPARE(PwSavePassword(*safe, ids->at(0))->value(), QStringLiteral("1"));
+        QCOMPARE(Titles(FindPwSave(*safe, " two ")), QStringList({"two"}));
     }
 };
 

@@ -1,10 +1,13 @@
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Utils.h"
+#include "gui/ExtPassWordFrm.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/PassFrm.h"
 #include "gui/kmwIDComboBox.h"
 #include "platform/dummy/DummyAutostart.h"
+#include "pwsafe/PwSaveRecords.h"
+#include "pwsafe/Vault.h"
 #include "settings/SetFrm.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
@@ -21,6 +24,7 @@
 #include <memory>
 
 void RegisterSettings(FeatureRegistry& registry);
+void RegisterPasswordSafe(FeatureRegistry& registry);
 
 namespace {
 
@@ -99,6 +103,7 @@ private slots:
         QVERIFY(form.edtTimeOut->isEnabled());
         QVERIFY(!form.cbDailyBackup->isChecked());
         QVERIFY(form.cbNetSendListen->isChecked());
+        QCOMPARE(form.seSafeLock->value(), 5);
         form.cbWarnInfo->setChecked(false);
         QVERIFY(!form.edtTimeOut->isEnabled());
 
@@ -109,6 +114,7 @@ private slots:
         form.cbWorkLogPass->setChecked(true);
         form.cbNetSendListen->setChecked(false);
         form.edtNetSendPort->setValue(50010);
+        form.seSafeLock->setValue(12);
         form.btnOk->click();
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -118,6 +124,7 @@ private slots:
         QCOMPARE(Option("wlnp"), "1");
         QCOMPARE(Option("NetSendListen"), "0");
         QCOMPARE(Option("NetSendPort"), "50010");
+        QCOMPARE(Option("SafeLockMinutes"), "12");
         QVERIFY(NeedWorkLogPass);
         QCOMPARE(autostart.entries.value("pxa"), QCoreApplication::applicationFilePath());
     }
@@ -260,6 +267,68 @@ private slots:
         // Gone from the list too; the signed-in user is left, protected.
         QCOMPARE(form.grdUser->rowCount(), 1);
         QVERIFY(!form.Button1->isEnabled());
+    }
+
+    // Merging another user's safe needs the signed-in user's safe open too: asked after the
+    // other user's passwords; without it only the general records move, if the user agrees.
+    void mergeOpensBothSafes() {
+        QVERIFY(dm->Login("乙", "p2"));
+        QVERIFY(dm->SetExtPassword("x2"));
+        QVERIFY(dm->Login("甲", "old"));
+        QVERIFY(dm->SetExtPassword("xo"));
+        SqlExec("Insert Into tblWorkLog(FUserID, FTitle) Values(?, '乙的日志')", {other});
+        {
+            const std::unique_ptr<Vault> theirs = UserVault(other);
+            QCOMPARE(theirs->unlock("x2", *dm).value(), Vault::Unlocking::Unlocked);
+            PwSaveEdit e;
+            e.title = "乙的密码";
+            e.password = "乙-1";
+            QVERIFY(SavePwSave(*theirs, -1, e));
+        }
+        Features().clear();
+        RegisterPasswordSafe(Features());
+        TSetForm form;
+        form.PageControl1->setCurrentIndex(2);
+        form.grdUser->setCurrentCell(RowOf(form.grdUser, "乙"), 0);
+        MessageRecorder messages;
+        AnswerPasswords("p2", "x2");
+        OnModal<TExtPassWordForm>([](TExtPassWordForm* p) { p->Button2->click(); });
+        messages.answers = {false};
+        form.Button2->click();
+        QCOMPARE(messages.texts(), QStringList{"您的密码保管箱没有打开，只能合并该用户的一般信息，不能\n"
+                                               "合并密码保管箱中的数据！是否继续合并？"});
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {me}), 0);
+
+        messages.entries.clear();
+        AnswerPasswords("p2", "x2");
+        OnModal<TExtPassWordForm>([](TExtPassWordForm* p) {
+            p->Edit1->setText("xo");
+            p->Button1->click();
+        });
+        form.Button2->click();
+        QCOMPARE(messages.texts(), QStringList{"合并用户数据成功！"});
+        QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {me}), 1);
+        const std::unique_ptr<Vault> mine = UserVault(me);
+        QCOMPARE(mine->unlock("xo", *dm).value(), Vault::Unlocking::Unlocked);
+        const auto rows = FindPwSave(*mine, "乙的密码");
+        QCOMPARE(rows->size(), 1);
+        QCOMPARE(PwSavePassword(*mine, rows->first().id)->value(), "乙-1");
+        Features().clear();
+    }
+
+    // The password page refuses to leave the safe without a password.
+    void emptyExtPasswordRefusedWithSafe() {
+        QVERIFY(dm->SetExtPassword("xo"));
+        const std::unique_ptr<Vault> mine = UserVault(me);
+        QCOMPARE(mine->unlock("xo", *dm).value(), Vault::Unlocking::Unlocked);
+        TSetForm form;
+        form.edtOriPw->setText("xo");
+        MessageRecorder messages;
+        form.btnOk->click();
+        QCOMPARE(messages.texts(),
+                 QStringList{"密码保管箱中的密码用附加密码加密，新附加密码不能为空！"});
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QVERIFY(dm->CheckExtPassword("xo"));
     }
 
     // The categories page: read when first shown, the row's name into the name box, and the

@@ -5,7 +5,11 @@
 #include "core/DMUnit.h"
 #include "core/Utils.h"
 #include "messenger/NetSend.h"
+#include "core/Ciphers.h"
+#include "core/Sql.h"
 #include "platform/Autostart.h"
+#include "pwsafe/PwSaveRecords.h"
+#include "pwsafe/Vault.h"
 #include "settings/SettingsModel.h"
 #include "support/TestSupport.h"
 #include "users/UserAccounts.h"
@@ -140,6 +144,25 @@ private slots:
         QVERIFY(extended ? dm->CheckExtPassword(after) : dm->CheckPassword(me, after));
         // The other password of the user is never touched.
         QVERIFY(extended ? dm->CheckPassword(me, "old") : dm->CheckExtPassword("xo"));
+    }
+
+    // With the safe's key made, a new additional password wraps it anew: the entries stay
+    // readable with the new one, and the safe cannot be left without a password.
+    void extPasswordWithSafe() {
+        const std::unique_ptr<Vault> safe = UserVault(me);
+        QCOMPARE(safe->unlock("xo", *dm).value(), Vault::Unlocking::Unlocked);
+        PwSaveEdit e;
+        e.title = "bank";
+        e.password = "b-1";
+        const int id = SavePwSave(*safe, -1, e).value();
+        QCOMPARE(ChangeExtPassword({"xo", "", ""}).value(), PasswordChange::EmptyRefused);
+        QVERIFY(dm->CheckExtPassword("xo"));
+        QCOMPARE(ChangeExtPassword({"xo", "新的", "新的"}).value(), PasswordChange::Changed);
+        QVERIFY(dm->CheckExtPassword("新的"));
+        const std::unique_ptr<Vault> again = UserVault(me);
+        QCOMPARE(again->unlock("xo", *dm).value(), Vault::Unlocking::WrongPassword);
+        QCOMPARE(again->unlock("新的", *dm).value(), Vault::Unlocking::Unlocked);
+        QCOMPARE(PwSavePassword(*again, id)->value(), "b-1");
     }
 
     // A credential file that cannot be written: the failure comes back, the password stays.
@@ -369,40 +392,62 @@ private slots:
     }
 
     // Merging moves the other user's records to the signed-in one; the password safe only with
-    // the right additional password. The other user stays.
+    // the right additional password and the signed-in user's safe open, its entries sealed
+    // anew for their new owner. The other user stays.
     void mergeUser_data() {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("extPassword");
+        QTest::addColumn<bool>("mineOpen");
         QTest::addColumn<UserAction>("action");
         QTest::addColumn<int>("general");  // the other user's work log rows moved to me
         QTest::addColumn<int>("safe");     // its password safe rows moved to me
-        QTest::newRow("both right") << "p2" << "x2" << UserAction::Done << 1 << 1;
-        QTest::newRow("additional wrong") << "p2" << "x" << UserAction::Done << 1 << 0;
-        QTest::newRow("login wrong") << "p" << "x2" << UserAction::WrongPassword << 0 << 0;
+        QTest::newRow("both right") << "p2" << "x2" << true << UserAction::Done << 1 << 2;
+        QTest::newRow("own safe not open") << "p2" << "x2" << false << UserAction::Done << 1 << 0;
+        QTest::newRow("additional wrong") << "p2" << "x" << true << UserAction::Done << 1 << 0;
+        QTest::newRow("login wrong") << "p" << "x2" << true << UserAction::WrongPassword << 0 << 0;
     }
     void mergeUser() {
         QFETCH(QString, password);
         QFETCH(QString, extPassword);
+        QFETCH(bool, mineOpen);
         QFETCH(UserAction, action);
         QFETCH(int, general);
         QFETCH(int, safe);
         const int cls = AddClass("乙的分类", 1, other);
         SqlExec("Insert Into tblWorkLog(FUserID, FType, FTitle) Values(?,?,'乙的日志')",
                 {other, cls});
-        SqlExec("Insert Into tblPrivate(FUserID, FTitle) Values(?, '乙的密码')", {other});
-        const auto r = MergeOtherUser(other, password, extPassword);
+        // One entry sealed for 乙 already, one of the earlier version.
+        const std::unique_ptr<Vault> theirs = UserVault(other);
+        QCOMPARE(theirs->unlock("x2", *dm).value(), Vault::Unlocking::Unlocked);
+        PwSaveEdit e;
+        e.title = "乙的密码";
+        e.password = "乙-1";
+        QVERIFY(SavePwSave(*theirs, -1, e));
+        SqlExec("Insert Into tblPrivate(FUserID, FTitle, FPw) Values(?, '乙的旧密码', ?)",
+                {other, HexCrypt("乙-0", "mubtak", 'a')});
+        const std::unique_ptr<Vault> mine = UserVault(me);
+        if (mineOpen) QCOMPARE(mine->unlock("xo", *dm).value(), Vault::Unlocking::Unlocked);
+        const auto r = MergeOtherUser(other, password, extPassword, mine.get());
         QVERIFY2(r, qPrintable(r.message()));
         QCOMPARE(*r, action);
         QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {me}), general);
         QCOMPARE(SqlInt("Select Count(*) From tblClass Where FUserID=?", {me}), general);
         QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {me}), safe);
+        QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {other}), 2 - safe);
+        if (safe > 0) {
+            QStringList passwords;
+            const auto rows = OpenByType(*mine, -1);
+            for (const PwSaveRow& row : *rows)
+                passwords << PwSavePassword(*mine, row.id)->value();
+            QCOMPARE(passwords, (QStringList{"乙-1", "乙-0"}));
+        }
         QCOMPARE(SqlInt("Select Count(*) From tblUser Where FID=?", {other}), 1);
         QVERIFY(dm->CheckPassword(other, "p2"));
     }
 
     void mergeOwnUserRefused() {
         SqlExec("Insert Into tblWorkLog(FUserID, FTitle) Values(?, '我的日志')", {me});
-        const auto r = MergeOtherUser(me, "old", "xo");
+        const auto r = MergeOtherUser(me, "old", "xo", nullptr);
         QVERIFY(r);
         QCOMPARE(*r, UserAction::OwnUser);
         QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {me}), 1);
@@ -412,12 +457,17 @@ private slots:
     void mergeAllOrNothing() {
         SqlExec("Insert Into tblWorkLog(FUserID, FTitle) Values(?, '乙的日志')", {other});
         SqlExec("Insert Into tblWarn(FUserID, FText) Values(?, '乙的提醒')", {other});
-        SqlExec("Create Trigger refuse Before Update On tblWarn Begin "
+        SqlExec("Insert Into tblPrivate(FUserID, FTitle, FPw) Values(?, '乙的密码', '')", {other});
+        const std::unique_ptr<Vault> mine = UserVault(me);
+        QCOMPARE(mine->unlock("xo", *dm).value(), Vault::Unlocking::Unlocked);
+        // The safe's entries move last: a refusal there takes back the records moved before.
+        SqlExec("Create Trigger refuse Before Update Of FUserID On tblPrivate Begin "
                 "Select Raise(Abort, 'refused'); End");
-        const auto r = MergeOtherUser(other, "p2", "x2");
+        const auto r = MergeOtherUser(other, "p2", "x2", mine.get());
         QVERIFY(!r);
         QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {other}), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblWarn Where FUserID=?", {other}), 1);
+        QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {other}), 1);
     }
 
     // Adding: a name the shown list holds (shared or own) is refused; another type or another
