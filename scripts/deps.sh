@@ -22,6 +22,8 @@ PACKAGES=(
   xdg-utils
   # reminders: a program's parameters are split as a shell would (g_shell_parse_argv)
   libglib2.0-dev
+  # the password generator's strength hint
+  libzxcvbn-dev
   # the lh5 interoperability test extracts the streams we write with lhasa
   lhasa
   # test.sh compiles through it, so that a run after a small change rebuilds little
