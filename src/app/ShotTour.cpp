@@ -47,6 +47,7 @@
 #include "worklog/WorkLogFrm.h"
 #include "worklog/WorkLogRecords.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
