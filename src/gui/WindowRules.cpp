@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -27,9 +28,21 @@ protected:
         if (!screen) return false;
         // Moved before the dialog's own show handling, which then leaves it where it is, as it
         // leaves a dialog its code placed; shown again, it stays where the user put it.
-        dialog->move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, dialog->size(),
-                                         screen->availableGeometry())
-                         .topLeft());
+        const auto centre = [dialog, screen] {
+            // move() places the frame, so the frame is what is centred.
+            const QPoint at = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                                  dialog->frameGeometry().size(),
+                                                  screen->availableGeometry())
+                                  .topLeft();
+            dialog->move(at);
+            return at;
+        };
+        const QPoint placed = centre();
+        // Pages and style sheets still settle the dialog's size once its show is handled: centre
+        // it again for that size, unless something has moved it meanwhile.
+        QTimer::singleShot(0, dialog, [dialog, placed, centre] {
+            if (dialog->isVisible() && dialog->pos() == placed) centre();
+        });
         return false;
     }
 };

@@ -289,6 +289,10 @@ Result<QString> Vault::seal(qint64 entryId, const QString& password) const {
 Result<QString> Vault::open(qint64 entryId, const QString& stored) const {
     // The old form needs only the key of keys.ini (which is why it goes).
     if (!IsVaultForm(stored)) {
+        // The old form is hexadecimal digits only; a text with another version prefix ("b1:"
+        // of a backup file, or of a later version) is not ours to decipher.
+        if (stored.contains(u':'))
+            return Failure{Tr("这个账号的密码无法解密：保存的数据已损坏，或不属于这个账号。")};
         if (!stored.trimmed().isEmpty() && legacyKey_.isEmpty())
             return Failure{Tr("密码保管箱的旧密钥不可用（keys.ini），无法读取旧版本保存的密码。")};
         return HexCrypt(stored, legacyKey_, 'x');

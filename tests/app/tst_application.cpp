@@ -116,6 +116,8 @@ private slots:
         QWidget mainForm;  // as TMainForm: made, never shown
         QPoint offCentre(-1, -1);
         OnModal<QDialog>([&offCentre](QDialog* settings) {
+            // Its size settles once its show is handled; then it is centred for that size.
+            QCoreApplication::processEvents();
             offCentre = settings->geometry().center() -
                         settings->screen()->availableGeometry().center();
             settings->reject();

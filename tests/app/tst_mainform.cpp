@@ -498,7 +498,7 @@ private slots:
 
     // The keys shown beside "帮助" and "关于..." work while the menu is open, and close it.
     void helpAndAboutKeysWork() {
-        const QString file = AppPath + "pxaHelp.html";
+        const QString file = SharePath + "pxaHelp.html";
         QVERIFY(WriteFile(file, "<html></html>"));
         auto removeFile = qScopeGuard([file] { QFile::remove(file); });
         DummyDocumentViewer viewers;

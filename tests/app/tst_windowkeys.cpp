@@ -5,6 +5,7 @@
 #include "addressbook/TxlEditFrm.h"
 #include "app/Features.h"
 #include "core/DMUnit.h"
+#include "core/Credentials.h"
 #include "core/Globals.h"
 #include "core/MessageSink.h"
 #include "gui/ExtPassWordFrm.h"
@@ -14,6 +15,7 @@
 #include "pwsafe/PwSaveEditFrm.h"
 #include "reminders/WarnEditFrm.h"
 #include "support/ModalDriver.h"
+#include "support/OpenSafe.h"
 #include "support/TestSupport.h"
 #include "worklog/WorkLogEditFrm.h"
 
@@ -58,7 +60,10 @@ class TestWindowKeys : public QObject {
     std::unique_ptr<OpenDataModule> data;
 
 private slots:
-    void initTestCase() { RegisterAllFeatures(Features()); }
+    void initTestCase() {
+        RegisterAllFeatures(Features());
+        SetPasswordHashStrength(HashStrength::Minimum);
+    }
     void init() {
         data = std::make_unique<OpenDataModule>();
         QVERIFY(data->ok());
@@ -89,9 +94,14 @@ private slots:
         if (caption.isEmpty()) {
             ShowNetMessage({"192.168.1.20", "李四", "pc-lisi", "开会", QDateTime::currentDateTime(), 0});
         } else {
-            // The password safe asks for the additional password first; none is set.
-            if (caption == u"密码保管箱")
-                OnModal<TExtPassWordForm>([](TExtPassWordForm* p) { p->Button1->click(); });
+            // The password safe asks for the additional password first.
+            if (caption == u"密码保管箱") {
+                OpenSafe(QStringLiteral("附加-1"));
+                OnModal<TExtPassWordForm>([](TExtPassWordForm* p) {
+                    p->Edit1->setText(QStringLiteral("附加-1"));
+                    p->Button1->click();
+                });
+            }
             QVERIFY(Features().run(caption));
         }
         QList<QWidget*> opened = VisibleWindows();
@@ -110,7 +120,7 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::newRow("work log") << OpenEditor([] { ExecuteWorkLogEdit(nullptr, -1, 0); })
                                   << "Memo1" << "tblWorkLog";
-        QTest::newRow("password safe") << OpenEditor([] { ExecutePwSaveEdit(nullptr, -1, 0); })
+        QTest::newRow("password safe") << OpenEditor([] { ExecutePwSaveEdit(nullptr, *OpenSafe(), -1, 0); })
                                        << "Edit1" << "tblPrivate";
         QTest::newRow("reminder") << OpenEditor([] { ExecuteWarnEdit(nullptr, -1, 0); })
                                   << "Edit1" << "tblWarn";

@@ -5,6 +5,7 @@
 #include "app/AboutFrm.h"
 #include "app/Features.h"
 #include "core/Clock.h"
+#include "core/Credentials.h"
 #include "core/Globals.h"
 #include "core/MessageSink.h"
 #include "gui/ExtPassWordFrm.h"
@@ -22,6 +23,7 @@
 #include "settings/SetFrm.h"
 #include "support/ModalDriver.h"
 #include "support/Skins.h"
+#include "support/OpenSafe.h"
 #include "support/TestSupport.h"
 #include "addressbook/TxlEditFrm.h"
 #include "urls/AddUrlClassFrm.h"
@@ -83,7 +85,7 @@ QWidget* Shown(Dialog* dialog, const std::function<void(Dialog*)>& prepare = {})
     return dialog;
 }
 
-QList<TourWindow> Tour(int logId) {
+QList<TourWindow> Tour(int logId, Vault& safe) {
     QList<TourWindow> tour;
     for (const char* caption :
          {"定时提醒", "工作日志", "通讯录", "万年历", "身份证", "邮政编码", "长途区号",
@@ -113,8 +115,8 @@ QList<TourWindow> Tour(int logId) {
                      return Shown<TWorkLogEditForm>(
                          new TWorkLogEditForm, [logId](TWorkLogEditForm* f) { f->Setup(logId, 2); });
                  }});
-    tour.append({"密码编辑", [] {
-                     return Shown<TPwSaveEditForm>(new TPwSaveEditForm,
+    tour.append({"密码编辑", [&safe] {
+                     return Shown<TPwSaveEditForm>(new TPwSaveEditForm(safe),
                                                    [](TPwSaveEditForm* f) { f->Setup(-1, 0); });
                  }});
     tour.append({"通讯录详细信息", [] { return Shown(new TTxlEditForm); }});
@@ -355,9 +357,13 @@ class TestWindowLook : public QObject {
 
     std::unique_ptr<OpenDataModule> data;
     int logId = -1;
+    std::unique_ptr<Vault> safe;
 
 private slots:
-    void initTestCase() { RegisterAllFeatures(Features()); }
+    void initTestCase() {
+        RegisterAllFeatures(Features());
+        SetPasswordHashStrength(HashStrength::Minimum);
+    }
     void init() {
         data = std::make_unique<OpenDataModule>();
         QVERIFY(data->ok());
@@ -372,9 +378,12 @@ private slots:
         const auto saved = SaveWorkLog(-1, entry);
         QVERIFY(saved);
         logId = *saved;
+        QVERIFY(data->dm()->AddCredential(1, "pw"));
+        safe = OpenSafe();
     }
     void cleanup() {
         for (QWidget* w : VisibleWindows()) delete w;
+        safe.reset();
         data.reset();
     }
 
@@ -384,7 +393,7 @@ private slots:
         AppliedSkin skin(styleSheet);
         MessageRecorder messages;  // a window that has something to say does not stop the walk
         QStringList problems;
-        for (const TourWindow& tour : Tour(logId)) {
+        for (const TourWindow& tour : Tour(logId, *safe)) {
             QPointer<QWidget> window = tour.open();
             if (!window) {
                 problems << tour.name + ": did not open";

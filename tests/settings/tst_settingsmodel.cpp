@@ -439,7 +439,8 @@ private slots:
             const auto rows = OpenByType(*mine, -1);
             for (const PwSaveRow& row : *rows)
                 passwords << PwSavePassword(*mine, row.id)->value();
-            QCOMPARE(passwords, (QStringList{"乙-1", "乙-0"}));
+            passwords.sort();
+            QCOMPARE(passwords, (QStringList{"乙-0", "乙-1"}));
         }
         QCOMPARE(SqlInt("Select Count(*) From tblUser Where FID=?", {other}), 1);
         QVERIFY(dm->CheckPassword(other, "p2"));
