@@ -26,7 +26,7 @@ constexpr int Entries = 5000;
 constexpr int Runs = 5;
 const QString Password = QStringLiteral("附加-密码-1");
 
-// A fresh data folder, opened, with the template's first user signed in.
+// A fresh data folder, opened, with one user signed in.
 struct Folder {
     QTemporaryDir dir;
     std::unique_ptr<TDM> dm;
@@ -40,6 +40,8 @@ struct Folder {
         DataPath = dir.filePath("Data") + u'/';
         dm = std::make_unique<TDM>();
         DM = dm.get();
+        (void)Exec(QStringLiteral("Insert Into tblUser(FID, FName) Values(1, '张三')"));
+        if (!dm->AddCredential(1, QStringLiteral("login"))) return false;
         SetCurUser(1);
         return true;
     }
@@ -84,13 +86,15 @@ int main(int argc, char** argv) {
         // The first opening: sets the additional password, makes the key (one derivation) and
         // seals every old-form row under it.
         convert.push_back(Ms([&] {
-            if (!vault.create(Password, *DM)) std::fprintf(stderr, "bench_vault: create failed\n");
+            if (const Status made = vault.create(Password, *DM); !made)
+                std::fprintf(stderr, "bench_vault: %s\n", qPrintable(made.message()));
         }));
         vault.lock();
         unlock.push_back(Ms([&] {
             const auto opened = vault.unlock(Password, *DM);
             if (!opened || *opened != Vault::Unlocking::Unlocked)
-                std::fprintf(stderr, "bench_vault: unlock failed\n");
+                std::fprintf(stderr, "bench_vault: unlock failed (%s)\n",
+                             opened ? "not unlocked" : qPrintable(opened.message()));
         }));
         for (int i = 0; i < 3; ++i) {
             list.push_back(Ms([&] { (void)OpenByType(vault, -1); }));
