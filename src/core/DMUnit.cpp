@@ -24,6 +24,7 @@ namespace {
 
 std::function<bool(const QString&)> skinApplier;
 QString extraConnectOptions;
+bool diskSync = true;
 
 const char* const CredentialsBroken =
     QT_TRANSLATE_NOOP("TDM", "错误号：20011 数据文件已被破坏，请重新安装本软件以解决此问题！");
@@ -99,6 +100,8 @@ void TDM::fail(const QString& message) {
 
 void SetDatabaseOptionsForTests(const QString& options) { extraConnectOptions = options; }
 
+void SetDiskSyncForTests(bool on) { diskSync = on; }
+
 void TDM::DataModuleCreate() {
     TightenDataFolder(DataPath);
     // Held shared while the module lives; only restoring a daily copy takes it alone, and
@@ -128,6 +131,7 @@ void TDM::DataModuleCreate() {
     };
     if (!QFileInfo(dbFile).isFile()) return fail(DamagedDatabaseMessage());
     if (!db.open()) return unusable(db.lastError());
+    if (!diskSync) QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
     // What is deleted is overwritten in the file, not merely marked free: a deleted password,
     // or the old form of one converted, must not stay readable in the file's free pages.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA secure_delete = ON"));

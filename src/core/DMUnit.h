@@ -132,6 +132,11 @@ extern TDM* DM;
 // file it may not write). Empty restores the normal connection.
 void SetDatabaseOptionsForTests(const QString& options);
 
+// Whether commits are forced to the disk (SQLite's synchronous mode; on by default, always in
+// the program). Tests whose data folders are thrown away switch it off: a test never loses
+// power, and the syncs were most of the suite's time. Applies to connections opened later.
+void SetDiskSyncForTests(bool on);
+
 // How a skin's style sheet reaches the windows (installed by the application object).
 void SetSkinApplier(std::function<bool(const QString& styleSheet)> applier);
 

@@ -55,6 +55,16 @@ void TkmwThreadTimer::setDelay(int ms) {
 
 void TkmwThreadTimer::setOnTimer(Handler h) { onTimer_ = std::move(h); }
 
+int TkmwThreadTimer::sleepsBegun() const {
+    std::lock_guard lock(mutex_);
+    return sleepsBegun_;
+}
+
+bool TkmwThreadTimer::tickWaiting() const {
+    std::lock_guard lock(mutex_);
+    return tickPending_ && !tickRunning_;
+}
+
 void TkmwThreadTimer::PostDelivery() {
     // A queued call, never a blocking one: the main thread may itself be waiting for the
     // worker (in the destructor), and the worker waits on the condition variable instead,
@@ -69,6 +79,7 @@ void TkmwThreadTimer::WorkerLoop() {
         wake_.wait(lock, runnable);
         if (stop_) return;
 
+        ++sleepsBegun_;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, interval_));
         if (wake_.wait_until(lock, deadline, [this] { return stop_; })) return;

@@ -34,6 +34,11 @@ public:
     // for it) and it may destroy the timer.
     void setOnTimer(Handler h);
 
+    // How many sleeps the worker has begun, and whether a tick waits for the owning thread:
+    // what a caller can wait for instead of guessing how soon the worker gets to run.
+    int sleepsBegun() const;
+    bool tickWaiting() const;
+
 private:
     void WorkerLoop();
     void DeliverTick();
@@ -49,6 +54,7 @@ private:
     int interval_ = 100;
     bool tickPending_ = false;  // handed to the main thread and not yet run
     bool tickRunning_ = false;  // the handler is on the main thread's stack
+    int sleepsBegun_ = 0;
 
     std::thread worker_;
 };

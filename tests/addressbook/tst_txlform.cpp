@@ -29,7 +29,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

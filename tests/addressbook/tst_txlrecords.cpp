@@ -7,7 +7,7 @@
 #include "core/Globals.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -26,7 +26,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

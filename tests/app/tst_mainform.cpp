@@ -20,7 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

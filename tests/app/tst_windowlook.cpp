@@ -48,7 +48,7 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <functional>

@@ -10,7 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QSqlRecord>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

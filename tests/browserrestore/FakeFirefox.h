@@ -12,7 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

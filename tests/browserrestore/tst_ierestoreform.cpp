@@ -22,7 +22,7 @@
 #include <QTabWidget>
 #include <QApplication>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "calendar/LunarCalendar.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // pxa-cli's lunar commands as a script sees them: exit status, standard output, standard error.
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 class TestLunarCli : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "core/Ciphers.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 class TestCiphers : public QObject {
     Q_OBJECT

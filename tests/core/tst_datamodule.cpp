@@ -17,7 +17,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
@@ -62,7 +62,8 @@ class TestDataModule : public QObject {
 
 private slots:
     void init() {
-        folder = std::make_unique<TempDataFolder>();
+        // Copies of all: tests here change the files' rights and look at every file.
+        folder = std::make_unique<TempDataFolder>(TempDataFolder::LookupFiles::Copied);
         QVERIFY(folder->isValid());
     }
     void cleanup() {

@@ -4,7 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

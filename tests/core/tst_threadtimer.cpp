@@ -1,19 +1,27 @@
 #include "core/kmwThreadTimer.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <thread>
 
 namespace {
 
-// Blocks the main thread without running its event loop, so that a tick the worker hands
-// over stays queued.
-void BlockMainThread(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// Blocks the main thread without running its event loop until the worker has handed a tick
+// over, which then stays queued. False when that never happens.
+bool BlockUntilATickWaits(const TkmwThreadTimer& timer) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!timer.tickWaiting()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // Counts ticks and remembers where and for whom they ran.
 struct TickLog {
@@ -93,14 +101,21 @@ private slots:
     void delayChangeTakesEffectAfterTheCurrentSleep() {
         TkmwThreadTimer timer;
         int calls = 0;
-        timer.setOnTimer([&](TkmwThreadTimer*) { ++calls; });
+        qint64 firstTickAfter = -1;  // ms from the change of delay
+        QElapsedTimer sinceChange;
+        timer.setOnTimer([&](TkmwThreadTimer*) {
+            if (++calls == 1) firstTickAfter = sinceChange.elapsed();
+        });
         timer.setDelay(2000);
         timer.setActive(true);
-        QTest::qWait(300);  // the worker is now inside its 2 s sleep
+        QTRY_COMPARE_WITH_TIMEOUT(timer.sleepsBegun(), 1, 60000);  // inside its 2 s sleep
+        sinceChange.start();
         timer.setDelay(20);
         QCOMPARE(timer.delay(), 20);
-        QTest::qWait(300);
-        QCOMPARE(calls, 0);
+        // A slow machine only delays the first tick; a sleep cut short by the change would
+        // tick about 20 ms after it.
+        QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 60000);
+        QVERIFY2(firstTickAfter >= 1000, qPrintable(QString::number(firstTickAfter)));
         // Ten ticks at the old interval would take 20 s; at the new one they come well within
         // the wait.
         QTRY_VERIFY_WITH_TIMEOUT(calls >= 10, 8000);
@@ -114,7 +129,7 @@ private slots:
         timer.setOnTimer([&](TkmwThreadTimer*) { ++calls; });
         timer.setDelay(20);
         timer.setActive(true);
-        BlockMainThread(200);  // the worker has slept and handed a tick over
+        QVERIFY(BlockUntilATickWaits(timer));
         timer.setActive(false);
         timer.setDelay(60000);  // the next interval, once the held-back tick has run
         QTest::qWait(200);

@@ -2,7 +2,7 @@
 #include "filelock/lh5/Lh5.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdint>
 

@@ -19,7 +19,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 void RegisterFileSplit(FeatureRegistry& registry);
 

@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "gui/kmwIDComboBox.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include "platform/dummy/DummyLauncher.h"
 #include "support/FakePath.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestShowDlg : public QObject {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

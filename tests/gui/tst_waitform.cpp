@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -17,7 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>

@@ -5,7 +5,7 @@
 #include "platform/dummy/DummyGlobalHotKeys.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

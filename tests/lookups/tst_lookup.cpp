@@ -6,7 +6,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using Kind = LookupAnswer::Kind;
 Q_DECLARE_METATYPE(LookupAnswer::Kind)

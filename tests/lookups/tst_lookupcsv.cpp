@@ -1,6 +1,6 @@
 #include "lookups/LookupCsv.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestLookupCsv : public QObject {
     Q_OBJECT

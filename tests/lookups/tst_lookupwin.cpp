@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

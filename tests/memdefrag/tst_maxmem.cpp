@@ -4,7 +4,7 @@
 #include "memdefrag/MaxMem.h"
 #include "platform/dummy/DummySystemMemory.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <optional>

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <optional>

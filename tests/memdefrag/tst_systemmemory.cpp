@@ -6,7 +6,7 @@
 #include "support/Deadline.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

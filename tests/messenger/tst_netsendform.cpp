@@ -22,7 +22,8 @@
 #include <QSet>
 #include <QTableView>
 #include <QTcpServer>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "support/FakePath.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/PowerControl.h"
 #include "platform/dummy/DummyPowerControl.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestPower : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "platform/Tray.h"
 #include "platform/dummy/DummyNotifier.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestQtTray : public QObject {
     Q_OBJECT

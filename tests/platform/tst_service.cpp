@@ -1,7 +1,7 @@
 #include "platform/Launcher.h"
 #include "platform/dummy/DummyLauncher.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestService : public QObject {
     Q_OBJECT

@@ -8,7 +8,7 @@
 #include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

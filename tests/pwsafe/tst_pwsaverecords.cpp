@@ -11,7 +11,8 @@
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

@@ -11,7 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QStringEncoder>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

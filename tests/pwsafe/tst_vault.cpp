@@ -18,7 +18,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

@@ -17,7 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -18,7 +18,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <cmath>
 #include <memory>

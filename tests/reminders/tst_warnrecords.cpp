@@ -6,7 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

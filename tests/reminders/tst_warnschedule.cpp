@@ -3,7 +3,7 @@
 
 #include "reminders/WarnSchedule.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

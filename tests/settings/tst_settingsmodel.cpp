@@ -14,7 +14,7 @@
 #include "support/TestSupport.h"
 #include "users/UserAccounts.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

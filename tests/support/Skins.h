@@ -10,7 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdlib>
 

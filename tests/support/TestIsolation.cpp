@@ -2,6 +2,12 @@
 // runtime and home folders are pointed at a temporary folder of its own, so that a test run by
 // hand never reads or writes the developer's real configuration (pxa.conf, autostart entries,
 // desktop shortcuts). Child processes (pxa-cli) inherit the same folders.
+//
+// The data module does not force commits to the disk in tests: their data folders are thrown
+// away, and the syncs were most of the suite's wall time. The programs a test starts (pxa,
+// pxa-cli) always sync, so what survives a kill is still tested through them.
+
+#include "core/DMUnit.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -27,6 +33,7 @@ void IsolateTestFolders() {
     qputenv("XDG_DATA_HOME", folder("data"));
     qputenv("XDG_CACHE_HOME", folder("cache"));
     qputenv("XDG_RUNTIME_DIR", folder("runtime"));
+    SetDiskSyncForTests(false);
 }
 
 }  // namespace

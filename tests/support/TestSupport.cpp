@@ -1,18 +1,38 @@
 #include "TestSupport.h"
 
 #include "core/DMUnit.h"
-#include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/Sql.h"
 #include "core/Utils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-TempDataFolder::TempDataFolder() {
-    QString why;
-    valid_ = dir_.isValid() && CreateDataFolder(QStringLiteral(PXA_TEMPLATE_DIR), dataPath(), &why);
-    if (!valid_) qWarning("TempDataFolder: %s", qPrintable(why));
+namespace {
+
+// A copy without the program's care (staging folder, syncs): the folder is thrown away.
+bool CopyFile(const QString& from, const QString& to) {
+    const QByteArray bytes = ReadFile(from);
+    return !bytes.isEmpty() && WriteFile(to, bytes) &&
+           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+}  // namespace
+
+TempDataFolder::TempDataFolder(LookupFiles lookups) {
     DataPath = dataPath();
+    const QDir source(QStringLiteral(PXA_TEMPLATE_DIR));
+    valid_ = dir_.isValid() && QDir().mkdir(dataPath()) &&
+             QFile::setPermissions(dataPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& name : source.entryList(QDir::Files)) {
+        if (!valid_) break;
+        const bool lookup = name.endsWith(QLatin1String(".dat")) && name != u"Citys.dat";
+        valid_ = lookup && lookups == LookupFiles::Linked
+                     ? QFile::link(source.filePath(name), file(name))
+                     : CopyFile(source.filePath(name), file(name));
+        if (!valid_) qWarning("TempDataFolder: cannot make %s", qPrintable(file(name)));
+    }
 }
 
 OpenDataModule::OpenDataModule() {
@@ -60,6 +80,7 @@ QStringList MessageRecorder::texts() const {
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) return false;
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }

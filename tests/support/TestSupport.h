@@ -12,10 +12,15 @@
 
 #include <memory>
 
-// A temporary folder holding `Data/`, a copy of the built template. Sets DataPath to it.
+// A temporary folder holding `Data/`, made from the built template. Sets DataPath to it.
+// The look-up tables are read-only and large (Mobile.dat alone is 11 MB), so by default they
+// are links to the template's (WriteFile replaces a link, never writes through it); the
+// database, credentials and keys are copies. A test that changes the files' rights or checks
+// every file of the folder asks for copies of all.
 class TempDataFolder {
 public:
-    TempDataFolder();
+    enum class LookupFiles { Linked, Copied };
+    explicit TempDataFolder(LookupFiles lookups = LookupFiles::Linked);
     bool isValid() const { return valid_; }
     QString root() const { return dir_.path() + QLatin1Char('/'); }
     QString dataPath() const { return root() + QStringLiteral("Data/"); }
@@ -68,7 +73,7 @@ private:
     MessageSink* previous_;
 };
 
-// Writes `bytes` to `path`, replacing it.
+// Writes `bytes` to `path`, replacing it (a link at `path` is replaced, its target untouched).
 bool WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
 

@@ -9,7 +9,7 @@
 
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
 
 void RegisterSysInfo(FeatureRegistry& registry);
 

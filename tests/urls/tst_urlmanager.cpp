@@ -25,7 +25,7 @@
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

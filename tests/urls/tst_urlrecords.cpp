@@ -12,7 +12,7 @@
 
 #include <QMimeData>
 #include <QStringEncoder>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "worklog/WorkLogRecords.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
