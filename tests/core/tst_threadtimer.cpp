@@ -218,7 +218,7 @@ private slots:
         timer->setOnTimer([calls](TkmwThreadTimer*) { ++*calls; });
         timer->setDelay(10);
         timer->setActive(true);
-        BlockMainThread(150);
+        QVERIFY(BlockUntilATickWaits(*timer));
         delete timer;
         QTest::qWait(150);
         QCOMPARE(*calls, 0);
