@@ -48,9 +48,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPXA_BUILD_GUI=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
   >/dev/null
 phase "sanitizer build" cmake --build build-asan -j "$jobs"
+# The layout checks look at sources, not at running code: the first run has done them.
 phase "sanitizer tests" bash -c "cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  QT_QPA_PLATFORM=offscreen ctest -L core --output-on-failure -j $jobs"
+  QT_QPA_PLATFORM=offscreen ctest -L core -LE layout --output-on-failure -j $jobs"
 
 # The fuzz targets need clang with libFuzzer, which deps.sh does not install: built and run
 # for a few seconds over the stored corpus when this machine has them, skipped otherwise.

@@ -82,8 +82,8 @@ void SaveNetSendSettings(const NetSendSettings& settings) {
     SetOption(QString::fromLatin1(kNetSendPortOption), QString::number(settings.port));
 }
 
-QString NetSendListenOptionValue(bool listen) {
-    return ListenValue(listen, LoadNetSendSettings().scope);
+QString NetSendListenOptionValue(bool listen, NetSendScope scope) {
+    return ListenValue(listen, scope);
 }
 
 bool IsLanScoped(const QHostAddress& address) {

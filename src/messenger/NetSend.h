@@ -66,9 +66,8 @@ struct NetSendSettings {
 NetSendSettings LoadNetSendSettings();
 // Stores both options (SetOption shows its own message when the database refuses).
 void SaveNetSendSettings(const NetSendSettings& settings);
-// What NetSendListen is to hold when a box that only knows on and off is saved: on keeps a
-// stored "all".
-QString NetSendListenOptionValue(bool listen);
+// What NetSendListen holds for these choices: "0", "1" or "all".
+QString NetSendListenOptionValue(bool listen, NetSendScope scope);
 
 // Addresses that only this computer and its local network reach: loopback, the private IPv4
 // ranges (10/8, 172.16/12, 192.168/16), link-local (169.254/16, fe80::/10) and unique-local

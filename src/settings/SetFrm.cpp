@@ -107,6 +107,8 @@ QWidget* TSetForm::makeGeneralPage() {
         Named(new QCheckBox(tr("本软件只有我一人使用，以后请别再出现登陆窗口"), page), "cbSavePass");
     auto* savePassNote = new QLabel(tr("(选中此项后将自动使用当前登陆用户运行本软件)"), page);
     cbNetSendListen = Named(new QCheckBox(tr("允许接收局域网消息"), page), "cbNetSendListen");
+    cbNetSendAll = Named(new QCheckBox(tr("也接收其他网络（包括互联网）的消息"), page), "cbNetSendAll");
+    cbNetSendAll->setToolTip(tr("不选时只接收本机和局域网内计算机发来的消息。选中后，任何能连到本机的计算机都能发来消息。"));
     edtNetSendPort = Named(new QSpinBox(page), "edtNetSendPort");
     edtNetSendPort->setRange(1, 65535);
     // A port is typed, not stepped through; the skins' frame leaves the arrows no room.
@@ -137,6 +139,11 @@ QWidget* TSetForm::makeGeneralPage() {
     layout->addWidget(cbAutoRun);
     layout->addWidget(cbDailyBackup);
     layout->addLayout(portRow);
+    auto* allRow = new QHBoxLayout;
+    allRow->addSpacing(20);
+    allRow->addWidget(cbNetSendAll);
+    allRow->addStretch();
+    layout->addLayout(allRow);
     layout->addWidget(cbSavePass);
     savePassNote->setIndent(20);
     layout->addWidget(savePassNote);
@@ -144,6 +151,7 @@ QWidget* TSetForm::makeGeneralPage() {
 
     connect(cbWarnInfo, &QCheckBox::toggled, edtTimeOut, &QWidget::setEnabled);
     connect(cbNetSendListen, &QCheckBox::toggled, edtNetSendPort, &QWidget::setEnabled);
+    connect(cbNetSendListen, &QCheckBox::toggled, cbNetSendAll, &QWidget::setEnabled);
     return page;
 }
 
@@ -270,6 +278,8 @@ void TSetForm::FormCreate() {
     cbNetSendListen->setChecked(loaded_.netSendListen);
     edtNetSendPort->setValue(loaded_.netSendPort);
     edtNetSendPort->setEnabled(loaded_.netSendListen);
+    cbNetSendAll->setChecked(loaded_.netSendAllNetworks);
+    cbNetSendAll->setEnabled(loaded_.netSendListen);
     cbDailyBackup->setChecked(loaded_.dailyBackup);
     seSafeLock->setValue(loaded_.safeLockMinutes);
     loadUsers();
@@ -287,6 +297,7 @@ GeneralSettings TSetForm::shownSettings() const {
     s.autoRun = cbAutoRun->isChecked();
     s.autoLogin = cbSavePass->isChecked();
     s.netSendListen = cbNetSendListen->isChecked();
+    s.netSendAllNetworks = cbNetSendAll->isChecked();
     s.netSendPort = edtNetSendPort->value();
     s.dailyBackup = cbDailyBackup->isChecked();
     s.safeLockMinutes = seSafeLock->value();

@@ -41,6 +41,7 @@ public:
     QCheckBox* cbAutoRun;
     QCheckBox* cbSavePass;
     QCheckBox* cbNetSendListen;
+    QCheckBox* cbNetSendAll;
     QSpinBox* edtNetSendPort;
     QCheckBox* cbDailyBackup;
     // Passwords (信息安全).

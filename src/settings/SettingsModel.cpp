@@ -112,6 +112,7 @@ GeneralSettings LoadGeneralSettings(const QString& program) {
     s.autoLogin = AutoLogin;
     const NetSendSettings net = LoadNetSendSettings();
     s.netSendListen = net.listen;
+    s.netSendAllNetworks = net.scope == NetSendScope::All;
     s.netSendPort = net.port;
     s.dailyBackup = DailyCopyEnabled();
     s.safeLockMinutes = SafeIdleMinutes();
@@ -134,6 +135,7 @@ Status ApplyGeneralSettings(const GeneralSettings& settings, const GeneralSettin
     if (settings.safeLockMinutes < 1 || settings.safeLockMinutes > SafeIdleMaxMinutes)
         return Failure{Tr("密码保管箱的自动锁定时间必须是1到%1分钟！").arg(SafeIdleMaxMinutes)};
 
+    const NetSendScope scope = settings.netSendAllNetworks ? NetSendScope::All : NetSendScope::Lan;
     QList<QPair<QString, QString>> options = {
         {QStringLiteral("HourWarn"), Flag(settings.hourWarn)},
         {QStringLiteral("AutoHelp"), Flag(settings.autoHelp)},
@@ -141,7 +143,7 @@ Status ApplyGeneralSettings(const GeneralSettings& settings, const GeneralSettin
         {QStringLiteral("AutoClose"), Flag(settings.autoClose)},
         {QStringLiteral("Balloon"), Flag(settings.balloon)},
         {QStringLiteral("wlnp"), Flag(settings.workLogPass)},
-        {QString::fromLatin1(kNetSendListenOption), NetSendListenOptionValue(settings.netSendListen)},
+        {QString::fromLatin1(kNetSendListenOption), NetSendListenOptionValue(settings.netSendListen, scope)},
         {QString::fromLatin1(kNetSendPortOption), QString::number(settings.netSendPort)},
         {QString::fromLatin1(DailyCopyOption), Flag(settings.dailyBackup)},
         {QString::fromLatin1(SafeIdleOption), QString::number(settings.safeLockMinutes)},

@@ -30,6 +30,7 @@ struct GeneralSettings {
     bool autoRun = false;      // the autostart entry starts this program
     bool autoLogin = false;    // this user is signed in without the login window
     bool netSendListen = true;  // the messenger listens for messages
+    bool netSendAllNetworks = false;  // on every interface, not only the local network's
     int netSendPort = kDefaultNetSendPort;  // its port
     bool dailyBackup = true;    // "DailyBackup": the daily copy of the data folder
     int safeLockMinutes = 5;    // "SafeLockMinutes": the password safe locks when unused so long

@@ -264,20 +264,20 @@ private slots:
             const char* stored;
             bool listen;
             NetSendScope scope;
-            const char* keptOn;  // what a box that knows only on and off stores when ticked
+            const char* written;  // what these choices store
         } rows[] = {{"1", true, NetSendScope::Lan, "1"},
                     {"all", true, NetSendScope::All, "all"},
                     {" ALL ", true, NetSendScope::All, "all"},
                     {"yes", true, NetSendScope::Lan, "1"},
-                    {"0", false, NetSendScope::Lan, "1"}};
+                    {"0", false, NetSendScope::Lan, "0"}};
         for (const auto& row : rows) {
             SetOption(kNetSendListenOption, row.stored);
             s = LoadNetSendSettings();
             QCOMPARE(s.listen, row.listen);
             QCOMPARE(s.scope, row.scope);
-            QCOMPARE(NetSendListenOptionValue(true), QString(row.keptOn));
-            QCOMPARE(NetSendListenOptionValue(false), QString("0"));
+            QCOMPARE(NetSendListenOptionValue(s.listen, s.scope), QString(row.written));
         }
+        QCOMPARE(NetSendListenOptionValue(false, NetSendScope::All), QString("0"));
         SaveNetSendSettings({true, 5002, NetSendScope::All});
         QCOMPARE(GetOption(kNetSendListenOption), QString("all"));
         SetCurUser(-1);

@@ -103,6 +103,7 @@ private slots:
         QVERIFY(form.edtTimeOut->isEnabled());
         QVERIFY(!form.cbDailyBackup->isChecked());
         QVERIFY(form.cbNetSendListen->isChecked());
+        QVERIFY(!form.cbNetSendAll->isChecked() && form.cbNetSendAll->isEnabled());
         QCOMPARE(form.seSafeLock->value(), 5);
         form.cbWarnInfo->setChecked(false);
         QVERIFY(!form.edtTimeOut->isEnabled());
@@ -112,7 +113,9 @@ private slots:
         form.cbAutoRun->setChecked(true);
         form.cbDailyBackup->setChecked(true);
         form.cbWorkLogPass->setChecked(true);
+        form.cbNetSendAll->setChecked(true);
         form.cbNetSendListen->setChecked(false);
+        QVERIFY(!form.cbNetSendAll->isEnabled());
         form.edtNetSendPort->setValue(50010);
         form.seSafeLock->setValue(12);
         form.btnOk->click();

@@ -251,20 +251,21 @@ private slots:
         QCOMPARE(Option("HourWarn"), "<none>");
     }
 
-    // The box only knows on and off: confirming it ticked keeps a listener set to every
-    // interface; unticked and ticked again it is back to the local network.
-    void messengerOnEveryInterfaceKept() {
+    // Listening on every interface is read and stored with the listening itself; off wins.
+    void messengerOnEveryInterface() {
         SetOption(kNetSendListenOption, "all");
         GeneralSettings s = LoadGeneralSettings(Program);
-        QVERIFY(s.netSendListen);
+        QVERIFY(s.netSendListen && s.netSendAllNetworks);
         QVERIFY(ApplyGeneralSettings(s, s, Program));
         QCOMPARE(Option("NetSendListen"), "all");
         s.netSendListen = false;
         QVERIFY(ApplyGeneralSettings(s, s, Program));
         QCOMPARE(Option("NetSendListen"), "0");
         s.netSendListen = true;
+        s.netSendAllNetworks = false;
         QVERIFY(ApplyGeneralSettings(s, s, Program));
         QCOMPARE(Option("NetSendListen"), "1");
+        QVERIFY(!LoadGeneralSettings(Program).netSendAllNetworks);
     }
 
     // Ticking AutoDel deletes the expired reminders at once; unticking stores "0" and leaves
