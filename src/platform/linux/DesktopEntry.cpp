@@ -25,7 +25,7 @@ bool isWritable(const QString& value) {
     return true;
 }
 
-// A category of the menu specification: letters, digits, "-" and "_" ("Utility", "X-Pxa").
+// A category word as desktop menus read them: letters, digits, "-" and "_" ("Utility", "X-Pxa").
 bool isCategory(const QString& word) {
     if (word.isEmpty()) return false;
     for (QChar c : word)
