@@ -9,11 +9,11 @@
 #include "hotkeys/HotKeyTable.h"
 #include "hotkeys/HotkeyManagerFrm.h"
 #include "support/ModalDriver.h"
+#include "support/OwnXServer.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
@@ -32,40 +32,7 @@ constexpr quint16 CtrlAltL = scCtrl | scAlt | 'L';
 constexpr quint16 CtrlAltJ = scCtrl | scAlt | 'J';
 constexpr quint16 AltF7 = scAlt | 0x76;
 
-QProcess* xvfb = nullptr;
 bool haveX = false;
-
-// Starts an X server on the first free display from :71; true when it accepts clients.
-bool StartXvfb() {
-    const QString server = QStandardPaths::findExecutable("Xvfb");
-    if (server.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) return false;
-    for (int display = 71; display < 99; ++display) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
-            QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-            continue;
-        xvfb = new QProcess;
-        xvfb->start(server, {QStringLiteral(":%1").arg(display), "-screen", "0", "640x480x24",
-                             "-nolisten", "tcp"});
-        if (!xvfb->waitForStarted()) return false;
-        const QByteArray name = ":" + QByteArray::number(display);
-        for (int i = 0; i < 100; ++i) {
-            if (xcb_connection_t* c = xcb_connect(name.constData(), nullptr)) {
-                const bool ok = !xcb_connection_has_error(c);
-                xcb_disconnect(c);
-                if (ok) {
-                    qputenv("DISPLAY", name);
-                    return true;
-                }
-            }
-            if (xvfb->waitForFinished(50)) break;  // the display was taken after all
-        }
-        xvfb->kill();
-        xvfb->waitForFinished();
-        delete xvfb;
-        xvfb = nullptr;
-    }
-    return false;
-}
 
 void Press(const char* keys) {
     QProcess::execute("xdotool", {"key", QString::fromLatin1(keys)});
@@ -218,20 +185,10 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    haveX = StartXvfb();
-    qputenv("QT_QPA_PLATFORM", haveX ? "xcb" : "offscreen");
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        TestHotKeysX11 test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    if (xvfb) {
-        xvfb->terminate();
-        xvfb->waitForFinished();
-        delete xvfb;
-    }
-    return status;
+    OwnXServer x;
+    // The keys are pressed with xdotool.
+    haveX = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() && x.start(71);
+    return ExecOnOwnX<TestHotKeysX11>(haveX, argc, argv);
 }
 
 #include "tst_hotkeys_x11.moc"

@@ -5,45 +5,14 @@
 // missing.
 
 #include "pwsafe/SecretLineEdit.h"
+#include "support/OwnXServer.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
-
-QProcess* xvfb = nullptr;
-
-// Starts an X server on the first free display from :120; true when it accepts clients.
-bool StartXvfb() {
-    const QString server = QStandardPaths::findExecutable("Xvfb");
-    if (server.isEmpty()) return false;
-    for (int display = 120; display < 150; ++display) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
-            QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-            continue;
-        xvfb = new QProcess;
-        xvfb->start(server, {QStringLiteral(":%1").arg(display), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        if (!xvfb->waitForStarted()) return false;
-        // The server is ready when its socket is there.
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-        for (int i = 0; i < 200 && !QFileInfo::exists(socket); ++i)
-            if (xvfb->waitForFinished(50)) break;
-        if (QFileInfo::exists(socket) && xvfb->state() == QProcess::Running) {
-            qputenv("DISPLAY", QByteArray(":") + QByteArray::number(display));
-            return true;
-        }
-        xvfb->kill();
-        xvfb->waitForFinished();
-        delete xvfb;
-        xvfb = nullptr;
-    }
-    return false;
-}
 
 bool haveX = false;
 
@@ -100,20 +69,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    haveX = StartXvfb();
-    qputenv("QT_QPA_PLATFORM", haveX ? "xcb" : "offscreen");
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        TestPwSafeX11 test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    if (xvfb) {
-        xvfb->terminate();
-        xvfb->waitForFinished();
-        delete xvfb;
-    }
-    return status;
+    OwnXServer x;
+    haveX = x.start(120);
+    return ExecOnOwnX<TestPwSafeX11>(haveX, argc, argv);
 }
 
 #include "tst_pwsafe_x11.moc"
