@@ -28,6 +28,9 @@ PACKAGES=(
   lhasa
   # test.sh compiles through it, so that a run after a small change rebuilds little
   ccache
+  # the sanitizer build and the fuzz targets (libFuzzer comes with clang's runtime); the
+  # formatting check
+  clang libclang-rt-dev clang-format
   # the installed tree: pxa-cli's manual page is made from its --help, the icons' pictures
   # from their SVG
   help2man librsvg2-bin

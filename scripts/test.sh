@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: the normal build with CTest (windows offscreen), then the core
-# tests again in a second build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests again in a second build under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# fuzz targets briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,38 +44,32 @@ phase "tests" bash -c "cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-f
 # unpacked in a temporary root.
 phase "package" tests/package/check_package.sh build
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPXA_BUILD_GUI=OFF \
-  -DPXA_BUILD_BENCH=OFF "${launcher[@]}" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
-  >/dev/null
-phase "sanitizer build" cmake --build build-asan -j "$jobs"
+# The second build: clang with AddressSanitizer and UBSan, the code the core tests run and the
+# fuzz targets (built for fuzzing, the code also carries libFuzzer's coverage counters, which
+# cost the tests little), so that one sanitizer build serves both.
+asan=build-asan
+# A tree configured earlier for another compiler is configured anew.
+if [ -f "$asan/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$asan/CMakeCache.txt"; then
+  rm -rf "$asan"
+fi
+cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DPXA_FUZZ=ON -DPXA_BUILD_GUI=OFF -DPXA_BUILD_BENCH=OFF "${launcher[@]}" \
+  -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=undefined" >/dev/null
+phase "sanitizer build" cmake --build "$asan" -j "$jobs"
 # The layout checks look at sources, not at running code: the first run has done them.
-phase "sanitizer tests" bash -c "cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+phase "sanitizer tests" bash -c "cd $asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   QT_QPA_PLATFORM=offscreen ctest -L core -LE layout --output-on-failure -j $jobs"
 
-# The fuzz targets need clang with libFuzzer, which deps.sh does not install: built and run
-# for a few seconds over the stored corpus when this machine has them, skipped otherwise.
-probe=$(mktemp -d)
-trap 'rm -rf "$probe"; report' EXIT
-if command -v clang++ >/dev/null &&
-  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
-  clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o "$probe/probe" 2>/dev/null; then
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DPXA_FUZZ=ON -DPXA_BUILD_GUI=OFF -DPXA_BUILD_BENCH=OFF \
-    "${launcher[@]}" \
-    >/dev/null
-  targets=(recordset backup lh5)
-  fuzz() {
-    cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
-    for target in "${targets[@]}"; do
-      # New inputs go to a scratch folder, never into the stored corpus.
-      mkdir -p "$probe/$target"
-      ASAN_OPTIONS=detect_leaks=0 "build-fuzz/bin/fuzz_$target" -max_total_time=5 \
-        -artifact_prefix=build-fuzz/ "$probe/$target" "fuzz/corpus/$target"
-    done
-  }
-  phase "fuzz" fuzz
-else
-  echo "test: clang++ with libFuzzer not found; the fuzz target is not built (apt-get install clang libclang-rt-14-dev)"
-fi
+# Each fuzz target runs for a few seconds over the stored corpus; new inputs go to a scratch
+# folder, never into the stored corpus.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; report' EXIT
+fuzz() {
+  for target in recordset backup lh5; do
+    mkdir -p "$scratch/$target"
+    ASAN_OPTIONS=detect_leaks=0 "$asan/bin/fuzz_$target" -max_total_time=5 \
+      -artifact_prefix="$asan/" "$scratch/$target" "fuzz/corpus/$target"
+  done
+}
+phase "fuzz" fuzz

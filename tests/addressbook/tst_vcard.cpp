@@ -398,7 +398,13 @@ private slots:
         QVERIFY2(answer, "the reader hung or crashed");
         QVERIFY2(answer->startsWith("大头照|139||||big@example.com|"), qPrintable(*answer));
         // Under AddressSanitizer freed memory is held back on purpose: the figure says nothing.
-#if !defined(__SANITIZE_ADDRESS__)
+        // (GCC says it is on by a macro, clang through __has_feature.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PXA_UNDER_ASAN
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(PXA_UNDER_ASAN)
         if (answer->contains(" +")) {
             const long grown = answer->section(" +", 1).chopped(2).toLong();
             QVERIFY2(grown < 4 * 1024, qPrintable(*answer));

@@ -87,7 +87,7 @@ private slots:
                             found << m->index(r, c, view->rootIndex()).data().toString();
                 return found;
             };
-            QTest::qWaitFor([&] { return !cells().isEmpty(); }, 10000);
+            (void)QTest::qWaitFor([&] { return !cells().isEmpty(); }, 10000);  // checked below
             row = cells();
             dialog->reject();
         });

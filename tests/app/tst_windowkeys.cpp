@@ -92,7 +92,7 @@ private slots:
         MessageRecorder messages;  // a window with something to say does not stop the test
         const QList<QWidget*> before = VisibleWindows();
         if (caption.isEmpty()) {
-            ShowNetMessage({"192.168.1.20", "李四", "pc-lisi", "开会", QDateTime::currentDateTime(), 0});
+            ShowNetMessage({"192.168.1.20", "李四", "pc-lisi", "开会", QDateTime::currentDateTime(), 0, {}});
         } else {
             // The password safe asks for the additional password first.
             if (caption == u"密码保管箱") {

@@ -99,7 +99,7 @@ QList<TourWindow> Tour(int logId, Vault& safe) {
     tour.append({"设置", [] { return Shown(new TSetForm); }});
     tour.append({"收到的消息", [] {
                      return ShowNetMessage({"192.168.1.20", "李四", "pc-lisi",
-                                            "下午三点在三楼会议室开会。", Now(), 2});
+                                            "下午三点在三楼会议室开会。", Now(), 2, {}});
                  }});
     tour.append({"提醒编辑", [] {
                      return Shown<TWarnEditForm>(new TWarnEditForm,

@@ -183,7 +183,7 @@ private slots:
                     seen << view->model()->index(r, 0, view->rootIndex()).data().toString();
                 return seen;
             };
-            QTest::qWaitFor([&] { return names().contains("setup.sh"); }, 10000);
+            (void)QTest::qWaitFor([&] { return names().contains("setup.sh"); }, 10000);  // checked below
             listed = names();
             dialog->reject();
         });

@@ -1,1 +1,0 @@
-// Compiled only to make the window tests' precompiled header (tests/CMakeLists.txt).
