@@ -43,11 +43,12 @@ if [ "${1:-}" = package ]; then
   PACKAGES+=(dpkg-dev appstream lintian file groff-base)
 fi
 
+# One question to dpkg for all of them; a package it does not know is not in its answer.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  sed -n 's/^\([^ :]*\)\(:[^ ]*\)\? install ok installed$/\1/p' || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
