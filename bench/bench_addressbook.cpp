@@ -4,9 +4,9 @@
 // 400 long notes).
 #include "addressbook/TxlFrm.h"
 #include "addressbook/TxlPrint.h"
-#include "addressbook/VCard.h"
 #include "addressbook/TxlRecords.h"
 #include "addressbook/TxlTable.h"
+#include "addressbook/VCard.h"
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
 #include "core/Globals.h"
@@ -26,7 +26,10 @@ namespace {
 
 constexpr int Count = 50000;
 
-const char* const Surnames = "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤";
+const char* const Surnames =
+    "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕"
+    "丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃"
+    "武戴莫孔向汤";
 const char* const Given = "伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华建国文玉梅海燕雪";
 
 struct Folder {
@@ -67,7 +70,8 @@ Folder* TheFolder() {
         const QList<Contact> second = contacts.mid(Count);
         contacts.resize(Count);
         for (int i = 0; i < contacts.size(); ++i) contacts[i].type = f->categories.value(i % 4, -1);
-        if (!AppendContacts(contacts, 1, -1) || !AppendContacts(second, 2, -1)) return static_cast<Folder*>(nullptr);
+        if (!AppendContacts(contacts, 1, -1) || !AppendContacts(second, 2, -1))
+            return static_cast<Folder*>(nullptr);
         // Categories set after the append: the batch is written under one.
         (void)Exec(QStringLiteral("Update tblTxl Set FType=(FID % 4) - 1 + ? Where FUserID=1"),
                    {f->categories.value(0)});
@@ -142,7 +146,8 @@ double ResidentMb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
     return -1;
 }
 
@@ -156,7 +161,8 @@ void BM_PrintLayout(benchmark::State& state) {
     int pages = 0;
     for (auto _ : state) {
         TxlPrintLayout layout(rows, printer);
-        while (!layout.layOutMore(4096)) {}
+        while (!layout.layOutMore(4096)) {
+        }
         pages = layout.pageCount();
     }
     state.counters["pages"] = pages;

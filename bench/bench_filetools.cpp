@@ -8,8 +8,8 @@
 // were dropped from the cache where possible; the best time of each counts. The peak resident
 // memory of this process is printed at the end (it must not grow with the file).
 
-#include "filesplit/FileSplit.h"
 #include "fileshred/FileShred.h"
+#include "filesplit/FileSplit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,16 +106,17 @@ int main(int argc, char** argv) {
         QDir().mkpath(root + QStringLiteral("gnu"));
         Settle(data);
         splitOurs = std::min(splitOurs, Seconds([&] {
-            SplitJob job{data, root + QStringLiteral("data/"), QStringLiteral("data.bin"),
-                         10 * 1048576};
-            return SplitFile(job).status.ok();
-        }));
+                                 SplitJob job{data, root + QStringLiteral("data/"),
+                                              QStringLiteral("data.bin"), 10 * 1048576};
+                                 return SplitFile(job).status.ok();
+                             }));
         Settle(data);
         splitTheirs = std::min(splitTheirs, Seconds([&] {
-            return Tool(QStringLiteral("split"), {QStringLiteral("-b"), QStringLiteral("10M"), data,
-                                                  QStringLiteral("piece.")},
-                        root + QStringLiteral("gnu"));
-        }));
+                                   return Tool(QStringLiteral("split"),
+                                               {QStringLiteral("-b"), QStringLiteral("10M"), data,
+                                                QStringLiteral("piece.")},
+                                               root + QStringLiteral("gnu"));
+                               }));
         QDir(root + QStringLiteral("data")).removeRecursively();
         QDir(root + QStringLiteral("gnu")).removeRecursively();
 
@@ -124,15 +125,16 @@ int main(int argc, char** argv) {
         CopyFile(data, victim);
         Settle(victim);
         shredOurs = std::min(shredOurs, Seconds([&] {
-            return ShredFile({victim, ShredRenameTarget(victim)}).status.ok();
-        }));
+                                 return ShredFile({victim, ShredRenameTarget(victim)}).status.ok();
+                             }));
         CopyFile(data, victim);
         Settle(victim);
         shredTheirs = std::min(shredTheirs, Seconds([&] {
-            return Tool(QStringLiteral("shred"),
-                        {QStringLiteral("-n0"), QStringLiteral("-z"), QStringLiteral("-u"), victim},
-                        root);
-        }));
+                                   return Tool(QStringLiteral("shred"),
+                                               {QStringLiteral("-n0"), QStringLiteral("-z"),
+                                                QStringLiteral("-u"), victim},
+                                               root);
+                               }));
     }
     Report("split into 10 MiB pieces", splitOurs, splitTheirs, "split -b 10M", mib);
     Report("zero pass + sync + delete", shredOurs, shredTheirs, "shred -n0 -z -u", mib);

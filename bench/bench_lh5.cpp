@@ -130,11 +130,13 @@ QByteArray MixedCorpus(qsizetype size) {
     const auto unit = [&] { return double(random() >> 11) / double(1ull << 53); };
 
     std::vector<std::string> words;
-    const char* syllables[] = {"ka", "lo", "mi", "tran", "ser", "ver", "in", "de", "con", "fig",
-                               "pro", "gram", "file", "data", "提醒", "日志", "文件", "设置"};
+    const char* syllables[] = {"ka",   "lo",   "mi",   "tran", "ser",  "ver",
+                               "in",   "de",   "con",  "fig",  "pro",  "gram",
+                               "file", "data", "提醒", "日志", "文件", "设置"};
     for (int i = 0; i < 4000; ++i) {
         std::string w;
-        for (std::uint64_t k = 1 + below(3); k > 0; --k) w += syllables[below(std::size(syllables))];
+        for (std::uint64_t k = 1 + below(3); k > 0; --k)
+            w += syllables[below(std::size(syllables))];
         words.push_back(w);
     }
     std::vector<std::string> ops;
@@ -155,8 +157,10 @@ QByteArray MixedCorpus(qsizetype size) {
                 const auto n = std::size_t(double(words.size()) * unit() * unit() * unit());
                 out += words[n].c_str();
                 const std::uint64_t sep = below(20);
-                out += sep == 0 ? "\n" : sep == 1 ? ", " : sep == 2 ? QByteArray::number(below(100000)) + ' '
-                                                                     : QByteArray(" ");
+                out += sep == 0   ? "\n"
+                       : sep == 1 ? ", "
+                       : sep == 2 ? QByteArray::number(below(100000)) + ' '
+                                  : QByteArray(" ");
             }
         } else if (kind < 60) {  // code
             while (out.size() < end) {
@@ -182,7 +186,8 @@ QByteArray MixedCorpus(qsizetype size) {
             const qsizetype from = qsizetype(below(std::uint64_t(out.size() - 65536)));
             const qsizetype length = std::min<qsizetype>(end - out.size(), out.size() - from);
             QByteArray copy = out.mid(from, length);
-            for (qsizetype k = 0; k < copy.size(); k += qsizetype(1 + below(400))) copy[k] = char(random());
+            for (qsizetype k = 0; k < copy.size(); k += qsizetype(1 + below(400)))
+                copy[k] = char(random());
             out += copy;
         }
     }
@@ -198,7 +203,8 @@ int main(int argc, char** argv) {
     if (files.value(0) == "--mixed" && files.size() >= 2) {
         QFile out(files[1]);
         const qsizetype mb = files.size() > 2 ? files[2].toInt() : 200;
-        if (!out.open(QIODevice::WriteOnly) || out.write(MixedCorpus(mb * 1000 * 1000)) < 0) return 1;
+        if (!out.open(QIODevice::WriteOnly) || out.write(MixedCorpus(mb * 1000 * 1000)) < 0)
+            return 1;
         return 0;
     }
     const QString jlha = QStandardPaths::findExecutable("jlha");
@@ -212,7 +218,8 @@ int main(int argc, char** argv) {
     if (files.isEmpty()) {
         const QString mixed = corpusDir.filePath("mixed-200MB");
         QFile out(mixed);
-        if (!out.open(QIODevice::WriteOnly) || out.write(MixedCorpus(200 * 1000 * 1000)) < 0) return 1;
+        if (!out.open(QIODevice::WriteOnly) || out.write(MixedCorpus(200 * 1000 * 1000)) < 0)
+            return 1;
         files = {"/usr/bin/bash", "/usr/bin/perl", mixed};
     }
     for (const QString& file : files) {
@@ -225,27 +232,32 @@ int main(int argc, char** argv) {
 
         QByteArray stream;
         const Times enc = BestOf3([&](double* cpu) {
-            return InProcess([&] {
-                Lh5SpanReader in({reinterpret_cast<const std::uint8_t*>(plain.constData()),
-                                  std::size_t(plain.size())});
-                Lh5VectorWriter out;
-                if (EncodeLh5(in, out) != Lh5Error::None) return false;
-                stream = QByteArray(reinterpret_cast<const char*>(out.bytes.data()),
-                                    qsizetype(out.bytes.size()));
-                return true;
-            }, cpu);
+            return InProcess(
+                [&] {
+                    Lh5SpanReader in({reinterpret_cast<const std::uint8_t*>(plain.constData()),
+                                      std::size_t(plain.size())});
+                    Lh5VectorWriter out;
+                    if (EncodeLh5(in, out) != Lh5Error::None) return false;
+                    stream = QByteArray(reinterpret_cast<const char*>(out.bytes.data()),
+                                        qsizetype(out.bytes.size()));
+                    return true;
+                },
+                cpu);
         });
         const Times dec = BestOf3([&](double* cpu) {
-            return InProcess([&] {
-                Lh5SpanReader in({reinterpret_cast<const std::uint8_t*>(stream.constData()),
-                                  std::size_t(stream.size())});
-                Lh5VectorWriter out;
-                return DecodeLh5(in, out, std::uint64_t(plain.size())) == Lh5Error::None &&
-                       out.bytes.size() == std::size_t(plain.size());
-            }, cpu);
+            return InProcess(
+                [&] {
+                    Lh5SpanReader in({reinterpret_cast<const std::uint8_t*>(stream.constData()),
+                                      std::size_t(stream.size())});
+                    Lh5VectorWriter out;
+                    return DecodeLh5(in, out, std::uint64_t(plain.size())) == Lh5Error::None &&
+                           out.bytes.size() == std::size_t(plain.size());
+                },
+                cpu);
         });
-        const Times cliPack = BestOf3(
-            [&](double* cpu) { return Run(cli, {"lh5", "pack", "plain", "ours.pk"}, work, cpu); });
+        const Times cliPack = BestOf3([&](double* cpu) {
+            return Run(cli, {"lh5", "pack", "plain", "ours.pk"}, work, cpu);
+        });
         const Times cliUnpack = BestOf3([&](double* cpu) {
             return Run(cli, {"lh5", "unpack", "ours.pk", "ours.out"}, work, cpu);
         });
@@ -260,8 +272,9 @@ int main(int argc, char** argv) {
         if (!ours.open(QIODevice::WriteOnly)) return 1;
         ours.write(Archive("x.bin", plain, stream));
         ours.close();
-        const Times lhasaOurs =
-            BestOf3([&](double* cpu) { return Run(lhasa, {"xqf", "ours.lzh"}, work, cpu); });
+        const Times lhasaOurs = BestOf3([&](double* cpu) {
+            return Run(lhasa, {"xqf", "ours.lzh"}, work, cpu);
+        });
         const Times lhasaJlha = BestOf3([&](double* cpu) {
             QFile::remove(dir.filePath("plain"));
             return Run(lhasa, {"xqf", "j.lzh"}, work, cpu);
@@ -274,16 +287,19 @@ int main(int argc, char** argv) {
                     double(stream.size()) / double(jlhaSize));
         std::printf("  codec   encode %.3f s (%.1f MB/s), decode %.3f s (%.1f MB/s)\n", enc.cpu,
                     mb / enc.cpu, dec.cpu, mb / dec.cpu);
-        std::printf("  pack    pxa-cli %.3f s wall %.3f s cpu, jlha %.3f s wall %.3f s cpu:"
-                    " jlha/ours wall %.2f, cpu %.2f\n",
-                    cliPack.wall, cliPack.cpu, jlhaPack.wall, jlhaPack.cpu,
-                    jlhaPack.wall / cliPack.wall, jlhaPack.cpu / cliPack.cpu);
-        std::printf("  unpack  pxa-cli %.3f s cpu, lhasa on our stream %.3f s cpu, lhasa on jlha's"
-                    " %.3f s cpu: lhasa/ours = %.2f\n",
-                    cliUnpack.cpu, lhasaOurs.cpu, lhasaJlha.cpu, lhasaOurs.cpu / cliUnpack.cpu);
-        std::printf("  codec alone against the tools (cpu): encode jlha/ours = %.2f, decode"
-                    " lhasa/ours = %.2f\n",
-                    jlhaPack.cpu / enc.cpu, lhasaOurs.cpu / dec.cpu);
+        std::printf(
+            "  pack    pxa-cli %.3f s wall %.3f s cpu, jlha %.3f s wall %.3f s cpu:"
+            " jlha/ours wall %.2f, cpu %.2f\n",
+            cliPack.wall, cliPack.cpu, jlhaPack.wall, jlhaPack.cpu, jlhaPack.wall / cliPack.wall,
+            jlhaPack.cpu / cliPack.cpu);
+        std::printf(
+            "  unpack  pxa-cli %.3f s cpu, lhasa on our stream %.3f s cpu, lhasa on jlha's"
+            " %.3f s cpu: lhasa/ours = %.2f\n",
+            cliUnpack.cpu, lhasaOurs.cpu, lhasaJlha.cpu, lhasaOurs.cpu / cliUnpack.cpu);
+        std::printf(
+            "  codec alone against the tools (cpu): encode jlha/ours = %.2f, decode"
+            " lhasa/ours = %.2f\n",
+            jlhaPack.cpu / enc.cpu, lhasaOurs.cpu / dec.cpu);
     }
     return 0;
 }

@@ -73,7 +73,8 @@ void BM_BuildWarnList(benchmark::State& state) {
     }
     if (state.range(0) == 0) {  // reading the rows alone
         for (auto _ : state)
-            if (!LoadUserWarns(1, QDate(2026, 12, 14))) state.SkipWithError("the rows could not be read");
+            if (!LoadUserWarns(1, QDate(2026, 12, 14)))
+                state.SkipWithError("the rows could not be read");
         DM = nullptr;
         return;
     }

@@ -52,10 +52,11 @@ struct Folder {
 void AddOldRows(int count) {
     Transaction t;
     for (int i = 0; i < count; ++i)
-        (void)Exec(QStringLiteral("Insert Into tblPrivate(FUserID, FTitle, FInfo, FType, FPw) "
-                                  "Values(1,?,?,-1,?)"),
-                   {QStringLiteral("账号%1@example.com").arg(i), QStringLiteral("备注 %1").arg(i % 97),
-                    HexCrypt(QStringLiteral("pass-%1").arg(i), Keys().pwSafe, 'a')});
+        (void)Exec(
+            QStringLiteral("Insert Into tblPrivate(FUserID, FTitle, FInfo, FType, FPw) "
+                           "Values(1,?,?,-1,?)"),
+            {QStringLiteral("账号%1@example.com").arg(i), QStringLiteral("备注 %1").arg(i % 97),
+             HexCrypt(QStringLiteral("pass-%1").arg(i), Keys().pwSafe, 'a')});
     (void)t.commit();
 }
 

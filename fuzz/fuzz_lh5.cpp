@@ -23,8 +23,9 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
-    const std::uint64_t stated = (std::uint64_t(data[0]) | std::uint64_t(data[1]) << 8 |
-                                  std::uint64_t(data[2]) << 16) & 0x1FFFF;
+    const std::uint64_t stated =
+        (std::uint64_t(data[0]) | std::uint64_t(data[1]) << 8 | std::uint64_t(data[2]) << 16) &
+        0x1FFFF;
     Lh5SpanReader in(std::span(data + 4, size - 4));
     CountingWriter out;
     const Lh5Error e = DecodeLh5(in, out, stated);

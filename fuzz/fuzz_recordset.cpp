@@ -8,9 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QString error;
-    const auto rs = Recordset::fromBytes(
-        QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)), &error,
-        Recordset::Checksum::Ignore);
+    const auto rs =
+        Recordset::fromBytes(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)),
+                             &error, Recordset::Checksum::Ignore);
     if (rs) {
         // Whatever was accepted must read back and write out again.
         for (int r = 0; r < rs->rowCount(); ++r)

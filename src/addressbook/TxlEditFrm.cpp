@@ -2,9 +2,9 @@
 
 #include "core/Categories.h"
 #include "core/MessageSink.h"
+#include "gui/Controls.h"
 #include "gui/DiscardQuestion.h"
 #include "gui/kmwIDComboBox.h"
-#include "gui/Controls.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -18,7 +18,8 @@
 namespace {
 
 // The longest text each field takes when typed.
-constexpr int NameLength = 50, PhoneLength = 50, QQLength = 20, LongLength = 100, PostCodeLength = 10;
+constexpr int NameLength = 50, PhoneLength = 50, QQLength = 20, LongLength = 100,
+              PostCodeLength = 10;
 
 QLineEdit* NewEdit(const char* name, int maxLength, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -109,9 +110,8 @@ TTxlEditForm::TTxlEditForm(QWidget* owner) : QDialog(owner) {
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     // Tab reads the fields as they are laid out: along each row of the two columns, then down.
-    const QList<QWidget*> tabOrder = {feXM,   fcblb,       Edit1, feqq, fedh,    Edit2,
-                                      feemail, edtPostCode, fedw,  fedz, fmbz,    btnSave,
-                                      btnClear, btnClose};
+    const QList<QWidget*> tabOrder = {feXM,        fcblb, Edit1, feqq, fedh,    Edit2,    feemail,
+                                      edtPostCode, fedw,  fedz,  fmbz, btnSave, btnClear, btnClose};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
     AskBeforeDiscard(this);
 }
@@ -142,7 +142,8 @@ void TTxlEditForm::LoadFrom(const Contact& c) {
 }
 
 void TTxlEditForm::ClearFields() {
-    for (QLineEdit* e : {feXM, fedh, feqq, feemail, fedw, fedz, Edit1, Edit2, edtPostCode}) e->clear();
+    for (QLineEdit* e : {feXM, fedh, feqq, feemail, fedw, fedz, Edit1, Edit2, edtPostCode})
+        e->clear();
     fmbz->clear();
     fcblb->setCurrentIndex(fcblb->count() > 0 ? 0 : -1);
 }

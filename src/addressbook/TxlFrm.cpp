@@ -7,9 +7,9 @@
 #include "core/Categories.h"
 #include "core/Globals.h"
 #include "core/MessageSink.h"
+#include "gui/Controls.h"
 #include "gui/FileDialogs.h"
 #include "gui/kmwIDComboBox.h"
-#include "gui/Controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,8 +17,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -113,7 +113,8 @@ TTxlForm::TTxlForm(QWidget* owner) : TBaseForm(owner) {
     titles->setSectionsClickable(true);
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setStretchLastSection(false);
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGridEh1) + 1);
+    const int margin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGridEh1) + 1);
     const int widths[TxlTable::ColumnCount] = {80, 80, 70, 100, 80, 100, 70};
     int gridWidth = 0;
     for (int c = 0; c < TxlTable::ColumnCount; ++c) {
@@ -123,7 +124,8 @@ TTxlForm::TTxlForm(QWidget* owner) : TBaseForm(owner) {
         // Phone numbers are read whole: a column of them is as wide as a long international
         // one, written with its blanks.
         if (c == TxlTable::ColHomeTel || c == TxlTable::ColMobile || c == TxlTable::ColTel)
-            needed = std::max(needed, fontMetrics().horizontalAdvance(LongPhoneNumber()) + margin + 4);
+            needed =
+                std::max(needed, fontMetrics().horizontalAdvance(LongPhoneNumber()) + margin + 4);
         DBGridEh1->setColumnWidth(c, std::max(widths[c], needed));
         gridWidth += DBGridEh1->columnWidth(c);
     }
@@ -332,7 +334,8 @@ void TTxlForm::btnImportClick() {
 
 std::optional<Result<VCardRead>> TTxlForm::ReadVCardFileShowingProgress(const QString& file) {
     const qint64 size = std::max<qint64>(1, QFileInfo(file).size());
-    QProgressDialog progress(tr("正在读取 %1 …").arg(QFileInfo(file).fileName()), tr("取消"), 0, 1000, this);
+    QProgressDialog progress(tr("正在读取 %1 …").arg(QFileInfo(file).fileName()), tr("取消"), 0,
+                             1000, this);
     progress.setObjectName(QStringLiteral("TxlImportProgress"));
     progress.setWindowTitle(tr("导入通讯录"));
     progress.setWindowModality(Qt::WindowModal);
@@ -382,13 +385,15 @@ void TTxlForm::btnExportClick() {
     const QString file = ChooseVCardSaveFile(this, QDir::home().filePath(tr("通讯录.vcf")));
     if (file.isEmpty()) return;
     QHash<int, QString> names;
-    for (int i = 0; i < fcblb2->ids().size(); ++i) names.insert(fcblb2->ids()[i].toInt(), fcblb2->itemText(i));
+    for (int i = 0; i < fcblb2->ids().size(); ++i)
+        names.insert(fcblb2->ids()[i].toInt(), fcblb2->itemText(i));
     const Status written = WriteVCardFile(file, shown, names);
     if (!written) {
         ShowError(written.message());
         return;
     }
-    ShowInfo(tr("已把 %1 个联系人导出到 %2。").arg(shown.size()).arg(QDir::toNativeSeparators(file)));
+    ShowInfo(
+        tr("已把 %1 个联系人导出到 %2。").arg(shown.size()).arg(QDir::toNativeSeparators(file)));
 }
 
 bool TTxlForm::eventFilter(QObject* watched, QEvent* event) {
@@ -452,7 +457,8 @@ QString ChooseVCardSaveFile(QWidget* parent, const QString& suggested) {
     return file;
 }
 
-void SetVCardReaderForTests(std::function<Result<VCardRead>(const QString&, const VCardProgress&)> reader) {
+void SetVCardReaderForTests(
+    std::function<Result<VCardRead>(const QString&, const VCardProgress&)> reader) {
     Reader() = std::move(reader);
 }
 

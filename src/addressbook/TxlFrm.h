@@ -75,7 +75,9 @@ private:
 inline TTxlForm* TxlForm = nullptr;
 
 // A phone number as long as people write them, for the width of the phone columns.
-inline QString LongPhoneNumber() { return QStringLiteral("+86 138 0013 8000"); }
+inline QString LongPhoneNumber() {
+    return QStringLiteral("+86 138 0013 8000");
+}
 
 // The group imported entries go under: asked in a small dialog (objectName "TxlImportGroup",
 // its box "cbGroup"); -1 for none, nothing when the user cancels. `suggested` is selected first.
@@ -86,6 +88,7 @@ std::optional<int> ChooseImportGroup(QWidget* parent, int suggested);
 QString ChooseVCardSaveFile(QWidget* parent, const QString& suggested);
 // Replaces the reading of an imported file (tests: a reader that takes its time); an empty
 // function restores ReadVCardFile.
-void SetVCardReaderForTests(std::function<Result<VCardRead>(const QString&, const VCardProgress&)> reader);
+void SetVCardReaderForTests(
+    std::function<Result<VCardRead>(const QString&, const VCardProgress&)> reader);
 // Replaces the save dialog with `answer` (tests); an empty function restores the dialog.
 void SetVCardSaveChooserForTests(std::function<QString(const QString& suggested)> answer);

@@ -24,7 +24,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TTxlForm", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("TTxlForm", text);
+}
 
 constexpr double ScreenDpi = 96.0;
 constexpr int PrintColumnCount = 6;  // name, phones, QQ and e-mail, company, address, remarks
@@ -74,16 +76,14 @@ void SetTxlPageMargins(QPrinter* printer) {
 QStringList TxlPrintLayout::cells(const Contact& c) {
     QString address = c.address;
     if (!c.postCode.trimmed().isEmpty())
-        address += (address.isEmpty() ? QString() : QStringLiteral("\n")) + tr("邮编") + u' ' + c.postCode;
-    return {c.name,
-            PhoneLines(c),
-            Lines({{QStringLiteral("QQ"), c.qq}, {QString(), c.email}}),
-            c.company,
-            address,
-            c.info};
+        address +=
+            (address.isEmpty() ? QString() : QStringLiteral("\n")) + tr("邮编") + u' ' + c.postCode;
+    return {c.name,    PhoneLines(c), Lines({{QStringLiteral("QQ"), c.qq}, {QString(), c.email}}),
+            c.company, address,       c.info};
 }
 
-TxlPrintLayout::TxlPrintLayout(QList<Contact> rows, const QPrinter& printer) : rows_(std::move(rows)) {
+TxlPrintLayout::TxlPrintLayout(QList<Contact> rows, const QPrinter& printer)
+    : rows_(std::move(rows)) {
     resolution_ = printer.resolution();
     const double scale = resolution_ / ScreenDpi;
     heading_ = HeiTiFont(std::max(1, int(21 * scale + 0.5)));
@@ -113,10 +113,12 @@ int TxlPrintLayout::progress() const {
 void TxlPrintLayout::setColumns() {
     const QFontMetricsF body(body_);
     // Names and phones as wide as they need; the rest shares what is left.
-    const double name = std::max(width_ * 0.1, body.horizontalAdvance(QStringLiteral("欧阳某某某")) + 2 * pad_);
-    const double phones = std::clamp(widestPhone_ + 2 * pad_,
-                                     body.horizontalAdvance(tr("手机") + QStringLiteral(" 13800138000")) + 2 * pad_,
-                                     width_ * 0.3);
+    const double name =
+        std::max(width_ * 0.1, body.horizontalAdvance(QStringLiteral("欧阳某某某")) + 2 * pad_);
+    const double phones =
+        std::clamp(widestPhone_ + 2 * pad_,
+                   body.horizontalAdvance(tr("手机") + QStringLiteral(" 13800138000")) + 2 * pad_,
+                   width_ * 0.3);
     const double shares[] = {20, 13, 20, 20};  // QQ and e-mail, company, address, remarks
     const double rest = std::max(0.0, width_ - name - phones);
     columnX_ = {0, name, name + phones};
@@ -157,7 +159,8 @@ bool TxlPrintLayout::layOutMore(int count) {
         const Contact& c = rows_[next_++];
         if (phase_ == Measuring) {
             for (const QString& line : PhoneLines(c).split(u'\n'))
-                if (!line.isEmpty()) widestPhone_ = std::max(widestPhone_, metrics.horizontalAdvance(line));
+                if (!line.isEmpty())
+                    widestPhone_ = std::max(widestPhone_, metrics.horizontalAdvance(line));
             continue;
         }
         // A row taller than a page is cut at the page's end.
@@ -174,14 +177,17 @@ bool TxlPrintLayout::layOutMore(int count) {
 
 void TxlPrintLayout::drawHeader(QPainter& p, int page) const {
     p.setFont(heading_);
-    p.drawText(QRectF(0, 0, width_, headerHeight_), Qt::AlignHCenter | Qt::AlignTop, tr("通  讯  录"));
+    p.drawText(QRectF(0, 0, width_, headerHeight_), Qt::AlignHCenter | Qt::AlignTop,
+               tr("通  讯  录"));
     p.setFont(body_);
-    const QString right = QStringLiteral("\n") + tr("第 %1 页   共 %2 页").arg(page + 1).arg(pageCount());
+    const QString right =
+        QStringLiteral("\n") + tr("第 %1 页   共 %2 页").arg(page + 1).arg(pageCount());
     p.drawText(QRectF(0, 0, width_, headerHeight_), Qt::AlignRight | Qt::AlignTop, right);
 }
 
 void TxlPrintLayout::drawTitles(QPainter& p, double y) const {
-    static const char* const titles[PrintColumnCount] = {"姓名", "电话", "QQ / Email", "单位", "地址", "备注"};
+    static const char* const titles[PrintColumnCount] = {"姓名", "电话", "QQ / Email",
+                                                         "单位", "地址", "备注"};
     p.setFont(titles_);
     p.fillRect(QRectF(0, y, width_, titleHeight_), QColor(0xE0, 0xE0, 0xE0));
     for (int col = 0; col < PrintColumnCount; ++col) {
@@ -220,7 +226,8 @@ void TxlPrintLayout::paintPage(QPainter& p, int page) const {
 int PrintTxl(QPrinter* printer, const QList<Contact>& rows,
              const std::function<bool(int, int)>& keepGoing) {
     TxlPrintLayout layout(rows, *printer);
-    while (!layout.layOutMore(4096)) {}
+    while (!layout.layOutMore(4096)) {
+    }
     QPainter p;
     if (!p.begin(printer)) return 0;
     int printed = 0;
@@ -240,7 +247,9 @@ int PrintTxl(QPrinter* printer, const QList<Contact>& rows,
 // --- the preview ----------------------------------------------------------------------------
 
 TTxlPrintPreview::TTxlPrintPreview(QList<Contact> rows, QWidget* parent)
-    : QDialog(parent), rows_(std::move(rows)), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+    : QDialog(parent),
+      rows_(std::move(rows)),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       slicer_(new QTimer(this)) {
     setObjectName(QStringLiteral("TxlPrintPreview"));
     setWindowTitle(tr("打印预览"));
@@ -267,7 +276,8 @@ TTxlPrintPreview::TTxlPrintPreview(QList<Contact> rows, QWidget* parent)
     btnClose = NewButton("btnClose", tr("关闭(&C)"), this);
     auto* bar = new QHBoxLayout;
     bar->setSpacing(4);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnFirst, btnPrev, spnPage, lblPages, btnNext, btnLast})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnFirst, btnPrev, spnPage, lblPages, btnNext, btnLast})
         bar->addWidget(w);
     bar->addSpacing(12);
     bar->addWidget(cbZoom);
@@ -318,9 +328,13 @@ TTxlPrintPreview::TTxlPrintPreview(QList<Contact> rows, QWidget* parent)
 
 TTxlPrintPreview::~TTxlPrintPreview() = default;
 
-bool TTxlPrintPreview::laidOut() const { return layout_ && layout_->done(); }
+bool TTxlPrintPreview::laidOut() const {
+    return layout_ && layout_->done();
+}
 
-int TTxlPrintPreview::pageCount() const { return laidOut() ? layout_->pageCount() : 0; }
+int TTxlPrintPreview::pageCount() const {
+    return laidOut() ? layout_->pageCount() : 0;
+}
 
 void TTxlPrintPreview::startLayout() {
     layout_ = std::make_unique<TxlPrintLayout>(rows_, *printer_);
@@ -328,7 +342,8 @@ void TTxlPrintPreview::startLayout() {
     image_ = QImage();
     pageView_->clear();
     pageView_->resize(0, 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnFirst, btnPrev, spnPage, btnNext, btnLast, btnPrint})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnFirst, btnPrev, spnPage, btnNext, btnLast, btnPrint})
         w->setEnabled(false);
     lblPages->setText(tr("共 … 页"));
     lblStatus->setText(tr("正在排版 %1 个联系人…").arg(rows_.size()));
@@ -343,7 +358,8 @@ void TTxlPrintPreview::layOutSlice() {
     QElapsedTimer slice;
     slice.start();
     bool done = false;
-    while (!(done = layout_->layOutMore(200)) && slice.elapsed() < 40) {}
+    while (!(done = layout_->layOutMore(200)) && slice.elapsed() < 40) {
+    }
     barLayout->setValue(layout_->progress());
     if (!done) return;
     slicer_->stop();
@@ -356,7 +372,8 @@ void TTxlPrintPreview::layOutSlice() {
         spnPage->setRange(1, pages);
         spnPage->setValue(1);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{btnFirst, btnPrev, spnPage, btnNext, btnLast, btnPrint})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnFirst, btnPrev, spnPage, btnNext, btnLast, btnPrint})
         w->setEnabled(true);
     showPage(0);
     emit laidOutChanged();
@@ -384,12 +401,23 @@ void TTxlPrintPreview::render() {
     const QSize room = area_->viewport()->size() - QSize(16, 16);
     double scale = ScreenDpi / layout_->resolution();
     switch (cbZoom->currentIndex()) {
-        case 0: scale = room.width() / paper.width(); break;
-        case 1: scale = std::min(room.width() / paper.width(), room.height() / paper.height()); break;
-        case 2: scale *= 0.5; break;
-        case 3: scale *= 0.75; break;
-        case 5: scale *= 1.5; break;
-        default: break;
+        case 0:
+            scale = room.width() / paper.width();
+            break;
+        case 1:
+            scale = std::min(room.width() / paper.width(), room.height() / paper.height());
+            break;
+        case 2:
+            scale *= 0.5;
+            break;
+        case 3:
+            scale *= 0.75;
+            break;
+        case 5:
+            scale *= 1.5;
+            break;
+        default:
+            break;
     }
     scale = std::max(scale, 0.01);
     const qreal ratio = devicePixelRatioF();

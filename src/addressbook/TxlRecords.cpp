@@ -6,7 +6,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TxlRecords", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("TxlRecords", text);
+}
 
 // Every column but FID, by name: a row is never written by position, so a reordered table
 // cannot shift values into the wrong columns.
@@ -15,22 +17,34 @@ const QString InsertSql = QStringLiteral(
     "FMobile, FTel, FUserID, FPostCode) Values (?,?,?,?,?,?,?,?,?,?,?,?)");
 
 // A text column never holds NULL from us: an empty field is the empty text, as typed.
-QVariant Text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+QVariant Text(const QString& s) {
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
 
 }  // namespace
 
 QString& FieldOf(Contact& c, ContactField field) {
     switch (field) {
-        case ContactField::Name: return c.name;
-        case ContactField::HomeTel: return c.homeTel;
-        case ContactField::QQ: return c.qq;
-        case ContactField::Email: return c.email;
-        case ContactField::Company: return c.company;
-        case ContactField::Address: return c.address;
-        case ContactField::Info: return c.info;
-        case ContactField::Mobile: return c.mobile;
-        case ContactField::Tel: return c.tel;
-        case ContactField::PostCode: return c.postCode;
+        case ContactField::Name:
+            return c.name;
+        case ContactField::HomeTel:
+            return c.homeTel;
+        case ContactField::QQ:
+            return c.qq;
+        case ContactField::Email:
+            return c.email;
+        case ContactField::Company:
+            return c.company;
+        case ContactField::Address:
+            return c.address;
+        case ContactField::Info:
+            return c.info;
+        case ContactField::Mobile:
+            return c.mobile;
+        case ContactField::Tel:
+            return c.tel;
+        case ContactField::PostCode:
+            return c.postCode;
     }
     return c.name;
 }
@@ -47,12 +61,14 @@ ContactField SearchField(int index) {
 }
 
 QString SearchFieldName(int index) {
-    static const char* const names[SearchFieldCount] = {"FName",    "FTel",     "FHomeTel", "FMobile",
-                                                        "FCompany", "FAddress", "FQQ",      "FEmail"};
+    static const char* const names[SearchFieldCount] = {
+        "FName", "FTel", "FHomeTel", "FMobile", "FCompany", "FAddress", "FQQ", "FEmail"};
     return index >= 0 && index < SearchFieldCount ? QString::fromLatin1(names[index]) : QString();
 }
 
-QString RecordNotFoundText() { return tr("未找到相关的记录！"); }
+QString RecordNotFoundText() {
+    return tr("未找到相关的记录！");
+}
 
 Result<QList<Contact>> LoadContacts(int userId) {
     QSqlQuery q(ACMain());

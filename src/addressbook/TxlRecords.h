@@ -17,7 +17,7 @@ struct Contact {
     QString email;
     QString company;
     QString address;
-    QString info;  // remarks, several lines
+    QString info;   // remarks, several lines
     int type = -1;  // category id (tblClass.FID of type 2); -1 when none
     QString mobile;
     QString tel;  // office phone

@@ -7,13 +7,20 @@
 
 ContactField TxlTable::fieldOfColumn(int column) {
     switch (column) {
-        case ColHomeTel: return ContactField::HomeTel;
-        case ColQQ: return ContactField::QQ;
-        case ColEmail: return ContactField::Email;
-        case ColMobile: return ContactField::Mobile;
-        case ColTel: return ContactField::Tel;
-        case ColCompany: return ContactField::Company;
-        default: return ContactField::Name;
+        case ColHomeTel:
+            return ContactField::HomeTel;
+        case ColQQ:
+            return ContactField::QQ;
+        case ColEmail:
+            return ContactField::Email;
+        case ColMobile:
+            return ContactField::Mobile;
+        case ColTel:
+            return ContactField::Tel;
+        case ColCompany:
+            return ContactField::Company;
+        default:
+            return ContactField::Name;
     }
 }
 
@@ -50,18 +57,28 @@ QVariant TxlTable::data(const QModelIndex& index, int role) const {
 QVariant TxlTable::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
-        case ColName: return tr("姓名");
-        case ColHomeTel: return tr("家庭电话");
-        case ColQQ: return tr("QQ号");
-        case ColEmail: return tr("Email");
-        case ColMobile: return tr("手机");
-        case ColTel: return tr("办公电话");
-        case ColCompany: return tr("单位");
-        default: return {};
+        case ColName:
+            return tr("姓名");
+        case ColHomeTel:
+            return tr("家庭电话");
+        case ColQQ:
+            return tr("QQ号");
+        case ColEmail:
+            return tr("Email");
+        case ColMobile:
+            return tr("手机");
+        case ColTel:
+            return tr("办公电话");
+        case ColCompany:
+            return tr("单位");
+        default:
+            return {};
     }
 }
 
-const Contact& TxlTable::contactAt(int row) const { return contacts_[shown_.at(row)]; }
+const Contact& TxlTable::contactAt(int row) const {
+    return contacts_[shown_.at(row)];
+}
 
 QList<Contact> TxlTable::shownContacts() const {
     QList<Contact> list;

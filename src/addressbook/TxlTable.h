@@ -15,7 +15,16 @@ class TxlTable : public QAbstractTableModel {
     Q_OBJECT
 public:
     // The grid's columns, in order.
-    enum Column { ColName, ColHomeTel, ColQQ, ColEmail, ColMobile, ColTel, ColCompany, ColumnCount };
+    enum Column {
+        ColName,
+        ColHomeTel,
+        ColQQ,
+        ColEmail,
+        ColMobile,
+        ColTel,
+        ColCompany,
+        ColumnCount
+    };
     static ContactField fieldOfColumn(int column);
     // Every column but the last ("单位") sorts on a click on its title.
     static bool sortable(int column) { return column >= 0 && column < ColCompany; }

@@ -13,7 +13,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("VCard", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("VCard", text);
+}
 
 // The longest property kept. Longer ones (only a picture or a sound is that long) are passed
 // over, so a file of any size is read in bounded memory.
@@ -84,9 +86,26 @@ private:
 };
 
 enum class Prop {
-    Other, Begin, End, FN, N, Tel, Email, Org, Adr, Note, QQ, Impp, Agent,
+    Other,
+    Begin,
+    End,
+    FN,
+    N,
+    Tel,
+    Email,
+    Org,
+    Adr,
+    Note,
+    QQ,
+    Impp,
+    Agent,
     // Kept in the remarks under a label.
-    Birthday, Anniversary, Url, Title, Role, Nickname,
+    Birthday,
+    Anniversary,
+    Url,
+    Title,
+    Role,
+    Nickname,
     // Says nothing about the person (or nothing that the fields do not hold already).
     Meta
 };
@@ -102,35 +121,54 @@ QByteArray PropertyName(const QByteArray& line) {
 
 Prop PropOf(const QByteArray& line) {
     static const QHash<QByteArray, Prop> known = {
-        {"BEGIN", Prop::Begin},     {"END", Prop::End},
-        {"FN", Prop::FN},           {"N", Prop::N},
-        {"TEL", Prop::Tel},         {"EMAIL", Prop::Email},
-        {"ORG", Prop::Org},         {"ADR", Prop::Adr},
-        {"NOTE", Prop::Note},       {"X-QQ", Prop::QQ},
-        {"IMPP", Prop::Impp},       {"AGENT", Prop::Agent},
-        {"BDAY", Prop::Birthday},   {"ANNIVERSARY", Prop::Anniversary},
-        {"URL", Prop::Url},         {"TITLE", Prop::Title},
-        {"ROLE", Prop::Role},       {"NICKNAME", Prop::Nickname},
+        {"BEGIN", Prop::Begin},
+        {"END", Prop::End},
+        {"FN", Prop::FN},
+        {"N", Prop::N},
+        {"TEL", Prop::Tel},
+        {"EMAIL", Prop::Email},
+        {"ORG", Prop::Org},
+        {"ADR", Prop::Adr},
+        {"NOTE", Prop::Note},
+        {"X-QQ", Prop::QQ},
+        {"IMPP", Prop::Impp},
+        {"AGENT", Prop::Agent},
+        {"BDAY", Prop::Birthday},
+        {"ANNIVERSARY", Prop::Anniversary},
+        {"URL", Prop::Url},
+        {"TITLE", Prop::Title},
+        {"ROLE", Prop::Role},
+        {"NICKNAME", Prop::Nickname},
         // Versions, stamps and ids; a name's spelling for sorting; the printable form of an
         // address that ADR holds; the category, which the import asks for.
-        {"VERSION", Prop::Meta},    {"PRODID", Prop::Meta},
-        {"REV", Prop::Meta},        {"UID", Prop::Meta},
-        {"CLIENTPIDMAP", Prop::Meta}, {"KIND", Prop::Meta},
-        {"SOURCE", Prop::Meta},     {"NAME", Prop::Meta},
-        {"PROFILE", Prop::Meta},    {"MAILER", Prop::Meta},
-        {"CLASS", Prop::Meta},      {"SORT-STRING", Prop::Meta},
-        {"LABEL", Prop::Meta},      {"CATEGORIES", Prop::Meta},
-        {"X-ABLABEL", Prop::Meta},  {"X-ABUID", Prop::Meta},
-        {"X-ABSHOWAS", Prop::Meta}, {"X-PHONETIC-FIRST-NAME", Prop::Meta},
-        {"X-PHONETIC-MIDDLE-NAME", Prop::Meta}, {"X-PHONETIC-LAST-NAME", Prop::Meta}};
+        {"VERSION", Prop::Meta},
+        {"PRODID", Prop::Meta},
+        {"REV", Prop::Meta},
+        {"UID", Prop::Meta},
+        {"CLIENTPIDMAP", Prop::Meta},
+        {"KIND", Prop::Meta},
+        {"SOURCE", Prop::Meta},
+        {"NAME", Prop::Meta},
+        {"PROFILE", Prop::Meta},
+        {"MAILER", Prop::Meta},
+        {"CLASS", Prop::Meta},
+        {"SORT-STRING", Prop::Meta},
+        {"LABEL", Prop::Meta},
+        {"CATEGORIES", Prop::Meta},
+        {"X-ABLABEL", Prop::Meta},
+        {"X-ABUID", Prop::Meta},
+        {"X-ABSHOWAS", Prop::Meta},
+        {"X-PHONETIC-FIRST-NAME", Prop::Meta},
+        {"X-PHONETIC-MIDDLE-NAME", Prop::Meta},
+        {"X-PHONETIC-LAST-NAME", Prop::Meta}};
     return known.value(PropertyName(line), Prop::Other);
 }
 
 // How the report names a property that was left out.
 QString DroppedName(const QByteArray& name) {
     static const QHash<QByteArray, const char*> names = {
-        {"PHOTO", "照片"},  {"LOGO", "标志图片"}, {"SOUND", "声音"},  {"KEY", "密钥"},
-        {"GEO", "地理位置"}, {"TZ", "时区"},      {"GENDER", "性别"}, {"NOTE", "备注"}};
+        {"PHOTO", "照片"},   {"LOGO", "标志图片"}, {"SOUND", "声音"},  {"KEY", "密钥"},
+        {"GEO", "地理位置"}, {"TZ", "时区"},       {"GENDER", "性别"}, {"NOTE", "备注"}};
     if (const char* known = names.value(name)) return tr(known);
     return QString::fromLatin1(name);
 }
@@ -255,8 +293,8 @@ std::optional<QString> TextOf(const Property& p) {
     if (!charset.isEmpty() && charset != "UTF-8" && charset != "UTF8") {
         // Phones label GBK text (镕, 喆, 堃: not in GB2312) as GB2312; GB18030 reads both
         // and every other Chinese national set.
-        static const QSet<QByteArray> chinese = {"GB2312", "GB_2312-80", "EUC-CN", "GBK",
-                                                 "CP936", "X-GBK", "WINDOWS-936", "GB18030"};
+        static const QSet<QByteArray> chinese = {"GB2312", "GB_2312-80", "EUC-CN",      "GBK",
+                                                 "CP936",  "X-GBK",      "WINDOWS-936", "GB18030"};
         QStringDecoder decoder(chinese.contains(charset) ? "GB18030" : p.charset.constData());
         if (decoder.isValid()) {
             const QString text = decoder.decode(bytes);
@@ -355,13 +393,20 @@ QString PhoneNumber(const QString& value) {
 // The label of a property kept in the remarks.
 QString RemarkLabel(Prop prop) {
     switch (prop) {
-        case Prop::Birthday: return tr("生日：");
-        case Prop::Anniversary: return tr("纪念日：");
-        case Prop::Url: return tr("网址：");
-        case Prop::Title: return tr("职务：");
-        case Prop::Role: return tr("角色：");
-        case Prop::Nickname: return tr("昵称：");
-        default: return {};
+        case Prop::Birthday:
+            return tr("生日：");
+        case Prop::Anniversary:
+            return tr("纪念日：");
+        case Prop::Url:
+            return tr("网址：");
+        case Prop::Title:
+            return tr("职务：");
+        case Prop::Role:
+            return tr("角色：");
+        case Prop::Nickname:
+            return tr("昵称：");
+        default:
+            return {};
     }
 }
 
@@ -438,10 +483,10 @@ public:
         if (c.name.isEmpty() && !n_.isEmpty()) {
             // family; given; additional; prefix; suffix
             const QString family = n_.value(0).trimmed(), given = n_.value(1).trimmed();
-            c.name = HasChinese({family, given})
-                         ? family + given
-                         : NonEmpty({n_.value(3), given, n_.value(2), family, n_.value(4)})
-                               .join(u' ');
+            c.name =
+                HasChinese({family, given})
+                    ? family + given
+                    : NonEmpty({n_.value(3), given, n_.value(2), family, n_.value(4)}).join(u' ');
         }
         // A card with no name at all is called by what it does hold, as phones show it.
         for (const QString* other : {&c.company, &c.email, &c.mobile, &c.tel, &c.homeTel, &c.qq})
@@ -502,11 +547,10 @@ private:
     }
     void addAddress(const QStringList& parts) {
         // box; extended; street; city; region; code; country
-        const QString text = JoinPlace(
-            {parts.value(6), parts.value(4), parts.value(3), parts.value(2), parts.value(1),
-             parts.value(0)},
-            {parts.value(0), parts.value(1), parts.value(2), parts.value(3), parts.value(4),
-             parts.value(6)});
+        const QString text = JoinPlace({parts.value(6), parts.value(4), parts.value(3),
+                                        parts.value(2), parts.value(1), parts.value(0)},
+                                       {parts.value(0), parts.value(1), parts.value(2),
+                                        parts.value(3), parts.value(4), parts.value(6)});
         const QString code = parts.value(5).trimmed();
         if (text.isEmpty() && code.isEmpty()) return;
         if (c_.address.isEmpty() && c_.postCode.isEmpty()) {
@@ -562,7 +606,11 @@ QByteArray Folded(const QString& line) {
     int width = 0;
     for (qsizetype i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const int length = lead < 0x80    ? 1
+                           : lead >= 0xF0 ? 4
+                           : lead >= 0xE0 ? 3
+                           : lead >= 0xC0 ? 2
+                                          : 1;
         if (width + length > 75) {
             out.append("\r\n ");
             width = 1;
@@ -595,19 +643,24 @@ NameParts SplitName(const QString& name) {
             return {first, words.mid(1).join(QString()), {}};
         const QString whole = name.trimmed();
         static const QSet<QString> twoCharacterNames = {
-            QStringLiteral("欧阳"), QStringLiteral("司马"), QStringLiteral("上官"), QStringLiteral("诸葛"),
-            QStringLiteral("东方"), QStringLiteral("皇甫"), QStringLiteral("尉迟"), QStringLiteral("公孙"),
-            QStringLiteral("慕容"), QStringLiteral("长孙"), QStringLiteral("宇文"), QStringLiteral("司徒"),
-            QStringLiteral("夏侯"), QStringLiteral("令狐"), QStringLiteral("端木"), QStringLiteral("南宫"),
-            QStringLiteral("西门"), QStringLiteral("独孤"), QStringLiteral("轩辕"), QStringLiteral("呼延"),
-            QStringLiteral("澹台"), QStringLiteral("太史"), QStringLiteral("申屠"), QStringLiteral("闻人"),
-            QStringLiteral("万俟"), QStringLiteral("钟离"), QStringLiteral("公羊"), QStringLiteral("赫连"),
-            QStringLiteral("拓跋"), QStringLiteral("百里"), QStringLiteral("东郭"), QStringLiteral("左丘"),
-            QStringLiteral("司空"), QStringLiteral("鲜于"), QStringLiteral("闾丘"), QStringLiteral("淳于"),
-            QStringLiteral("单于"), QStringLiteral("濮阳"), QStringLiteral("宗政"), QStringLiteral("第五")};
+            QStringLiteral("欧阳"), QStringLiteral("司马"), QStringLiteral("上官"),
+            QStringLiteral("诸葛"), QStringLiteral("东方"), QStringLiteral("皇甫"),
+            QStringLiteral("尉迟"), QStringLiteral("公孙"), QStringLiteral("慕容"),
+            QStringLiteral("长孙"), QStringLiteral("宇文"), QStringLiteral("司徒"),
+            QStringLiteral("夏侯"), QStringLiteral("令狐"), QStringLiteral("端木"),
+            QStringLiteral("南宫"), QStringLiteral("西门"), QStringLiteral("独孤"),
+            QStringLiteral("轩辕"), QStringLiteral("呼延"), QStringLiteral("澹台"),
+            QStringLiteral("太史"), QStringLiteral("申屠"), QStringLiteral("闻人"),
+            QStringLiteral("万俟"), QStringLiteral("钟离"), QStringLiteral("公羊"),
+            QStringLiteral("赫连"), QStringLiteral("拓跋"), QStringLiteral("百里"),
+            QStringLiteral("东郭"), QStringLiteral("左丘"), QStringLiteral("司空"),
+            QStringLiteral("鲜于"), QStringLiteral("闾丘"), QStringLiteral("淳于"),
+            QStringLiteral("单于"), QStringLiteral("濮阳"), QStringLiteral("宗政"),
+            QStringLiteral("第五")};
         // A character beyond the first plane is two units long.
         const qsizetype one = whole[0].isHighSurrogate() && whole.size() > 1 ? 2 : 1;
-        const qsizetype family = whole.size() >= 3 && twoCharacterNames.contains(whole.left(2)) ? 2 : one;
+        const qsizetype family =
+            whole.size() >= 3 && twoCharacterNames.contains(whole.left(2)) ? 2 : one;
         return {whole.left(family), whole.mid(family), {}};
     }
     if (words.size() == 1) return {{}, first, {}};
@@ -650,14 +703,16 @@ VCardRead ReadVCards(QIODevice& device, const VCardProgress& progress) {
         for (;;) {
             have = reader.next(physical, cut);
             if (!have) break;
-            const bool continued = !physical.isEmpty() && (physical[0] == ' ' || physical[0] == '\t');
+            const bool continued =
+                !physical.isEmpty() && (physical[0] == ' ' || physical[0] == '\t');
             // vCard 2.1's quoted-printable values go on after a line ending in "=", whether or
             // not the next line starts with the blank of a folded line.
             if (!continued && !softBreak) break;
             // A soft break at a card's end is a stray "=", not a reason to read on.
             if (!continued && (IsMarker(physical, "END") || IsMarker(physical, "BEGIN"))) break;
             const QByteArray more = continued ? physical.mid(1) : physical;
-            const bool breaksAgain = quotedPrintable && WithoutTrailingBlanks(physical).endsWith('=');
+            const bool breaksAgain =
+                quotedPrintable && WithoutTrailingBlanks(physical).endsWith('=');
             if (keep && !tooLong) {
                 // The "=" of a soft break goes: left in, it would make a byte of what follows.
                 if (softBreak) logical = WithoutTrailingBlanks(logical).chopped(1);
@@ -707,8 +762,8 @@ QByteArray VCardOf(const Contact& c, const QString& category) {
         if (!value.isEmpty()) out.append(Folded(name + u':' + value));
     };
     const NameParts n = SplitName(c.name);
-    out.append(Folded(QStringLiteral("N:%1;%2;%3;;").arg(Escape(n.family), Escape(n.given),
-                                                        Escape(n.additional))));
+    out.append(Folded(QStringLiteral("N:%1;%2;%3;;")
+                          .arg(Escape(n.family), Escape(n.given), Escape(n.additional))));
     out.append(Folded(QStringLiteral("FN:") + Escape(c.name)));
     line(QStringLiteral("TEL;TYPE=HOME,VOICE"), Escape(c.homeTel));
     line(QStringLiteral("TEL;TYPE=CELL,VOICE"), Escape(c.mobile));
@@ -721,7 +776,8 @@ QByteArray VCardOf(const Contact& c, const QString& category) {
     line(QStringLiteral("ORG"), c.company.isEmpty() ? QString() : units.join(u';'));
     // The address book keeps no kind of address: none is claimed.
     if (!c.address.isEmpty() || !c.postCode.isEmpty())
-        line(QStringLiteral("ADR"), QStringLiteral(";;%1;;;%2;").arg(Escape(c.address), Escape(c.postCode)));
+        line(QStringLiteral("ADR"),
+             QStringLiteral(";;%1;;;%2;").arg(Escape(c.address), Escape(c.postCode)));
     line(QStringLiteral("NOTE"), Escape(c.info));
     line(QStringLiteral("CATEGORIES"), Escape(category));
     out.append("END:VCARD\r\n");
@@ -768,7 +824,8 @@ Result<VCardImport> ImportVCardFile(const QString& path, int userId, int type) {
 }
 
 QString ImportReportText(const VCardImport& import) {
-    QString text = tr("已读入并导入 %1 个联系人，跳过 %2 个。").arg(import.added.size()).arg(import.skipped);
+    QString text =
+        tr("已读入并导入 %1 个联系人，跳过 %2 个。").arg(import.added.size()).arg(import.skipped);
     if (import.dropped.isEmpty()) return text;
     int total = 0;
     QStringList kinds;

@@ -9,39 +9,39 @@
 #include "MainFrm.h"
 #include "PxaApplication.h"
 #include "Startup.h"
-#include "core/Clock.h"
-#include "core/DMUnit.h"
-#include "core/MessageSink.h"
-#include "fileshred/FileClrFrm.h"
-#include "filesplit/FileSpFrm.h"
-#include "messenger/NetMsgFrm.h"
-#include "messenger/NetSendTransport.h"
-#include "gui/ExtPassWordFrm.h"
-#include "gui/FileDialogs.h"
 #include "addressbook/TxlFrm.h"
 #include "addressbook/TxlRecords.h"
 #include "core/Categories.h"
+#include "core/Clock.h"
+#include "core/DMUnit.h"
 #include "core/Globals.h"
+#include "core/MessageSink.h"
+#include "core/ShortCut.h"
+#include "fileshred/FileClrFrm.h"
+#include "filesplit/FileSpFrm.h"
+#include "gui/ExtPassWordFrm.h"
+#include "gui/FileDialogs.h"
 #include "gui/PassFrm.h"
 #include "gui/SingleWindow.h"
 #include "gui/WaitFrm.h"
 #include "gui/kmwDateCtrl.h"
 #include "gui/kmwTrayIconOk.h"
-#include "core/ShortCut.h"
 #include "hotkeys/HotKeyFrm.h"
 #include "hotkeys/HotKeyTable.h"
-#include "reminders/TodayWarnFrm.h"
-#include "reminders/WarnEditFrm.h"
-#include "reminders/WarnInfoFrm.h"
+#include "messenger/NetMsgFrm.h"
+#include "messenger/NetSendTransport.h"
 #include "pwsafe/PwSaveEditFrm.h"
 #include "pwsafe/PwSaveFrm.h"
 #include "pwsafe/PwSaveRecords.h"
 #include "pwsafe/SafeSetupFrm.h"
 #include "pwsafe/Vault.h"
-#include "users/LoginFrm.h"
+#include "reminders/TodayWarnFrm.h"
+#include "reminders/WarnEditFrm.h"
+#include "reminders/WarnInfoFrm.h"
 #include "urls/AddUrlClassFrm.h"
 #include "urls/AddUrlFrm.h"
 #include "urls/UrlManagerFrm.h"
+#include "users/LoginFrm.h"
 #include "users/NewUserFrm.h"
 #include "worklog/WorkLogEditFrm.h"
 #include "worklog/WorkLogFrm.h"
@@ -58,17 +58,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QTemporaryDir>
-#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <X11/keysym.h>
@@ -220,9 +220,15 @@ void AskSample(QWidget* window, const QString& sample) {
 
 void WindowTour(TMainForm& form) {
     // Every menu item that opens a window of its own, with a sample query where it has one.
-    const std::pair<const char*, const char*> items[] = {
-        {"N9", ""},            {"N33", ""},    {"N19", ""},    {"N22", ""},    {"N5", "11010119491231202X"},
-        {"N8", "13800138000"}, {"N6", "北京"}, {"N7", "0755"}, {"N18", ""}};
+    const std::pair<const char*, const char*> items[] = {{"N9", ""},
+                                                         {"N33", ""},
+                                                         {"N19", ""},
+                                                         {"N22", ""},
+                                                         {"N5", "11010119491231202X"},
+                                                         {"N8", "13800138000"},
+                                                         {"N6", "北京"},
+                                                         {"N7", "0755"},
+                                                         {"N18", ""}};
     for (const auto& [name, sample] : items) {
         QAction* item = form.item(QString::fromLatin1(name));
         if (!item || !item->isEnabled()) continue;
@@ -334,8 +340,8 @@ void ShootReminders() {
     Shot(QStringLiteral("alert"), alert);
     alert->close();
     // Alerts that came late, open together: each in a place of its own.
-    TWarnInfoForm* missed = ShowWarnInfo(
-        nullptr, QObject::tr("喝杯水，休息一下眼睛\n错过 3 次，最近 10:05"), true, 0);
+    TWarnInfoForm* missed =
+        ShowWarnInfo(nullptr, QObject::tr("喝杯水，休息一下眼睛\n错过 3 次，最近 10:05"), true, 0);
     TWarnInfoForm* late = ShowWarnInfo(
         nullptr, QObject::tr("下班前关机\n应于 17:30 提醒\n已过时间，未执行：关机"), true, 0);
     Wait(400);
@@ -446,9 +452,8 @@ void ShootFileTools(TMainForm& form) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("旅行录像.avi"));
     if (!WriteRandomFile(file, 256)) return;
-    ShootFileTool<TFileSpForm>(form, "N25", file, [](TFileSpForm* w) {
-        w->edtNewSize->setText(QStringLiteral("10"));
-    });
+    ShootFileTool<TFileSpForm>(
+        form, "N25", file, [](TFileSpForm* w) { w->edtNewSize->setText(QStringLiteral("10")); });
     ShootFileTool<TFileClrForm>(form, "N30", file, [](TFileClrForm*) {});
 }
 
@@ -468,9 +473,13 @@ void ShootMessenger(TMainForm& form) {
     }
     // The text hides a reversed file name, as the window shows it: marked.
     const NetMessage message{
-        QStringLiteral("192.168.1.20"), QObject::tr("李四"), QStringLiteral("pc-lisi"),
+        QStringLiteral("192.168.1.20"),
+        QObject::tr("李四"),
+        QStringLiteral("pc-lisi"),
         MarkInvisible(QObject::tr("下午三点在三楼会议室开会，请带上季度报告：report\u202Efdp.exe")),
-        QDateTime(QDate(2026, 12, 13), QTime(10, 30, 5)), 4, {7, QStringLiteral("192.168.1.99")}};
+        QDateTime(QDate(2026, 12, 13), QTime(10, 30, 5)),
+        4,
+        {7, QStringLiteral("192.168.1.99")}};
     QWidget* received = ShowNetMessage(message);
     Wait(400);
     Shot(QStringLiteral("netmsg"), received);
@@ -483,7 +492,8 @@ void ShootMessenger(TMainForm& form) {
         next.received = message.received.addSecs(i * 7);
         next.text = QObject::tr("第 %1 条：明天上午九点前交周报。").arg(i + 1);
         next.droppedBefore = i == kMaxNetMessageWindows + 1 ? 2 : 0;
-        next.refusedBefore = {i == kMaxNetMessageWindows + 2 ? 12 : 0, QStringLiteral("192.168.1.99")};
+        next.refusedBefore = {i == kMaxNetMessageWindows + 2 ? 12 : 0,
+                              QStringLiteral("192.168.1.99")};
         if (QWidget* w = ShowNetMessage(next); !shown.contains(w)) shown << w;
     }
     Wait(400);
@@ -541,8 +551,8 @@ void DialogTour(TMainForm& form) {
         QFile notes(dir.filePath(QObject::tr("说明.txt")));
         if (notes.open(QIODevice::WriteOnly)) notes.write("\n");
         ShootModal(QStringLiteral("filedialog"), [&dir] {
-            ChooseOpenFile(nullptr, {QObject::tr("打开文件"), QObject::tr("所有程序(*);;所有文件(*)"),
-                                     dir.path(), true});
+            ChooseOpenFile(nullptr, {QObject::tr("打开文件"),
+                                     QObject::tr("所有程序(*);;所有文件(*)"), dir.path(), true});
         });
     }
     // A message box: what "磁盘碎片整理" answers on a desktop without a defragmenter.
@@ -576,7 +586,8 @@ void AddSampleRecords() {
         {9, "招商银行 6225****1234", "889900", "工资卡，网银登录"}};
     // The demo user's safe opens with the demo's additional password.
     const std::unique_ptr<Vault> safe = UserVault(CurUserID);
-    const auto opened = DM ? safe->unlock(QStringLiteral("demo"), *DM) : Result<Vault::Unlocking>(Failure{});
+    const auto opened =
+        DM ? safe->unlock(QStringLiteral("demo"), *DM) : Result<Vault::Unlocking>(Failure{});
     if (!opened || *opened != Vault::Unlocking::Unlocked) return;
     for (const auto& [type, title, password, info] : accounts) {
         PwSaveEdit e;
@@ -625,14 +636,15 @@ void RecordsTour(TMainForm& form) {
         if (TPwSaveForm* safe = PwSaveForm) {
             Shot(QStringLiteral("window-N2"), safe);
             ShootModal(QStringLiteral("window-N2-edit"), [safe] { safe->btnEdit->click(); });
-            ShootModal(QStringLiteral("window-N2-edit-generated"), [safe] { safe->btnEdit->click(); },
-                       [](QWidget* w) {
-                           if (auto* e = qobject_cast<TPwSaveEditForm*>(w)) {
-                               e->cbSymbols->setChecked(true);
-                               e->btnGenerate->click();
-                               e->btnShow->setChecked(true);
-                           }
-                       });
+            ShootModal(
+                QStringLiteral("window-N2-edit-generated"), [safe] { safe->btnEdit->click(); },
+                [](QWidget* w) {
+                    if (auto* e = qobject_cast<TPwSaveEditForm*>(w)) {
+                        e->cbSymbols->setChecked(true);
+                        e->btnGenerate->click();
+                        e->btnShow->setChecked(true);
+                    }
+                });
             safe->btnCopy->click();
             Shot(QStringLiteral("window-N2-copied"), safe);
             safe->close();
@@ -643,25 +655,27 @@ void RecordsTour(TMainForm& form) {
         Wait(300);
         if (TWorkLogForm* log = WorkLogForm) {
             Shot(QStringLiteral("window-N1"), log);
-            ShootModal(QStringLiteral("window-N1-new"), [log] { log->btnAdd->click(); },
-                       [](QWidget* w) {
-                           if (auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
-                               memo->setPlainText(QObject::tr("今天完成了工作日志窗口的截图。"));
-                       });
+            ShootModal(
+                QStringLiteral("window-N1-new"), [log] { log->btnAdd->click(); },
+                [](QWidget* w) {
+                    if (auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+                        memo->setPlainText(QObject::tr("今天完成了工作日志窗口的截图。"));
+                });
             // Esc on a new entry with text typed: the question before it is dropped.
-            ShootModal(QStringLiteral("window-N1-typed"), [log] { log->btnAdd->click(); },
-                       [](QWidget* w) {
-                           if (auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
-                               memo->setPlainText(QObject::tr("写了一半的日志"));
-                           QTimer::singleShot(900, [] {
-                               if (QWidget* question = QApplication::activeModalWidget()) {
-                                   Shot(QStringLiteral("window-N1-discard"), question);
-                                   question->close();  // No: the editor stays
-                               }
-                           });
-                           QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                           QCoreApplication::sendEvent(w, &escape);
-                       });
+            ShootModal(
+                QStringLiteral("window-N1-typed"), [log] { log->btnAdd->click(); },
+                [](QWidget* w) {
+                    if (auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+                        memo->setPlainText(QObject::tr("写了一半的日志"));
+                    QTimer::singleShot(900, [] {
+                        if (QWidget* question = QApplication::activeModalWidget()) {
+                            Shot(QStringLiteral("window-N1-discard"), question);
+                            question->close();  // No: the editor stays
+                        }
+                    });
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(w, &escape);
+                });
             ShootModal(QStringLiteral("window-N1-view"), [log] { log->btnView->click(); });
             log->close();
         }
@@ -732,8 +746,9 @@ void HotkeysTour(TMainForm& form) {
     if (!window) return;
     Shot(QStringLiteral("window-N32"), window);
     ShootModal(QStringLiteral("hotkeyedit"), [&window] {
-        ExecuteHotKeyEdit(window, {QObject::tr("文本编辑器"), quint16(scCtrl | scAlt | 'E'),
-                                   QStringLiteral("/usr/bin/gedit")},
+        ExecuteHotKeyEdit(window,
+                          {QObject::tr("文本编辑器"), quint16(scCtrl | scAlt | 'E'),
+                           QStringLiteral("/usr/bin/gedit")},
                           false, -1);
     });
     const QString held = QString::fromUtf8(HeldKeyFunction);

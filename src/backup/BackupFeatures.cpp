@@ -43,9 +43,8 @@ private:
         if (!DailyCopyEnabled()) return;
         // Copying a large database takes a while: never on the thread that draws the windows.
         auto made = std::make_shared<Status>();
-        running_ = QThread::create([made, path = DataPath, today] {
-            *made = MakeDailyCopy(path, today);
-        });
+        running_ =
+            QThread::create([made, path = DataPath, today] { *made = MakeDailyCopy(path, today); });
         connect(running_, &QThread::finished, this, [this, made] {
             running_->deleteLater();
             running_ = nullptr;

@@ -22,10 +22,14 @@ enum Tag : quint8 {
     TagText = 0x14,
 };
 
-QString Tr(const char* text) { return QCoreApplication::translate("Backup", text); }
+QString Tr(const char* text) {
+    return QCoreApplication::translate("Backup", text);
+}
 
 // How many tables each kind carries.
-int TablesOfKind(int kind) { return kind == RemindersKind || kind == UrlsKind ? 2 : 1; }
+int TablesOfKind(int kind) {
+    return kind == RemindersKind || kind == UrlsKind ? 2 : 1;
+}
 
 template <class T>
 void AppendLittleEndian(QByteArray& out, T value) {
@@ -36,7 +40,9 @@ void AppendLittleEndian(QByteArray& out, T value) {
 
 }  // namespace
 
-void TaggedWriter::writeBool(bool value) { out_.append(char(value ? TagTrue : TagFalse)); }
+void TaggedWriter::writeBool(bool value) {
+    out_.append(char(value ? TagTrue : TagFalse));
+}
 
 void TaggedWriter::writeInt(qint32 value) {
     if (value >= -128 && value <= 127) {
@@ -53,7 +59,8 @@ void TaggedWriter::writeInt(qint32 value) {
 
 void TaggedWriter::writeString(const QString& value) {
     const QByteArray bytes = value.toUtf8();
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; });
+    const bool ascii =
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; });
     if (ascii && bytes.size() <= 255) {
         out_.append(char(TagShortAscii));
         out_.append(char(quint8(bytes.size())));
@@ -135,7 +142,8 @@ std::optional<QList<int>> ParseKinds(const QString& text) {
     for (const QString& piece : text.split(u';')) {
         bool ok = false;
         const int kind = piece.toInt(&ok);
-        if (!ok || kind < 0 || kind >= BackupKindCount || (!kinds.isEmpty() && kind <= kinds.last()))
+        if (!ok || kind < 0 || kind >= BackupKindCount ||
+            (!kinds.isEmpty() && kind <= kinds.last()))
             return std::nullopt;
         kinds.append(kind);
     }
@@ -173,7 +181,9 @@ QString BackupTooLargeToRead(const QString& path, qint64 size) {
         .arg(path, FormatFileSize(size), FormatFileSize(BackupSizeLimit()));
 }
 
-QString BackupReadError() { return Tr("读取备份文件出错！"); }
+QString BackupReadError() {
+    return Tr("读取备份文件出错！");
+}
 
 QString BackupVersionError(int version) {
     if (version < 1) return Tr("备份文件版本错误，不能恢复备份数据！");
@@ -196,7 +206,7 @@ QByteArray WriteBackup(const BackupContents& contents) {
         out.writeInt(kind);
         for (int t = 0; t < TablesOfKind(kind); ++t)
             out.writeBlob(t < contents.tables[kind].size() ? contents.tables[kind][t].toBytes()
-                                                            : Recordset().toBytes());
+                                                           : Recordset().toBytes());
     }
     return out.bytes();
 }
@@ -279,8 +289,8 @@ QByteArray CellData(qint64 rowId) {
 }
 
 std::optional<QByteArray> FromBase64(const QString& text) {
-    const auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+    const auto bytes =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes) return std::nullopt;
     return *bytes;
 }

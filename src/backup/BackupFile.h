@@ -56,7 +56,13 @@ private:
 };
 
 // The five kinds of data a backup may hold, by index.
-enum BackupKind { WorkLogKind = 0, PasswordKind = 1, ContactsKind = 2, RemindersKind = 3, UrlsKind = 4 };
+enum BackupKind {
+    WorkLogKind = 0,
+    PasswordKind = 1,
+    ContactsKind = 2,
+    RemindersKind = 3,
+    UrlsKind = 4
+};
 inline constexpr int BackupKindCount = 5;
 inline constexpr int BackupVersion = 3;      // written without the password safe
 inline constexpr int SafeBackupVersion = 4;  // written with it; the newest version read
@@ -67,7 +73,7 @@ struct BackupContents {
     QString password;  // deciphered (before version 4; empty in a version 4 file)
     QString keyCheck;  // version 4: the second item
     int version = BackupVersion;
-    QList<int> kinds;  // ascending
+    QList<int> kinds;                     // ascending
     std::optional<Recordset> categories;  // version 3 and later
     // Per kind its tables in file order: one, or two for reminders (warns, actions) and
     // URLs (classes, addresses).

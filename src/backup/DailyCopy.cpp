@@ -23,7 +23,9 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("DailyCopy", text); }
+QString Tr(const char* text) {
+    return QCoreApplication::translate("DailyCopy", text);
+}
 
 const QString DayFormat = QStringLiteral("yyyy-MM-dd");
 constexpr QFile::Permissions PrivateFile = QFile::ReadOwner | QFile::WriteOwner;
@@ -105,8 +107,8 @@ Status PrivateFolderAt(const QString& path) {
 // can be made on any thread while the program goes on writing (the database is in WAL mode, so
 // neither waits for the other). Read only: a database that is gone is not made anew.
 Status Snapshot(const QString& database, const QString& target) {
-    const QString name = QStringLiteral("dailycopy-%1")
-                             .arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+    const QString name =
+        QStringLiteral("dailycopy-%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()));
     Status made;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -157,7 +159,9 @@ Status Prune(const QString& dataPath, QDate today) {
 
 }  // namespace
 
-bool DailyCopyEnabled() { return GetOption(QLatin1String(DailyCopyOption)) != u"0"; }
+bool DailyCopyEnabled() {
+    return GetOption(QLatin1String(DailyCopyOption)) != u"0";
+}
 
 Status MakeDailyCopy(const QString& dataPath, QDate day) {
     const QDir data(dataPath);

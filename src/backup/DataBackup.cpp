@@ -23,7 +23,7 @@ std::function<void()> tableHookForTests;
 
 // The tables of each kind, in file order.
 const char* const KindTables[BackupKindCount][2] = {
-    {"tblWorkLog", nullptr},    {"tblPrivate", nullptr},  {"tblTxl", nullptr},
+    {"tblWorkLog", nullptr},   {"tblPrivate", nullptr},   {"tblTxl", nullptr},
     {"tblWarn", "tblWarnExe"}, {"tblUrlClass", "tblUrl"},
 };
 
@@ -75,7 +75,8 @@ QString SelectOf(const char* table) {
 }
 
 // Appends one row; answers its id.
-Result<qint64> Insert(const QString& table, const QStringList& columns, const QVariantList& values) {
+Result<qint64> Insert(const QString& table, const QStringList& columns,
+                      const QVariantList& values) {
     QSqlQuery q(ACMain());
     const QString sql = QStringLiteral("Insert Into %1(%2) Values(%3)")
                             .arg(table, columns.join(u','),
@@ -124,12 +125,23 @@ public:
             if (tables.size() != (KindTables[kind][1] ? 2 : 1)) return Failure{BackupReadError()};
             Status s;
             switch (kind) {
-                case WorkLogKind: s = workLog(tables[0]); break;
-                case PasswordKind: s = passwords(tables[0]); break;
-                case ContactsKind: s = contacts(tables[0]); break;
-                case RemindersKind: s = reminders(tables[0], tables[1]); break;
-                case UrlsKind: s = urls(tables[0], tables[1]); break;
-                default: s = Failure{BackupReadError()};
+                case WorkLogKind:
+                    s = workLog(tables[0]);
+                    break;
+                case PasswordKind:
+                    s = passwords(tables[0]);
+                    break;
+                case ContactsKind:
+                    s = contacts(tables[0]);
+                    break;
+                case RemindersKind:
+                    s = reminders(tables[0], tables[1]);
+                    break;
+                case UrlsKind:
+                    s = urls(tables[0], tables[1]);
+                    break;
+                default:
+                    s = Failure{BackupReadError()};
             }
             if (!s) return s;
         }
@@ -211,7 +223,8 @@ private:
             const QString cell = r(i, "FPw").toString();
             std::optional<QString> password;
             if (b_.version >= SafeBackupVersion) {
-                if (backupKey_) password = OpenBackupPassword(*backupKey_, r(i, "FID").toLongLong(), cell);
+                if (backupKey_)
+                    password = OpenBackupPassword(*backupKey_, r(i, "FID").toLongLong(), cell);
             } else if (!IsVaultForm(cell)) {
                 // Written by an earlier version in the old form.
                 const auto old = safe_->open(0, cell);
@@ -219,32 +232,32 @@ private:
                 password = *old;
             }
             if (!password) return SafeRowUnreadable();
-            const auto id = Insert(QStringLiteral("tblPrivate"),
-                                   {"FUserID", "FTitle", "FInfo", "FType", "FPw"},
-                                   {userId_, r(i, "FTitle"), r(i, "FInfo"),
-                                    category(r(i, "FType"), 3, 12), QString()});
+            const auto id =
+                Insert(QStringLiteral("tblPrivate"), {"FUserID", "FTitle", "FInfo", "FType", "FPw"},
+                       {userId_, r(i, "FTitle"), r(i, "FInfo"), category(r(i, "FType"), 3, 12),
+                        QString()});
             if (!id) return id.status();
             const auto sealed = safe_->seal(*id, *password);
             if (!sealed) return sealed.status();
-            const auto stored = Exec(QStringLiteral("Update tblPrivate Set FPw=? Where FID=?"),
-                                     {*sealed, *id});
+            const auto stored =
+                Exec(QStringLiteral("Update tblPrivate Set FPw=? Where FID=?"), {*sealed, *id});
             if (!stored) return stored.status();
         }
         return {};
     }
 
     Status contacts(const Recordset& rows) {
-        QStringList columns = {"FUserID", "FName",  "FHomeTel", "FQQ",   "FEmail", "FCompany",
+        QStringList columns = {"FUserID",  "FName", "FHomeTel", "FQQ",     "FEmail", "FCompany",
                                "FAddress", "FInfo", "FType",    "FMobile", "FTel"};
         const bool postCode = b_.version >= 2;
         if (postCode) columns << QStringLiteral("FPostCode");
         const Rows check(rows, columns.mid(1));
         if (!check.complete()) return Failure{BackupReadError()};
         return copy("tblTxl", rows, columns, [this, postCode](const Rows& r, int i) {
-            QVariantList v = {userId_,        r(i, "FName"),    r(i, "FHomeTel"),
-                              r(i, "FQQ"),    r(i, "FEmail"),   r(i, "FCompany"),
-                              r(i, "FAddress"), r(i, "FInfo"), category(r(i, "FType"), 2, 6),
-                              r(i, "FMobile"), r(i, "FTel")};
+            QVariantList v = {userId_,          r(i, "FName"),  r(i, "FHomeTel"),
+                              r(i, "FQQ"),      r(i, "FEmail"), r(i, "FCompany"),
+                              r(i, "FAddress"), r(i, "FInfo"),  category(r(i, "FType"), 2, 6),
+                              r(i, "FMobile"),  r(i, "FTel")};
             if (postCode) v << r(i, "FPostCode");
             return v;
         });
@@ -256,11 +269,11 @@ private:
         if (!w.complete()) return Failure{BackupReadError()};
         QHash<qint64, qint64> newIds;
         for (int i = 0; i < w.count(); ++i) {
-            QStringList columns = {"FUserID", "FTime", "FOnceWarn", "FStatus", "FWarnType",
-                                   "FText",   "FWeek", "FWeekStr"};
-            QVariantList values = {userId_,          w(i, "FTime"),  w(i, "FOnceWarn"),
-                                   w(i, "FStatus"),  w(i, "FWarnType"), w(i, "FText"),
-                                   w(i, "FWeek"),    w(i, "FWeekStr")};
+            QStringList columns = {"FUserID",   "FTime", "FOnceWarn", "FStatus",
+                                   "FWarnType", "FText", "FWeek",     "FWeekStr"};
+            QVariantList values = {userId_,         w(i, "FTime"),     w(i, "FOnceWarn"),
+                                   w(i, "FStatus"), w(i, "FWarnType"), w(i, "FText"),
+                                   w(i, "FWeek"),   w(i, "FWeekStr")};
             for (const char* date : {"FDate", "FStartDate", "FEndDate"})
                 if (const QVariant v = w(i, date); !v.isNull()) {
                     columns << QLatin1String(date);
@@ -270,18 +283,18 @@ private:
             if (!id) return id.status();
             newIds.insert(w(i, "FID").toLongLong(), *id);
         }
-        const Rows a(actions, {"FWarnID", "FExeType", "FExeName", "FExeParam", "FWaveFile",
-                               "FIntIndex"});
+        const Rows a(actions,
+                     {"FWarnID", "FExeType", "FExeName", "FExeParam", "FWaveFile", "FIntIndex"});
         if (!a.complete()) return Failure{BackupReadError()};
         for (int i = 0; i < a.count(); ++i) {
             // An action whose reminder is not in the backup has nothing to belong to.
             const auto owner = newIds.constFind(a(i, "FWarnID").toLongLong());
             if (owner == newIds.constEnd()) continue;
-            const auto id = Insert(QStringLiteral("tblWarnExe"),
-                                   {"FWarnID", "FExeType", "FExeName", "FExeParam", "FWaveFile",
-                                    "FIntIndex"},
-                                   {*owner, a(i, "FExeType"), a(i, "FExeName"),
-                                    a(i, "FExeParam"), a(i, "FWaveFile"), a(i, "FIntIndex")});
+            const auto id =
+                Insert(QStringLiteral("tblWarnExe"),
+                       {"FWarnID", "FExeType", "FExeName", "FExeParam", "FWaveFile", "FIntIndex"},
+                       {*owner, a(i, "FExeType"), a(i, "FExeName"), a(i, "FExeParam"),
+                        a(i, "FWaveFile"), a(i, "FIntIndex")});
             if (!id) return id.status();
         }
         return {};
@@ -290,11 +303,12 @@ private:
     Status urls(const Recordset& classes, const Recordset& addresses) {
         // Classes are not merged by name: each comes back as a new class of the user.
         QHash<qint64, qint64> newIds;
-        if (const Status s = copy("tblUrlClass", classes, {"FUserID", "FName"},
-                                  [this](const Rows& r, int i) {
-                                      return QVariantList{userId_, r(i, "FName")};
-                                  },
-                                  &newIds);
+        if (const Status s = copy(
+                "tblUrlClass", classes, {"FUserID", "FName"},
+                [this](const Rows& r, int i) {
+                    return QVariantList{userId_, r(i, "FName")};
+                },
+                &newIds);
             !s)
             return s;
         // An address of a shared class keeps its class: shared classes have the same ids in
@@ -354,8 +368,7 @@ Result<BackupContents> CollectBackup(int userId, const QList<int>& kinds, bool h
         if (!hasPassword || password.isEmpty())
             return Failure{QCoreApplication::translate(
                 "Backup", "备份密码保管箱的数据时必须为备份设置密码！")};
-        if (!safe || !safe->isUnlocked() || safe->userId() != userId)
-            return Vault::lockedFailure();
+        if (!safe || !safe->isUnlocked() || safe->userId() != userId) return Vault::lockedFailure();
         auto key = MakeBackupKey(password);
         if (!key) return Failure{key.message()};
         safeKey = std::move(*key);
@@ -409,8 +422,8 @@ Status SaveBackupFile(const QString& path, const BackupContents& contents) {
     return {};
 }
 
-Status CreateBackupFile(const QString& path, int userId, const QList<int>& kinds,
-                        bool hasPassword, const QString& password, const Vault* safe) {
+Status CreateBackupFile(const QString& path, int userId, const QList<int>& kinds, bool hasPassword,
+                        const QString& password, const Vault* safe) {
     const auto contents = CollectBackup(userId, kinds, hasPassword, password, safe);
     if (!contents) return contents.status();
     return SaveBackupFile(path, *contents);
@@ -469,7 +482,8 @@ QList<BackupTableCount> CountBackupRows(const BackupContents& contents) {
         counts.append({QStringLiteral("tblClass"), contents.categories->rowCount()});
     for (int kind : contents.kinds)
         for (int t = 0; t < contents.tables[kind].size(); ++t)
-            counts.append({QLatin1String(KindTables[kind][t]), contents.tables[kind][t].rowCount()});
+            counts.append(
+                {QLatin1String(KindTables[kind][t]), contents.tables[kind][t].rowCount()});
     return counts;
 }
 

@@ -22,8 +22,8 @@ Result<BackupContents> CollectBackup(int userId, const QList<int>& kinds, bool h
 // leaves a truncated file where an old backup was. The file is readable by its owner only,
 // and a backup larger than BackupSizeLimit() is refused (it could not be read back).
 Status SaveBackupFile(const QString& path, const BackupContents& contents);
-Status CreateBackupFile(const QString& path, int userId, const QList<int>& kinds,
-                        bool hasPassword, const QString& password, const Vault* safe = nullptr);
+Status CreateBackupFile(const QString& path, int userId, const QList<int>& kinds, bool hasPassword,
+                        const QString& password, const Vault* safe = nullptr);
 
 // The whole file, read into memory once its start has been found to be a backup's header (a
 // file beyond BackupSizeLimit() is refused before anything is read).

@@ -41,7 +41,9 @@ const char* const SaveItems[] = {"备份工作日志数据", "备份密码保管
 const char* const RestoreItems[] = {"工作日志数据", "密码保管箱数据", "通讯录数据", "定时提醒数据",
                                     "常用网址数据"};
 
-QString Filter() { return TDataManagerForm::tr("deve备份文件(*.pxb)"); }
+QString Filter() {
+    return TDataManagerForm::tr("deve备份文件(*.pxb)");
+}
 
 QListWidget* CheckList(const char* const (&items)[BackupKindCount], QWidget* parent) {
     auto* list = new QListWidget(parent);
@@ -172,8 +174,7 @@ TDataManagerForm::~TDataManagerForm() {
 
 void TDataManagerForm::changeEvent(QEvent* event) {
     TBaseForm::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        matchInk();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) matchInk();
 }
 
 void TDataManagerForm::showEvent(QShowEvent* event) {
@@ -244,7 +245,8 @@ void TDataManagerForm::btnSaveClick() {
         return;
     }
     if (cbPass->isChecked()) {
-        const QString why = tr("您选择为此备份指定一个\r\n密码，这样在恢复数据时\r\n将要求输入此密码！");
+        const QString why =
+            tr("您选择为此备份指定一个\r\n密码，这样在恢复数据时\r\n将要求输入此密码！");
         QString problem;
         if (edtPass1->text().isEmpty())
             problem = tr("请输入密码！\r\n") + why;
@@ -256,11 +258,12 @@ void TDataManagerForm::btnSaveClick() {
             return;
         }
     }
-    const QString path = ChooseSaveFile(this, {tr("保存备份文件"), Filter(), QStringLiteral("pxb"), {}});
+    const QString path =
+        ChooseSaveFile(this, {tr("保存备份文件"), Filter(), QStringLiteral("pxb"), {}});
     if (path.isEmpty()) return;
-    const Status made = CreateBackupFile(path, CurUserID, kinds, cbPass->isChecked(),
-                                         cbPass->isChecked() ? edtPass1->text() : QString(),
-                                         safe_.get());
+    const Status made =
+        CreateBackupFile(path, CurUserID, kinds, cbPass->isChecked(),
+                         cbPass->isChecked() ? edtPass1->text() : QString(), safe_.get());
     if (!made) {
         ShowError(made.message());
         return;

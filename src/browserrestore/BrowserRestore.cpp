@@ -66,8 +66,8 @@ struct FolderProfiles {
 
 FolderProfiles ReadProfilesIni(const QString& folder) {
     FolderProfiles out;
-    const FileContents file = readRegularFile(folder + QStringLiteral("/profiles.ini"),
-                                              ProfilesIniLimit);
+    const FileContents file =
+        readRegularFile(folder + QStringLiteral("/profiles.ini"), ProfilesIniLimit);
     if (!file.ok()) return out;
     const QDir base(folder);
     const auto resolve = [&base](const QString& path, bool relative) {
@@ -99,7 +99,8 @@ FolderProfiles ReadProfilesIni(const QString& folder) {
         if (s.name.startsWith(u"Profile", Qt::CaseInsensitive)) {
             const QString path = s.values.value(QStringLiteral("Path"));
             if (path.isEmpty()) continue;
-            const bool relative = s.values.value(QStringLiteral("IsRelative"), QStringLiteral("1")) != u"0";
+            const bool relative =
+                s.values.value(QStringLiteral("IsRelative"), QStringLiteral("1")) != u"0";
             out.profiles.append({s.values.value(QStringLiteral("Name")), resolve(path, relative),
                                  s.values.value(QStringLiteral("Default")) == u"1"});
         }
@@ -211,8 +212,7 @@ bool Run(QSqlQuery& query, const QString& sql, std::initializer_list<QVariant> v
 }
 
 QString PlacesFile(const FirefoxProfile& profile) {
-    return profile.folder.isEmpty() ? QString()
-                                    : profile.folder + QStringLiteral("/places.sqlite");
+    return profile.folder.isEmpty() ? QString() : profile.folder + QStringLiteral("/places.sqlite");
 }
 
 }  // namespace
@@ -308,9 +308,9 @@ bool BrowserRestore::inUse(const QString& profileFolder) {
 }
 
 QByteArray BrowserRestore::withStartPage(const QByteArray& prefs, const QString& url) {
-    return ReplaceStartPageLines(prefs, QStringLiteral("user_pref(\"browser.startup.homepage\", %1);")
-                                            .arg(JsString(url))
-                                            .toUtf8());
+    return ReplaceStartPageLines(
+        prefs,
+        QStringLiteral("user_pref(\"browser.startup.homepage\", %1);").arg(JsString(url)).toUtf8());
 }
 
 QByteArray BrowserRestore::withoutStartPage(const QByteArray& prefs) {
@@ -374,9 +374,8 @@ Result<QList<TypedUrl>> BrowserRestore::typedUrls() const {
     PlacesConnection places(file);
     if (!places.opened()) return PlacesFailure(places.openError());
     QSqlQuery query(places.db());
-    if (!Run(query,
-             QStringLiteral("SELECT id, url FROM moz_places WHERE typed = 1 "
-                            "ORDER BY last_visit_date DESC, id DESC")))
+    if (!Run(query, QStringLiteral("SELECT id, url FROM moz_places WHERE typed = 1 "
+                                   "ORDER BY last_visit_date DESC, id DESC")))
         return PlacesFailure(query.lastError());
     while (query.next()) urls.append({query.value(0).toLongLong(), query.value(1).toString()});
     return urls;
@@ -435,8 +434,9 @@ Status BrowserRestore::deleteTypedUrls(const QList<TypedUrl>& urls) const {
         }
         if (bookmarked) {
             // The bookmark keeps its place; only its history goes.
-            if (!Run(q, QStringLiteral("UPDATE moz_places SET typed = 0, visit_count = 0, "
-                                       "last_visit_date = NULL WHERE id = ?"),
+            if (!Run(q,
+                     QStringLiteral("UPDATE moz_places SET typed = 0, visit_count = 0, "
+                                    "last_visit_date = NULL WHERE id = ?"),
                      {u.id}))
                 return fail(q);
             continue;
@@ -453,8 +453,9 @@ Status BrowserRestore::deleteTypedUrls(const QList<TypedUrl>& urls) const {
         if (!Run(q, QStringLiteral("DELETE FROM moz_places WHERE id = ?"), {u.id})) return fail(q);
         // An origin no place points to any more would still complete the address bar.
         if (hasOrigins && !origin.isNull() &&
-            !Run(q, QStringLiteral("DELETE FROM moz_origins WHERE id = ? AND NOT EXISTS "
-                                   "(SELECT 1 FROM moz_places WHERE origin_id = ?)"),
+            !Run(q,
+                 QStringLiteral("DELETE FROM moz_origins WHERE id = ? AND NOT EXISTS "
+                                "(SELECT 1 FROM moz_places WHERE origin_id = ?)"),
                  {origin, origin}))
             return fail(q);
     }

@@ -48,10 +48,10 @@ public:
     static bool inUse(const QString& profileFolder);
 
     struct ApplyReport {
-        int profiles = 0;         // profiles found
-        int written = 0;          // profiles whose prefs.js now holds the start page
-        int busy = 0;             // profiles left alone because the browser has them open
-        QStringList failures;     // one message per profile that could not be written
+        int profiles = 0;      // profiles found
+        int written = 0;       // profiles whose prefs.js now holds the start page
+        int busy = 0;          // profiles left alone because the browser has them open
+        QStringList failures;  // one message per profile that could not be written
     };
     // Sets the start page of every profile the browser does not have open: `text` trimmed,
     // "about:blank" when empty.
@@ -69,11 +69,11 @@ public:
     Status setMenuEntry(bool on, const QString& program) const;
     Status setDesktopShortcut(bool on, const QString& program) const;
 
-    static QString placesLockedText();  // "请先关闭浏览器，再删除历史网址。"
-    static QString startPageBusyText(); // "请先关闭浏览器，再恢复起始页。"
-    static QString noProfileText();     // "没有找到火狐浏览器的配置文件。"
-    static QString toolName();          // "IE恢复助手"
-    static QString menuEntryId();       // the file name of the application-menu entry
+    static QString placesLockedText();   // "请先关闭浏览器，再删除历史网址。"
+    static QString startPageBusyText();  // "请先关闭浏览器，再恢复起始页。"
+    static QString noProfileText();      // "没有找到火狐浏览器的配置文件。"
+    static QString toolName();           // "IE恢复助手"
+    static QString menuEntryId();        // the file name of the application-menu entry
     // What the menu entry and the desktop shortcut show and start.
     static LaunchEntry launchEntry(const QString& program);
 

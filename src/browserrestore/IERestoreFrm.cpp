@@ -1,8 +1,8 @@
 #include "IERestoreFrm.h"
 
 #include "core/MessageSink.h"
-#include "gui/SingleWindow.h"
 #include "gui/Controls.h"
+#include "gui/SingleWindow.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -78,7 +78,8 @@ TIERestoreForm::TIERestoreForm(QWidget* owner, BrowserRestore restore)
     page1->setObjectName(QStringLiteral("TabSheet1"));
     Edit1 = new QLineEdit(DefaultStartPage(), page1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    auto* label3 = NewLabel(QStringLiteral("Label3"), tr("2 设置&IE起始页(清空则使用空白页)"), page1);
+    auto* label3 =
+        NewLabel(QStringLiteral("Label3"), tr("2 设置&IE起始页(清空则使用空白页)"), page1);
     label3->setBuddy(Edit1);
     btnUse = NewButton(QStringLiteral("btnUse"), tr("应用(&O)"), page1);
     auto* p1 = new QVBoxLayout(page1);
@@ -87,9 +88,9 @@ TIERestoreForm::TIERestoreForm(QWidget* owner, BrowserRestore restore)
     p1->addWidget(NewLabel(QStringLiteral("Label1"), tr("此功能用来恢复以下相关设置："), page1));
     // The steps of the Windows original that have nothing to act on here: listed, so that the
     // page reads as the user knows it, but disabled, with the reason at hand.
-    for (auto [name, text] : {std::pair{"Label2", tr("1 允许编辑注册表")},
-                              std::pair{"Label4", tr("3 恢复IE标题")},
-                              std::pair{"Label5", tr("4 恢复IE设置按钮")}}) {
+    for (auto [name, text] :
+         {std::pair{"Label2", tr("1 允许编辑注册表")}, std::pair{"Label4", tr("3 恢复IE标题")},
+          std::pair{"Label5", tr("4 恢复IE设置按钮")}}) {
         QLabel* step = NewLabel(QLatin1String(name), text, page1);
         step->setEnabled(false);
         step->setToolTip(tr("这一步只针对Windows上的IE浏览器，此系统中没有对应的设置，无需恢复。"));
@@ -138,9 +139,11 @@ TIERestoreForm::TIERestoreForm(QWidget* owner, BrowserRestore restore)
     auto* p3 = new QVBoxLayout(page3);
     p3->setContentsMargins(8, 4, 8, 4);
     p3->setSpacing(4);
-    p3->addWidget(NewLabel(QStringLiteral("Label7"), tr("在IE浏览器的工具栏添加IE恢复助手的图标"), page3));
+    p3->addWidget(
+        NewLabel(QStringLiteral("Label7"), tr("在IE浏览器的工具栏添加IE恢复助手的图标"), page3));
     p3->addWidget(RadioGroup1);
-    p3->addWidget(NewLabel(QStringLiteral("Label8"), tr("是否要在桌面上建立IE恢复助手的快捷方式"), page3));
+    p3->addWidget(
+        NewLabel(QStringLiteral("Label8"), tr("是否要在桌面上建立IE恢复助手的快捷方式"), page3));
     p3->addWidget(RadioGroup2);
     p3->addStretch();
     p3->addLayout(RightAligned(btnOk));
@@ -233,8 +236,9 @@ void TIERestoreForm::btnQuitClick() {
 
 void TIERestoreForm::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        ShowInfo(tr("deve - IE恢复助手\n朗禾deve 个人助理的浏览器设置修复工具\n"
-                    "恢复火狐浏览器的起始页，管理地址栏的历史网址"));
+        ShowInfo(
+            tr("deve - IE恢复助手\n朗禾deve 个人助理的浏览器设置修复工具\n"
+               "恢复火狐浏览器的起始页，管理地址栏的历史网址"));
         return;
     }
     TBaseForm::mouseDoubleClickEvent(event);

@@ -7,8 +7,8 @@
 
 #include "gui/BaseFrm.h"
 
-#include <QWidget>
 #include <QList>
+#include <QWidget>
 
 class QLabel;
 class QLineEdit;
@@ -34,8 +34,7 @@ private:
 class TIERestoreForm : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TIERestoreForm(QWidget* owner = nullptr,
-                            BrowserRestore restore = BrowserRestore());
+    explicit TIERestoreForm(QWidget* owner = nullptr, BrowserRestore restore = BrowserRestore());
 
     int mode() const { return mode_; }
     void setMode(int mode) { mode_ = mode; }

@@ -22,7 +22,9 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("BackupCommands", text); }
+QString Tr(const char* text) {
+    return QCoreApplication::translate("BackupCommands", text);
+}
 
 struct Options {
     QString dir, user, kinds, file;

@@ -15,7 +15,9 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("ContactsCommands", text); }
+QString Tr(const char* text) {
+    return QCoreApplication::translate("ContactsCommands", text);
+}
 
 int Contacts(const QStringList& args) {
     if (args.isEmpty()) return CliUsage();

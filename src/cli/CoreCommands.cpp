@@ -52,8 +52,7 @@ private:
 
 int Check(const QStringList& args) {
     if (args.size() != 1) return CliUsage();
-    if (!QFileInfo(args[0]).isDir())
-        return CliFail(QStringLiteral("数据文件夹不存在：") + args[0]);
+    if (!QFileInfo(args[0]).isDir()) return CliFail(QStringLiteral("数据文件夹不存在：") + args[0]);
     DataPath = WithTrailingSlash(QDir(args[0]).absolutePath());
     LastMessage told;
     const TDM dm;
@@ -62,12 +61,15 @@ int Check(const QStringList& args) {
     return 0;
 }
 
-const CliCommand check("check",
-                       "  check DIR            run the start-up checks of the program on data folder\n"
-                       "                       DIR: \"ok\", or the numbered message (status 1)\n",
-                       Check);
-const CliCommand initData("init-data", "  init-data DIR        make a new data folder DIR from the installed template\n",
-                          InitData);
-const CliCommand table("table", "  table dump FILE      print a persisted table (.dat) as CSV\n", Table);
+const CliCommand check(
+    "check",
+    "  check DIR            run the start-up checks of the program on data folder\n"
+    "                       DIR: \"ok\", or the numbered message (status 1)\n",
+    Check);
+const CliCommand initData(
+    "init-data", "  init-data DIR        make a new data folder DIR from the installed template\n",
+    InitData);
+const CliCommand table("table", "  table dump FILE      print a persisted table (.dat) as CSV\n",
+                       Table);
 
 }  // namespace

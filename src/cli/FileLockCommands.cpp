@@ -156,8 +156,7 @@ const CliCommand unlock(
     "                       the password (at a terminal: asked for without echo)\n",
     Unlock);
 const CliCommand inspect(
-    "inspect",
-    "  inspect FILE         says whether the program FILE is locked, and its prompt\n",
+    "inspect", "  inspect FILE         says whether the program FILE is locked, and its prompt\n",
     Inspect);
 
 }  // namespace

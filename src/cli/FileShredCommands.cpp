@@ -16,7 +16,8 @@ int Shred(const QStringList& args) {
     if (!info.isFile() && !info.isSymLink()) return CliFail(QStringLiteral("文件不存在！"));
     if (const Status readOnly = ClearReadOnly(file); !readOnly) return CliFail(readOnly.message());
     if (const QString links = ShredLinkWarning(file); !links.isEmpty())
-        std::fprintf(stderr, "pxa-cli: 警告：%s：%s\n", qUtf8Printable(file), qUtf8Printable(links));
+        std::fprintf(stderr, "pxa-cli: 警告：%s：%s\n", qUtf8Printable(file),
+                     qUtf8Printable(links));
     ShredJob job;
     job.file = file;
     job.renameTarget = ShredRenameTarget(file);

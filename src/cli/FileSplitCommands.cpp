@@ -46,7 +46,8 @@ int Split(const QStringList& args) {
     CliOut() << outcome.piecesWritten << " pieces in " << job.outputFolder << '\n'
              << "join: sh " << job.outputFolder + ShellScriptName(job.baseName) << '\n';
     if (outcome.joinTarget != job.baseName)
-        CliOut() << "joins into " << outcome.joinTarget << ", as the first piece has the file's name\n";
+        CliOut() << "joins into " << outcome.joinTarget
+                 << ", as the first piece has the file's name\n";
     return 0;
 }
 

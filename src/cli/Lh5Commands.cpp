@@ -41,15 +41,23 @@ private:
 
 QString ErrorMessage(Lh5Error error, const QString& in, const QString& out) {
     switch (error) {
-    case Lh5Error::None: break;
-    case Lh5Error::ReadFailed: return Tr("无法读取文件：%1").arg(in);
-    case Lh5Error::WriteFailed: return Tr("无法写入文件：%1").arg(out);
-    case Lh5Error::TooLarge: return Tr("文件超过4GB，无法压缩：%1").arg(in);
-    case Lh5Error::SizeMismatch: return Tr("压缩过程中文件大小发生了变化：%1").arg(in);
-    case Lh5Error::Truncated: return Tr("压缩数据不完整：%1").arg(in);
-    case Lh5Error::BadTable:
-    case Lh5Error::BadCode: return Tr("压缩数据已损坏：%1").arg(in);
-    case Lh5Error::OutOfMemory: return Tr("内存不足。");
+        case Lh5Error::None:
+            break;
+        case Lh5Error::ReadFailed:
+            return Tr("无法读取文件：%1").arg(in);
+        case Lh5Error::WriteFailed:
+            return Tr("无法写入文件：%1").arg(out);
+        case Lh5Error::TooLarge:
+            return Tr("文件超过4GB，无法压缩：%1").arg(in);
+        case Lh5Error::SizeMismatch:
+            return Tr("压缩过程中文件大小发生了变化：%1").arg(in);
+        case Lh5Error::Truncated:
+            return Tr("压缩数据不完整：%1").arg(in);
+        case Lh5Error::BadTable:
+        case Lh5Error::BadCode:
+            return Tr("压缩数据已损坏：%1").arg(in);
+        case Lh5Error::OutOfMemory:
+            return Tr("内存不足。");
     }
     return {};
 }

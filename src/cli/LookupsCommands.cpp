@@ -1,9 +1,9 @@
 // The look-ups: ID numbers, mobile-number prefixes, postal codes and area codes.
 
 #include "CliCommand.h"
-#include "lookups/Lookup.h"
 #include "core/Csv.h"
 #include "core/DataFolder.h"
+#include "lookups/Lookup.h"
 
 #include <QDir>
 

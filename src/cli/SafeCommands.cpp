@@ -6,8 +6,8 @@
 #include "SafeUnlock.h"
 #include "core/Categories.h"
 #include "core/Csv.h"
-#include "core/DataFolder.h"
 #include "core/DMUnit.h"
+#include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/Utils.h"
 #include "pwsafe/PwSaveRecords.h"
@@ -24,7 +24,9 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("SafeCommands", text); }
+QString Tr(const char* text) {
+    return QCoreApplication::translate("SafeCommands", text);
+}
 
 struct Options {
     QString dir, user, title, category, remark, file;
@@ -101,7 +103,8 @@ Result<int> EntryTitled(const Vault& safe, const QString& title) {
     if (!rows) return Failure{rows.message()};
     if (rows->isEmpty()) return Failure{Tr("没有这个账号：%1").arg(title)};
     if (rows->size() > 1)
-        return Failure{Tr("有 %1 个条目的账号都是 %2，请在程序中选择。").arg(rows->size()).arg(title)};
+        return Failure{
+            Tr("有 %1 个条目的账号都是 %2，请在程序中选择。").arg(rows->size()).arg(title)};
     return rows->first().id;
 }
 

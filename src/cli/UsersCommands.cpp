@@ -4,11 +4,11 @@
 #include "addressbook/TxlRecords.h"
 #include "core/Categories.h"
 #include "core/Ciphers.h"
+#include "core/Clock.h"
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
-#include "core/Keys.h"
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "core/Keys.h"
 #include "core/Utils.h"
 #include "pwsafe/PwSaveRecords.h"
 #include "pwsafe/Vault.h"
@@ -54,7 +54,8 @@ Status AddDemoReminders() {
     };
     WarnEdit weekly = repeating(QStringLiteral("周例会"), QTime(9, 30), EveryWeek, false);
     weekly.weekStr = QStringLiteral("2");
-    WarnEdit birthday = repeating(QStringLiteral("妈妈生日，记得打电话"), QTime(8, 0), EveryYear, false);
+    WarnEdit birthday =
+        repeating(QStringLiteral("妈妈生日，记得打电话"), QTime(8, 0), EveryYear, false);
     birthday.remindDate = QDate(1965, 3, 8);
     const WarnEdit edits[] = {
         single(QStringLiteral("交季度报告"), QTime(15, 0), today.addDays(1)),
@@ -115,10 +116,10 @@ Status AddDemoRecords() {
         const char* info;
     };
     const Person people[] = {
-        {"同事", "李明", "13800138000", "010-62751234", "朗禾科技;研发部", "北京市海淀区中关村大街1号",
-         "100080", "liming@example.com", "负责接口开发"},
-        {"同事", "王芳", "13912345678", "010-62755678", "朗禾科技;市场部", "北京市海淀区中关村大街1号",
-         "100080", "wangfang@example.com", ""},
+        {"同事", "李明", "13800138000", "010-62751234", "朗禾科技;研发部",
+         "北京市海淀区中关村大街1号", "100080", "liming@example.com", "负责接口开发"},
+        {"同事", "王芳", "13912345678", "010-62755678", "朗禾科技;市场部",
+         "北京市海淀区中关村大街1号", "100080", "wangfang@example.com", ""},
         {"朋友", "欧阳晓", "+86 138 0013 8000", "", "", "上海市徐汇区漕溪北路88号", "200030", "",
          "大学同学，生日 5 月 1 日"},
         {"朋友", "Anna Schmidt", "+49 151 2345 6789", "", "Example GmbH", "Berlin", "10115",

@@ -4,10 +4,10 @@
 // OUT_DIR/keys.ini, and the six look-up files OUT_DIR/<name>.dat converted from
 // LOOKUP_DIR/<name>.csv.
 
-#include "lookups/LookupCsv.h"
-#include "lookups/LookupFiles.h"
 #include "core/Recordset.h"
 #include "core/SqlScript.h"
+#include "lookups/LookupCsv.h"
+#include "lookups/LookupFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +34,8 @@ bool makeDatabase(const QString& file, const QString& schema, const QString& row
     QFile::remove(file);
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("template"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("template"));
         db.setDatabaseName(file);
         ok = db.open() && RunSqlScript(db, schema, why) && RunSqlScript(db, rows, why);
         db.close();
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 5) {
-        std::fputs("usage: pxa-mktemplate OUT_DIR SCHEMA.sql ROWS.sql KEYS.ini LOOKUP_DIR\n", stderr);
+        std::fputs("usage: pxa-mktemplate OUT_DIR SCHEMA.sql ROWS.sql KEYS.ini LOOKUP_DIR\n",
+                   stderr);
         return 2;
     }
     const QDir out(args[0]);

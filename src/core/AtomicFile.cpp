@@ -9,14 +9,17 @@ namespace {
 qint64 writeFaultAfter = -1;
 }
 
-void SetWriteFaultForTests(qint64 failAfterBytes) { writeFaultAfter = failAfterBytes; }
+void SetWriteFaultForTests(qint64 failAfterBytes) {
+    writeFaultAfter = failAfterBytes;
+}
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error) {
     QSaveFile file(path);
     const auto fail = [&](const QString& why) {
         file.cancelWriting();
         if (error)
-            *error = QCoreApplication::translate("AtomicFile", "无法保存文件 %1：%2").arg(path, why);
+            *error =
+                QCoreApplication::translate("AtomicFile", "无法保存文件 %1：%2").arg(path, why);
         return false;
     };
     if (!file.open(QIODevice::WriteOnly)) return fail(FileErrorText(file));

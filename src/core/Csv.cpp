@@ -7,7 +7,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Csv", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("Csv", text);
+}
 
 }  // namespace
 
@@ -99,7 +101,8 @@ bool CsvReader::next(QStringList& fields) {
                 ++pos_;
             }
             qsizetype end = pos_;
-            if ((pos_ == n || text_[pos_] == u'\n') && end > start && text_[end - 1] == u'\r') --end;
+            if ((pos_ == n || text_[pos_] == u'\n') && end > start && text_[end - 1] == u'\r')
+                --end;
             field = text_.sliced(start, end - start);
         }
         fields << field;

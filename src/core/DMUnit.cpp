@@ -98,9 +98,13 @@ void TDM::fail(const QString& message) {
     RequestTerminate();
 }
 
-void SetDatabaseOptionsForTests(const QString& options) { extraConnectOptions = options; }
+void SetDatabaseOptionsForTests(const QString& options) {
+    extraConnectOptions = options;
+}
 
-void SetDiskSyncForTests(bool on) { diskSync = on; }
+void SetDiskSyncForTests(bool on) {
+    diskSync = on;
+}
 
 void TDM::DataModuleCreate() {
     TightenDataFolder(DataPath);
@@ -226,10 +230,10 @@ Status TDM::DeleteUser(int userId) {
          {"Delete From tblWarnExe Where FWarnID In (Select FID From tblWarn Where FUserID=?)",
           "Delete From tblWarn Where FUserID=?", "Delete From tblWorkLog Where FUserID=?",
           "Delete From tblTxl Where FUserID=?", "Delete From tblPrivate Where FUserID=?",
-          "Delete From tblVault Where FUserID=?",
-          "Delete From tblOptions Where FUserID=?", "Delete From tblHotKey Where FUserID=?",
-          "Delete From tblUrl Where FUserID=?", "Delete From tblUrlClass Where FUserID=?",
-          "Delete From tblClass Where FUserID=?", "Delete From tblUser Where FID=?"}) {
+          "Delete From tblVault Where FUserID=?", "Delete From tblOptions Where FUserID=?",
+          "Delete From tblHotKey Where FUserID=?", "Delete From tblUrl Where FUserID=?",
+          "Delete From tblUrlClass Where FUserID=?", "Delete From tblClass Where FUserID=?",
+          "Delete From tblUser Where FID=?"}) {
         const auto done = Exec(QString::fromLatin1(statement), {userId});
         if (!done) return done.status();
     }
@@ -243,9 +247,9 @@ Status TDM::MoveUserData(const QString& fromUserId, const QString& toUserId,
     if (!transaction.began()) return transaction.began();
     for (const char* table :
          {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog", "tblWarn"}) {
-        const auto moved =
-            Exec(QStringLiteral("Update %1 Set FUserID=? Where FUserID=?").arg(QLatin1String(table)),
-                 {toUserId.toInt(), fromUserId.toInt()});
+        const auto moved = Exec(
+            QStringLiteral("Update %1 Set FUserID=? Where FUserID=?").arg(QLatin1String(table)),
+            {toUserId.toInt(), fromUserId.toInt()});
         if (!moved) return moved.status();
     }
     if (moveSafe)

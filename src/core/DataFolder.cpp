@@ -18,7 +18,9 @@ QString WithTrailingSlash(const QString& folder) {
     return f;
 }
 
-QString ExecutableFolder() { return WithTrailingSlash(QCoreApplication::applicationDirPath()); }
+QString ExecutableFolder() {
+    return WithTrailingSlash(QCoreApplication::applicationDirPath());
+}
 
 QString ResolveDataPath(const QString& appPath, const QString& override) {
     if (!override.isEmpty()) return WithTrailingSlash(QDir(override).absolutePath());
@@ -45,7 +47,8 @@ bool CreateDataFolder(const QString& templateDir, const QString& dataDir, QStrin
     const QDir source(templateDir);
     const QStringList files = source.entryList(QDir::Files);
     if (!source.exists() || !files.contains(QStringLiteral("data.db")))
-        return fail(QCoreApplication::translate("DataFolder", "找不到数据模板：%1").arg(templateDir));
+        return fail(
+            QCoreApplication::translate("DataFolder", "找不到数据模板：%1").arg(templateDir));
     if (QFileInfo::exists(dataDir))
         return fail(QCoreApplication::translate("DataFolder", "数据文件夹已存在：%1").arg(dataDir));
 
@@ -60,15 +63,18 @@ bool CreateDataFolder(const QString& templateDir, const QString& dataDir, QStrin
     };
     if (!QDir().mkpath(staging) ||
         !QFile::setPermissions(staging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return cleanUp(QCoreApplication::translate("DataFolder", "无法创建数据文件夹：%1").arg(dataDir));
+        return cleanUp(
+            QCoreApplication::translate("DataFolder", "无法创建数据文件夹：%1").arg(dataDir));
     for (const QString& name : files) {
         const QString to = staging + u'/' + name;
         if (!QFile::copy(source.filePath(name), to) ||
             !QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner))
-            return cleanUp(QCoreApplication::translate("DataFolder", "无法复制数据文件：%1").arg(name));
+            return cleanUp(
+                QCoreApplication::translate("DataFolder", "无法复制数据文件：%1").arg(name));
     }
     if (!QDir().rename(staging, target))
-        return cleanUp(QCoreApplication::translate("DataFolder", "无法创建数据文件夹：%1").arg(dataDir));
+        return cleanUp(
+            QCoreApplication::translate("DataFolder", "无法创建数据文件夹：%1").arg(dataDir));
     return true;
 }
 

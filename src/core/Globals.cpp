@@ -9,6 +9,12 @@ void SetCurUser(int id) {
     CurUserIDStr = QString::number(id);
 }
 
-void RequestTerminate() { terminateRequested = true; }
-bool TerminateRequested() { return terminateRequested; }
-void ResetTerminateRequest() { terminateRequested = false; }
+void RequestTerminate() {
+    terminateRequested = true;
+}
+bool TerminateRequested() {
+    return terminateRequested;
+}
+void ResetTerminateRequest() {
+    terminateRequested = false;
+}

@@ -9,10 +9,10 @@ class QObject;
 inline QString AppPath;   // folder of the executable, ending in "/"
 inline QString DataPath;  // the data folder, ending in "/"
 
-inline int CurUserID = -1;             // tblUser.FID of the signed-in user, -1 when none
+inline int CurUserID = -1;  // tblUser.FID of the signed-in user, -1 when none
 inline QString CurUserIDStr = QStringLiteral("-1");
 inline QString CurUserName;
-inline bool AutoLogin = false;         // signed in from the stored user number
+inline bool AutoLogin = false;  // signed in from the stored user number
 
 // The tray main form; windows post their notifications to it. Null before it exists.
 inline QObject* MainHandle = nullptr;

@@ -18,7 +18,9 @@ namespace {
 constexpr char Magic[4] = {'P', 'X', 'R', 'S'};
 constexpr quint16 FormatVersion = 1;
 
-QString tr(const char* text) { return QCoreApplication::translate("Recordset", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("Recordset", text);
+}
 
 quint32 crc32Of(QByteArrayView data) {
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -78,7 +80,8 @@ void put(QByteArray& out, T v) {
 template <typename T>
 void putArray(QByteArray& out, const std::vector<T>& values) {
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        out.append(reinterpret_cast<const char*>(values.data()), qsizetype(values.size() * sizeof(T)));
+        out.append(reinterpret_cast<const char*>(values.data()),
+                   qsizetype(values.size() * sizeof(T)));
     } else {
         for (T v : values) put(out, v);
     }
@@ -127,9 +130,13 @@ int Recordset::columnIndex(QStringView name) const {
     return -1;
 }
 
-bool Recordset::isValidType(quint8 t) { return t >= 1 && t <= 9; }
+bool Recordset::isValidType(quint8 t) {
+    return t >= 1 && t <= 9;
+}
 
-bool Recordset::isNull(int row, int col) const { return column(col).nulls[size_t(row)]; }
+bool Recordset::isNull(int row, int col) const {
+    return column(col).nulls[size_t(row)];
+}
 
 qint32 Recordset::intValue(int row, int col) const {
     const Column& c = column(col);
@@ -164,7 +171,9 @@ double Recordset::floatValue(int row, int col) const {
     return double(int64Value(row, col));
 }
 
-bool Recordset::boolValue(int row, int col) const { return int64Value(row, col) != 0; }
+bool Recordset::boolValue(int row, int col) const {
+    return int64Value(row, col) != 0;
+}
 
 QByteArrayView Recordset::bytes(int row, int col) const {
     const Column& c = column(col);
@@ -208,7 +217,9 @@ QDateTime Recordset::dateTime(int row, int col) const {
     return {};
 }
 
-QByteArray Recordset::blob(int row, int col) const { return bytes(row, col).toByteArray(); }
+QByteArray Recordset::blob(int row, int col) const {
+    return bytes(row, col).toByteArray();
+}
 
 QVariant Recordset::value(int row, int col) const {
     if (isNull(row, col)) return {};
@@ -289,7 +300,8 @@ bool Recordset::setValue(int row, int col, const QVariant& v) {
     switch (c.type) {
         case Type::Integer: {
             const qlonglong x = v.toLongLong(&ok);
-            if (!ok || x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max())
+            if (!ok || x < std::numeric_limits<qint32>::min() ||
+                x > std::numeric_limits<qint32>::max())
                 return false;
             c.i32[r] = qint32(x);
             break;
@@ -320,7 +332,8 @@ bool Recordset::setValue(int row, int col, const QVariant& v) {
             const QDate d = v.typeId() == QMetaType::QString
                                 ? QDate::fromString(v.toString(), Qt::ISODate)
                                 : v.toDate();
-            ok = d.isValid() && d.toJulianDay() >= FirstJulianDay && d.toJulianDay() <= LastJulianDay;
+            ok = d.isValid() && d.toJulianDay() >= FirstJulianDay &&
+                 d.toJulianDay() <= LastJulianDay;
             if (ok) c.i32[r] = qint32(d.toJulianDay());
             break;
         }
@@ -439,7 +452,8 @@ QByteArray Recordset::toBytes() const {
         if (anyNull) {
             QByteArray bitmap((rows_ + 7) / 8, '\0');
             for (int r = 0; r < rows_; ++r)
-                if (c.nulls[size_t(r)]) bitmap[r / 8] = char(quint8(bitmap[r / 8]) | (1u << (r % 8)));
+                if (c.nulls[size_t(r)])
+                    bitmap[r / 8] = char(quint8(bitmap[r / 8]) | (1u << (r % 8)));
             out.append(bitmap);
         }
         switch (c.type) {
@@ -525,7 +539,8 @@ std::optional<Recordset> Recordset::fromBytes(QByteArrayView data, QString* erro
         if (hasNulls) {
             const char* bitmap = r.take((qint64(rows) + 7) / 8);
             if (!bitmap) break;
-            for (int i = 0; i < rows; ++i) c.nulls[size_t(i)] = (quint8(bitmap[i / 8]) >> (i % 8)) & 1;
+            for (int i = 0; i < rows; ++i)
+                c.nulls[size_t(i)] = (quint8(bitmap[i / 8]) >> (i % 8)) & 1;
         }
         bool ok = true;
         switch (c.type) {
@@ -570,7 +585,8 @@ std::optional<Recordset> Recordset::fromBytes(QByteArrayView data, QString* erro
         if (!ok || r.failed()) break;
         // Dates and times outside what the program can show are damage, not data.
         for (size_t i = 0; i < c.i32.size() && c.type == Type::Time; ++i)
-            if (c.i32[i] < 0 || c.i32[i] >= MsecsPerDay) return fail(tr("数据表文件已损坏（时间值无效）。"));
+            if (c.i32[i] < 0 || c.i32[i] >= MsecsPerDay)
+                return fail(tr("数据表文件已损坏（时间值无效）。"));
         for (size_t i = 0; i < c.i32.size() && c.type == Type::Date; ++i)
             if (!c.nulls[i] && (c.i32[i] < FirstJulianDay || c.i32[i] > LastJulianDay))
                 return fail(tr("数据表文件已损坏（日期值无效）。"));

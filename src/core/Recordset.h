@@ -130,11 +130,11 @@ private:
     struct Column {
         QString name;
         Type type = Type::Integer;
-        std::vector<bool> nulls;  // sized to the row count
-        std::vector<qint32> i32;  // Integer, Date, Time
-        std::vector<qint64> i64;  // Int64, DateTime
-        std::vector<double> f64;  // Float
-        std::vector<quint8> u8;   // Boolean
+        std::vector<bool> nulls;    // sized to the row count
+        std::vector<qint32> i32;    // Integer, Date, Time
+        std::vector<qint64> i64;    // Int64, DateTime
+        std::vector<double> f64;    // Float
+        std::vector<quint8> u8;     // Boolean
         std::vector<Slice> slices;  // Text, Blob: where each cell's bytes lie in `heap`
         QByteArray heap;
     };

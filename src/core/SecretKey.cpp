@@ -34,9 +34,8 @@ QByteArray SealBytes(const unsigned char* key, const unsigned char* plain, qsize
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     randombytes_buf(nonce, NonceBytes);
     unsigned long long written = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + NonceBytes, &written, plain,
-                                               quint64(length), Raw(ad), quint64(ad.size()),
-                                               nullptr, nonce, key);
+    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + NonceBytes, &written, plain, quint64(length),
+                                               Raw(ad), quint64(ad.size()), nullptr, nonce, key);
     return out;
 }
 
@@ -45,15 +44,17 @@ bool OpenBytes(const unsigned char* key, QByteArrayView sealed, QByteArrayView a
                unsigned char* out) {
     if (sealed.size() < NonceBytes + TagBytes) return false;
     unsigned long long written = 0;
-    return crypto_aead_xchacha20poly1305_ietf_decrypt(
-               out, &written, nullptr, Raw(sealed) + NonceBytes,
-               quint64(sealed.size() - NonceBytes), Raw(ad), quint64(ad.size()),
-               Raw(sealed), key) == 0;
+    return crypto_aead_xchacha20poly1305_ietf_decrypt(out, &written, nullptr,
+                                                      Raw(sealed) + NonceBytes,
+                                                      quint64(sealed.size() - NonceBytes), Raw(ad),
+                                                      quint64(ad.size()), Raw(sealed), key) == 0;
 }
 
 }  // namespace
 
-SecretKey::~SecretKey() { clear(); }
+SecretKey::~SecretKey() {
+    clear();
+}
 
 SecretKey::SecretKey(SecretKey&& other) noexcept : bytes_(std::exchange(other.bytes_, nullptr)) {}
 

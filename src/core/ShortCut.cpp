@@ -13,22 +13,22 @@ struct KeyName {
 // Virtual-key codes with their Qt keys and display names. Letters, digits and function keys
 // follow below as ranges.
 constexpr std::array<KeyName, 33> NamedKeys = {{
-    {0x08, Qt::Key_Backspace, "BkSp"},  {0x09, Qt::Key_Tab, "Tab"},
-    {0x0D, Qt::Key_Return, "Enter"},    {0x1B, Qt::Key_Escape, "Esc"},
-    {0x20, Qt::Key_Space, "Space"},     {0x21, Qt::Key_PageUp, "PgUp"},
-    {0x22, Qt::Key_PageDown, "PgDn"},   {0x23, Qt::Key_End, "End"},
-    {0x24, Qt::Key_Home, "Home"},       {0x25, Qt::Key_Left, "Left"},
-    {0x26, Qt::Key_Up, "Up"},           {0x27, Qt::Key_Right, "Right"},
-    {0x28, Qt::Key_Down, "Down"},       {0x2D, Qt::Key_Insert, "Ins"},
-    {0x2E, Qt::Key_Delete, "Del"},      {0x13, Qt::Key_Pause, "Pause"},
-    {0x2C, Qt::Key_Print, "PrtSc"},     {0x6A, Qt::Key_Asterisk, "Num *"},
-    {0x6B, Qt::Key_Plus, "Num +"},      {0x6D, Qt::Key_Minus, "Num -"},
-    {0x6E, Qt::Key_Period, "Num Del"},  {0x6F, Qt::Key_Slash, "Num /"},
-    {0xBA, Qt::Key_Semicolon, ";"},     {0xBB, Qt::Key_Equal, "="},
-    {0xBC, Qt::Key_Comma, ","},         {0xBD, Qt::Key_Minus, "-"},
-    {0xBE, Qt::Key_Period, "."},        {0xBF, Qt::Key_Slash, "/"},
-    {0xC0, Qt::Key_QuoteLeft, "`"},     {0xDB, Qt::Key_BracketLeft, "["},
-    {0xDC, Qt::Key_Backslash, "\\"},    {0xDD, Qt::Key_BracketRight, "]"},
+    {0x08, Qt::Key_Backspace, "BkSp"}, {0x09, Qt::Key_Tab, "Tab"},
+    {0x0D, Qt::Key_Return, "Enter"},   {0x1B, Qt::Key_Escape, "Esc"},
+    {0x20, Qt::Key_Space, "Space"},    {0x21, Qt::Key_PageUp, "PgUp"},
+    {0x22, Qt::Key_PageDown, "PgDn"},  {0x23, Qt::Key_End, "End"},
+    {0x24, Qt::Key_Home, "Home"},      {0x25, Qt::Key_Left, "Left"},
+    {0x26, Qt::Key_Up, "Up"},          {0x27, Qt::Key_Right, "Right"},
+    {0x28, Qt::Key_Down, "Down"},      {0x2D, Qt::Key_Insert, "Ins"},
+    {0x2E, Qt::Key_Delete, "Del"},     {0x13, Qt::Key_Pause, "Pause"},
+    {0x2C, Qt::Key_Print, "PrtSc"},    {0x6A, Qt::Key_Asterisk, "Num *"},
+    {0x6B, Qt::Key_Plus, "Num +"},     {0x6D, Qt::Key_Minus, "Num -"},
+    {0x6E, Qt::Key_Period, "Num Del"}, {0x6F, Qt::Key_Slash, "Num /"},
+    {0xBA, Qt::Key_Semicolon, ";"},    {0xBB, Qt::Key_Equal, "="},
+    {0xBC, Qt::Key_Comma, ","},        {0xBD, Qt::Key_Minus, "-"},
+    {0xBE, Qt::Key_Period, "."},       {0xBF, Qt::Key_Slash, "/"},
+    {0xC0, Qt::Key_QuoteLeft, "`"},    {0xDB, Qt::Key_BracketLeft, "["},
+    {0xDC, Qt::Key_Backslash, "\\"},   {0xDD, Qt::Key_BracketRight, "]"},
     {0xDE, Qt::Key_Apostrophe, "'"},
 }};
 
@@ -88,7 +88,8 @@ quint16 KeyToShortCut(QKeyCombination combination) {
     const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
     const bool keypad = mods.testFlag(Qt::KeypadModifier);
     int vk = 0;
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9 && !keypad)) {
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) ||
+        (key >= Qt::Key_0 && key <= Qt::Key_9 && !keypad)) {
         vk = key;
     } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
         vk = 0x60 + (key - Qt::Key_0);

@@ -34,7 +34,9 @@ Result<QSqlQuery> ExecOn(QSqlDatabase db, const QString& sql,
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Sql", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("Sql", text);
+}
 
 // SQLite's result codes (the low byte of an extended code).
 enum : int {
@@ -140,8 +142,12 @@ Failure FailureOf(const QSqlError& error) {
 
 }  // namespace
 
-Failure DatabaseFailure(const QSqlQuery& query) { return FailureOf(query.lastError()); }
-Failure DatabaseFailure(const QSqlDatabase& db) { return FailureOf(db.lastError()); }
+Failure DatabaseFailure(const QSqlQuery& query) {
+    return FailureOf(query.lastError());
+}
+Failure DatabaseFailure(const QSqlDatabase& db) {
+    return FailureOf(db.lastError());
+}
 
 Transaction::Transaction(Kind kind) : Transaction(ACMain(), kind) {}
 

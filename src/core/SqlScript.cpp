@@ -185,8 +185,9 @@ bool CheckSchema(QSqlDatabase db, QString* error) {
         return false;
     }
     const auto isPending = [&pending](const QString& name) {
-        return std::any_of(pending.cbegin(), pending.cend(),
-                           [&name](const QString& p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
+        return std::any_of(pending.cbegin(), pending.cend(), [&name](const QString& p) {
+            return p.compare(name, Qt::CaseInsensitive) == 0;
+        });
     };
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const auto found = actual.constFind(it.key());
@@ -222,8 +223,7 @@ bool UpgradeDatabase(QSqlDatabase db, QSqlError* error) {
         if (step.version <= *version) continue;
         for (const QString& statement : step.statements) done = done && run(statement);
     }
-    done = done &&
-           run(QStringLiteral("PRAGMA user_version = %1").arg(BuiltInSchemaVersion())) &&
+    done = done && run(QStringLiteral("PRAGMA user_version = %1").arg(BuiltInSchemaVersion())) &&
            run(QStringLiteral("COMMIT"));
     if (!done) q.exec(QStringLiteral("ROLLBACK"));
     return done;

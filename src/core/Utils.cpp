@@ -146,14 +146,15 @@ QString ProgramIcon(const QString& exePath) {
     const QString name = QStringLiteral("pxa");
     const QString themed = QStringLiteral("icons/hicolor/scalable/apps/pxa.svg");
     if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, themed).isEmpty()) return name;
-    const QString beside = QDir::cleanPath(QFileInfo(exePath).absolutePath() +
-                                           QStringLiteral("/../share/") + themed);
+    const QString beside =
+        QDir::cleanPath(QFileInfo(exePath).absolutePath() + QStringLiteral("/../share/") + themed);
     return QFileInfo(beside).isFile() ? beside : name;
 }
 
 LaunchEntry ProgramLaunchEntry(const QString& name, const QString& comment, const QString& exePath,
                                const QStringList& arguments) {
-    LaunchEntry entry{name, exePath, {}, comment, ProgramIcon(exePath), {QStringLiteral("Utility")}};
+    LaunchEntry entry{
+        name, exePath, {}, comment, ProgramIcon(exePath), {QStringLiteral("Utility")}};
     // Without it the entry would start the program on the folder a plain start finds: other
     // records than the user's of this run, or a new empty folder.
     if (!DataPath.isEmpty()) {
@@ -185,8 +186,8 @@ void MakeDesktopShortcut(const QString& name, const QString& target, const QStri
                          bool create) {
     DesktopEntries& entries = Service<DesktopEntries>::get();
     if (create)
-        entries.addShortcut(
-            ProgramLaunchEntry(name, QString(), target, args.isEmpty() ? QStringList() : QStringList{args}));
+        entries.addShortcut(ProgramLaunchEntry(name, QString(), target,
+                                               args.isEmpty() ? QStringList() : QStringList{args}));
     else
         entries.removeShortcut(name);
 }

@@ -53,7 +53,9 @@ void TkmwThreadTimer::setDelay(int ms) {
     // length: no wake-up here.
 }
 
-void TkmwThreadTimer::setOnTimer(Handler h) { onTimer_ = std::move(h); }
+void TkmwThreadTimer::setOnTimer(Handler h) {
+    onTimer_ = std::move(h);
+}
 
 int TkmwThreadTimer::sleepsBegun() const {
     std::lock_guard lock(mutex_);

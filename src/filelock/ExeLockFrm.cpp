@@ -5,9 +5,9 @@
 #include "core/Keys.h"
 #include "core/MessageSink.h"
 #include "fileverbs/FileVerbs.h"
+#include "gui/Controls.h"
 #include "gui/FileDialogs.h"
 #include "gui/SingleWindow.h"
-#include "gui/Controls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -268,20 +268,20 @@ void TExeLockForm::workerDone() {
     const QString file = worker->file();
     delete worker;
     switch (outcome.kind) {
-    case LockOutcome::Done: {
-        const QString done = locking ? tr("文件加密完成！") : tr("文件解密完成！");
-        ShowInfo(done);
-        SetStatus(done);
-        break;
-    }
-    case LockOutcome::Refused:
-    case LockOutcome::WrongPassword:
-        ShowWarning(outcome.message);
-        break;
-    case LockOutcome::ReplaceRefused:
-    case LockOutcome::Failed:
-        ShowError(outcome.message);
-        break;
+        case LockOutcome::Done: {
+            const QString done = locking ? tr("文件加密完成！") : tr("文件解密完成！");
+            ShowInfo(done);
+            SetStatus(done);
+            break;
+        }
+        case LockOutcome::Refused:
+        case LockOutcome::WrongPassword:
+            ShowWarning(outcome.message);
+            break;
+        case LockOutcome::ReplaceRefused:
+        case LockOutcome::Failed:
+            ShowError(outcome.message);
+            break;
     }
     // After a failure inspection keeps quiet: what it would find has just been said.
     inspect(file, outcome.ok());
@@ -301,8 +301,9 @@ void TExeLockForm::btnOkClick() {
 }
 
 void TExeLockForm::Button1Click() {
-    ShowInfo(tr("deve - 文件加密助手\r\n\r\n给程序文件加上启动密码：加密后的程序启动时先要求输入密码。"
-                "\r\n密码只是藏在文件里，并不是真正的加密，请不要把它当作保密手段。"));
+    ShowInfo(
+        tr("deve - 文件加密助手\r\n\r\n给程序文件加上启动密码：加密后的程序启动时先要求输入密码。"
+           "\r\n密码只是藏在文件里，并不是真正的加密，请不要把它当作保密手段。"));
 }
 
 void TExeLockForm::closeEvent(QCloseEvent* event) {

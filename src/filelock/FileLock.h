@@ -29,7 +29,7 @@ bool HasLockTrailer(const QByteArray& fileBytes);
 
 // What inspection learned about a file.
 struct LockInspection {
-    QString file;        // the file itself (a shortcut's target when a shortcut was given)
+    QString file;  // the file itself (a shortcut's target when a shortcut was given)
     bool locked = false;
     bool readOnly = false;  // its owner may not write it
     QString prompt;         // of a locked file

@@ -4,10 +4,10 @@
 
 #include "core/MessageSink.h"
 #include "core/Utils.h"
-#include "gui/FileDialogs.h"
-#include "gui/SingleWindow.h"
 #include "gui/Controls.h"
+#include "gui/FileDialogs.h"
 #include "gui/ProgramStyle.h"
+#include "gui/SingleWindow.h"
 #include "gui/kmwDateCtrl.h"
 
 #include <QCheckBox>
@@ -45,9 +45,9 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
     // ---- 文件彻底删除 ----
     auto* page1 = Named(new QWidget, "TabSheet1");
     Panel1 = Named(new QWidget(page1), "Panel1");
-    Label1 = Named(new QLabel(tr("选择要彻底删除的文件(为慎重起见，此功能一次只能删除一个文件)："),
-                              Panel1),
-                   "Label1");
+    Label1 = Named(
+        new QLabel(tr("选择要彻底删除的文件(为慎重起见，此功能一次只能删除一个文件)："), Panel1),
+        "Label1");
     Label1->setWordWrap(true);
     edtFileName = Named(new QLineEdit(Panel1), "edtFileName");
     edtFileName->setReadOnly(true);
@@ -84,8 +84,9 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
     page1Layout->addLayout(startRow);
     PageControl1->addTab(page1, tr("文件彻底删除"));
 
-    const VerbSettingsPage settings = AddVerbSettingsPage(
-        PageControl1, tr("建立文件删除助手的快捷菜单，如下图"), VerbCaption(), "Button1", "Button2");
+    const VerbSettingsPage settings =
+        AddVerbSettingsPage(PageControl1, tr("建立文件删除助手的快捷菜单，如下图"), VerbCaption(),
+                            "Button1", "Button2");
     cbAssoc = settings.tick;
     Button1 = settings.ok;
     Button2 = settings.about;
@@ -202,8 +203,9 @@ void TFileClrForm::Button1Click() {
 }
 
 void TFileClrForm::Button2Click() {
-    ShowInfo(tr("deve - 文件彻底删除助手\r\n\r\n用零覆盖文件的全部内容并写入磁盘，"
-                "再把文件改名后删除。\r\n固态硬盘和写时复制文件系统上能保证什么，请看帮助。"));
+    ShowInfo(
+        tr("deve - 文件彻底删除助手\r\n\r\n用零覆盖文件的全部内容并写入磁盘，"
+           "再把文件改名后删除。\r\n固态硬盘和写时复制文件系统上能保证什么，请看帮助。"));
 }
 
 void TFileClrForm::closeEvent(QCloseEvent* event) {

@@ -25,7 +25,6 @@ public:
     qint64 fileSize() const { return fileSize_; }
     bool busy() const { return worker_ != nullptr; }
 
-
     QTabWidget* PageControl1;
     QWidget* Panel1;
     QLabel* Label1;

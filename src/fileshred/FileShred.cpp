@@ -198,8 +198,7 @@ ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
             const int count =
                 int(std::min<qint64>(BlocksPerCall, (left + BlockSize - 1) / BlockSize));
             // The last block covers only what is left of the stretch.
-            blocks[count - 1].iov_len =
-                size_t(std::min(BlockSize, left - (count - 1) * BlockSize));
+            blocks[count - 1].iov_len = size_t(std::min(BlockSize, left - (count - 1) * BlockSize));
             const qint64 want = (count - 1) * BlockSize + qint64(blocks[count - 1].iov_len);
             ssize_t written = 0;
             if (faults.writeFailAfter >= 0 && zeroedForFault + want > faults.writeFailAfter) {
@@ -230,7 +229,8 @@ ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
                         .arg(job.file, Reason(faults.syncFails ? EIO : errno)));
     closer.fd = -1;
     if (::close(fd) != 0)
-        return fail(tr("无法把文件 %1 的数据写入磁盘，文件没有删除：%2").arg(job.file, Reason(errno)));
+        return fail(
+            tr("无法把文件 %1 的数据写入磁盘，文件没有删除：%2").arg(job.file, Reason(errno)));
 
     if (!job.renameTarget.isEmpty()) {
         const QByteArray target = QFile::encodeName(job.renameTarget);

@@ -5,9 +5,9 @@
 #include "core/ErrorText.h"
 #include "core/MessageSink.h"
 #include "core/Utils.h"
+#include "gui/Controls.h"
 #include "gui/FileDialogs.h"
 #include "gui/SingleWindow.h"
-#include "gui/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,8 +104,9 @@ TFileSpForm::TFileSpForm(QWidget* owner) : TBaseForm(owner) {
     page1Layout->addLayout(startRow);
     PageControl1->addTab(page1, tr("文件分割"));
 
-    const VerbSettingsPage settings = AddVerbSettingsPage(
-        PageControl1, tr("建立文件分割助手的快捷菜单，如下图"), VerbCaption(), "Button1", "Button2");
+    const VerbSettingsPage settings =
+        AddVerbSettingsPage(PageControl1, tr("建立文件分割助手的快捷菜单，如下图"), VerbCaption(),
+                            "Button1", "Button2");
     cbAssoc = settings.tick;
     Button1 = settings.ok;
     Button2 = settings.about;
@@ -280,9 +281,10 @@ void TFileSpForm::Button1Click() {
 }
 
 void TFileSpForm::Button2Click() {
-    ShowInfo(tr("deve - 文件分割助手\r\n\r\n把一个文件分割成指定大小的若干个文件，"
-                "并在它们旁边写下重新连接它们的脚本：\r\n"
-                "Windows 下运行 .bat 文件，Linux 等系统下运行 .sh 文件。"));
+    ShowInfo(
+        tr("deve - 文件分割助手\r\n\r\n把一个文件分割成指定大小的若干个文件，"
+           "并在它们旁边写下重新连接它们的脚本：\r\n"
+           "Windows 下运行 .bat 文件，Linux 等系统下运行 .sh 文件。"));
 }
 
 void TFileSpForm::closeEvent(QCloseEvent* event) {

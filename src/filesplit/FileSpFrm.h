@@ -27,7 +27,6 @@ public:
     qint64 fileSize() const { return fileSize_; }
     bool busy() const { return worker_ != nullptr; }
 
-
     QTabWidget* PageControl1;
     QWidget* Panel1;
     QLineEdit* edtFileName;

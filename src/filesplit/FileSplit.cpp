@@ -289,8 +289,8 @@ Result<QByteArray> BatchJoinScript(const QString& baseName, qint64 pieces) {
     // smuggle in a command); such a file cannot be re-created there anyway.
     for (QChar c : baseName) {
         if (c.unicode() < 32 || QStringView(u"\"<>|*?").contains(c))
-            return Failure{tr("文件名“%1”中有Windows文件名不允许的字符，无法写入批处理文件。")
-                               .arg(baseName)};
+            return Failure{
+                tr("文件名“%1”中有Windows文件名不允许的字符，无法写入批处理文件。").arg(baseName)};
     }
     QString names;
     for (qint64 i = 1; i <= pieces; ++i)
@@ -303,8 +303,8 @@ Result<QByteArray> BatchJoinScript(const QString& baseName, qint64 pieces) {
     if (!gbk.isValid()) return Failure{tr("系统缺少GBK编码，无法写入批处理文件。")};
     QByteArray bytes = gbk.encode(line);
     if (gbk.hasError())
-        return Failure{tr("文件名“%1”中有GBK编码无法表示的字符，无法写入批处理文件。")
-                           .arg(baseName)};
+        return Failure{
+            tr("文件名“%1”中有GBK编码无法表示的字符，无法写入批处理文件。").arg(baseName)};
     return bytes;
 }
 
@@ -313,10 +313,10 @@ QByteArray ShellJoinScript(const QString& baseName, qint64 pieces) {
     // pieces, so that neither a cat per piece nor one command line beyond the system's limit.
     constexpr qint64 PerCat = 256;
     QString text = QStringLiteral(
-                       "#!/bin/sh\n"
-                       "# Joins the pieces in this script's folder back into the file.\n"
-                       "cd \"$(dirname \"$0\")\" || exit 1\n"
-                       "for piece in");
+        "#!/bin/sh\n"
+        "# Joins the pieces in this script's folder back into the file.\n"
+        "cd \"$(dirname \"$0\")\" || exit 1\n"
+        "for piece in");
     for (qint64 i = 1; i <= pieces; ++i) {
         text += (i - 1) % 8 == 0 ? QStringLiteral(" \\\n  ") : QStringLiteral(" ");
         text += ShellQuoted(PieceName(baseName, i));
@@ -347,8 +347,8 @@ bool SplitterVerbAvailable() {
 
 bool RegisterSplitterVerb(bool queryOnly, bool enable) {
 #ifdef PXA_HAVE_FILEVERBS
-    return RegisterFileVerb(queryOnly, enable, tr("用文件分割助手分割(&S)"), QStringLiteral("/FileSP"),
-                            QCoreApplication::applicationFilePath());
+    return RegisterFileVerb(queryOnly, enable, tr("用文件分割助手分割(&S)"),
+                            QStringLiteral("/FileSP"), QCoreApplication::applicationFilePath());
 #else
     (void)queryOnly;
     (void)enable;
@@ -372,8 +372,7 @@ SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop,
 
     const QByteArray sourcePath = QFile::encodeName(job.source);
     Fd in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        return fail(tr("无法打开要分割的文件 %1：%2").arg(job.source, Reason(errno)));
+    if (in.get() < 0) return fail(tr("无法打开要分割的文件 %1：%2").arg(job.source, Reason(errno)));
     struct stat sourceInfo {};
     if (::fstat(in.get(), &sourceInfo) != 0)
         return fail(tr("无法读取要分割的文件 %1：%2").arg(job.source, Reason(errno)));
@@ -389,8 +388,7 @@ SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop,
         const QString piecePath = job.outputFolder + PieceName(job.baseName, i);
         const QByteArray encoded = QFile::encodeName(piecePath);
         Fd out(::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-        if (out.get() < 0)
-            return fail(tr("无法创建分割文件 %1：%2").arg(piecePath, Reason(errno)));
+        if (out.get() < 0) return fail(tr("无法创建分割文件 %1：%2").arg(piecePath, Reason(errno)));
         struct stat pieceInfo {};
         if (::fstat(out.get(), &pieceInfo) == 0 && pieceInfo.st_dev == sourceInfo.st_dev &&
             pieceInfo.st_ino == sourceInfo.st_ino)
@@ -425,7 +423,8 @@ SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop,
     if (!shell) return fail(shell.message());
     const Result<QByteArray> batch = BatchJoinScript(job.baseName, pieces);
     if (!batch)
-        return fail(batch.message() + tr("可以用 %1 连接分割后的文件。").arg(ShellScriptName(job.baseName)));
+        return fail(batch.message() +
+                    tr("可以用 %1 连接分割后的文件。").arg(ShellScriptName(job.baseName)));
     const Status written =
         WriteScript(job.outputFolder + BatchScriptName(job.baseName), *batch, 0666);
     if (!written) return fail(written.message());
@@ -443,9 +442,8 @@ SPThread::~SPThread() {
 }
 
 void SPThread::run() {
-    outcome_ = SplitFile(job_, &stop_, [this](qint64 done, qint64 total) {
-        emit Progress(done, total);
-    });
+    outcome_ =
+        SplitFile(job_, &stop_, [this](qint64 done, qint64 total) { emit Progress(done, total); });
     emit Done();
 }
 

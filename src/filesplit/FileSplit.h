@@ -59,7 +59,7 @@ struct SplitJob {
 };
 
 struct SplitOutcome {
-    Status status;            // a failure names what could not be read or written, and why
+    Status status;             // a failure names what could not be read or written, and why
     qint64 piecesWritten = 0;  // complete pieces on disk
     bool stopped = false;      // stopped on request after a piece; no scripts written
     QString joinTarget;        // the name the scripts join into (see JoinTargetName)

@@ -28,8 +28,8 @@ Status Explain(const FileActionChange& change, bool enable) {
         case P::BadAction:
             return Failure{tr("菜单项“%1”无法设置。").arg(change.file)};
         case P::Foreign:
-            return Failure{tr("文件 %1 不是本程序建立的，没有改动它，菜单项未能设置。")
-                               .arg(change.file)};
+            return Failure{
+                tr("文件 %1 不是本程序建立的，没有改动它，菜单项未能设置。").arg(change.file)};
         case P::Unwritable:
             return Failure{(enable ? tr("无法写入文件管理器的菜单项：%1")
                                    : tr("无法删除文件管理器的菜单项：%1"))
@@ -41,7 +41,8 @@ Status Explain(const FileActionChange& change, bool enable) {
 // What the "Open With" choosers and the menu show beside the caption.
 QString VerbComment(const QString& switchName) {
     if (switchName == QStringView(ExeLockSwitch)) return tr("给程序加上密码，运行前须先输入密码");
-    if (switchName == QStringView(FileSplitSwitch)) return tr("把文件分割成几份，并生成合并用的脚本");
+    if (switchName == QStringView(FileSplitSwitch))
+        return tr("把文件分割成几份，并生成合并用的脚本");
     if (switchName == QStringView(FileShredSwitch)) return tr("覆盖文件的内容后删除，使它无法恢复");
     return {};
 }

@@ -2,9 +2,9 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 
@@ -37,7 +37,9 @@ TBaseForm::TBaseForm(QWidget* owner) : QWidget(nullptr, Qt::Window) {
     if (owner) connect(owner, &QObject::destroyed, this, &QObject::deleteLater);
 }
 
-void TBaseForm::setClientSize(int w, int h) { setFixedSize(w, h); }
+void TBaseForm::setClientSize(int w, int h) {
+    setFixedSize(w, h);
+}
 
 void TBaseForm::execModal() {
     const bool freeOnClose = testAttribute(Qt::WA_DeleteOnClose);

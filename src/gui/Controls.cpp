@@ -4,9 +4,9 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -63,8 +63,8 @@ void FitHeight(QWidget* window, int width, int classic, const QList<const QLabel
     const QLayout* rows = window->layout();
     int height = classic;
     if (rows)
-        height = std::max({height, rows->totalMinimumSize().height(),
-                           rows->totalSizeHint().height()});
+        height =
+            std::max({height, rows->totalMinimumSize().height(), rows->totalSizeHint().height()});
     // The layout's hints count a wrapped label at a width of its own choosing.
     if (window->isVisible()) {
         int extra = 0;
@@ -80,7 +80,10 @@ namespace {
 class HeightKeeper final : public QObject {
 public:
     HeightKeeper(QWidget* window, int width, int classic, QList<const QLabel*> wrapped)
-        : QObject(window), window_(window), width_(width), classic_(classic),
+        : QObject(window),
+          window_(window),
+          width_(width),
+          classic_(classic),
           wrapped_(std::move(wrapped)) {
         window->installEventFilter(this);
     }

@@ -48,8 +48,7 @@ void LayOutPagesWindow(QWidget* window, QTabWidget* pages, QPushButton* close,
 // text changes.
 void FitHeight(QWidget* window, int width, int classic, const QList<const QLabel*>& wrapped);
 // FitHeight now, and again whenever the window is shown and after a skin or font change.
-void KeepFittedHeight(QWidget* window, int width, int classic,
-                      const QList<const QLabel*>& wrapped);
+void KeepFittedHeight(QWidget* window, int width, int classic, const QList<const QLabel*>& wrapped);
 
 // The "设置" page of a file tool, added to `pages`: the tick that puts the tool's command into
 // the file manager's menu (cbAssoc), a picture of that menu with the command between "打开"

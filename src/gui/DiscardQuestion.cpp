@@ -73,7 +73,8 @@ protected:
 
 private:
     bool mayDiscard() const {
-        return !changed() || AskYesNo(QCoreApplication::translate("DiscardQuestion", "是否放弃修改？"));
+        return !changed() ||
+               AskYesNo(QCoreApplication::translate("DiscardQuestion", "是否放弃修改？"));
     }
 
     struct Field {
@@ -88,8 +89,8 @@ private:
 }  // namespace
 
 void AskBeforeDiscard(QDialog* editor) {
-    auto* guard = static_cast<DiscardGuard*>(editor->findChild<QObject*>(
-        QStringLiteral("discardGuard"), Qt::FindDirectChildrenOnly));
+    auto* guard = static_cast<DiscardGuard*>(
+        editor->findChild<QObject*>(QStringLiteral("discardGuard"), Qt::FindDirectChildrenOnly));
     if (!guard) guard = new DiscardGuard(editor);
     guard->takeSnapshot();
 }

@@ -12,9 +12,9 @@
 TExtPassWordForm::TExtPassWordForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ExtPassWordForm"));
     setWindowTitle(tr("附加密码"));
-    Label1 = new QLabel(
-        tr("请输入附加密码，这个密码不同于您登陆软件时的密码，设置此密码是为了保护您的关键信息的安全。"),
-        this);
+    Label1 = new QLabel(tr("请输入附加密码，这个密码不同于您登陆软件时的密码，设置此密码是为了保护"
+                           "您的关键信息的安全。"),
+                        this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label2 = new QLabel(tr("附加密码"), this);
@@ -53,7 +53,7 @@ Failure TExtPassWordForm::wrongPassword() {
 }
 
 void TExtPassWordForm::Button1Click() {
-    const Status checked = check_ ? check_(Edit1->text())
+    const Status checked = check_                                      ? check_(Edit1->text())
                            : DM && DM->CheckExtPassword(Edit1->text()) ? Status()
                                                                        : Status(wrongPassword());
     if (checked) {

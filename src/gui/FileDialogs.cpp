@@ -61,9 +61,9 @@ private:
 bool ProgramFile(const QString& file) {
     const QFileInfo info(file);
     if (!info.isFile()) return false;
-    static const QStringList startedThroughAnother = {
-        QStringLiteral("exe"), QStringLiteral("bat"), QStringLiteral("sh"),
-        QStringLiteral("desktop")};
+    static const QStringList startedThroughAnother = {QStringLiteral("exe"), QStringLiteral("bat"),
+                                                      QStringLiteral("sh"),
+                                                      QStringLiteral("desktop")};
     return info.isExecutable() || startedThroughAnother.contains(info.suffix().toLower());
 }
 
@@ -79,10 +79,9 @@ QString ChooseOpenFile(QWidget* parent, const OpenFileRequest& request) {
     if (request.programsFirst) {
         listing->setProgramsOnly(true);
         const QString first = dialog.nameFilters().value(0);
-        QObject::connect(&dialog, &QFileDialog::filterSelected, listing,
-                         [listing, first](const QString& filter) {
-                             listing->setProgramsOnly(filter == first);
-                         });
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, listing,
+            [listing, first](const QString& filter) { listing->setProgramsOnly(filter == first); });
     }
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();

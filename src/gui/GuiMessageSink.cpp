@@ -22,9 +22,8 @@ bool GuiMessageSink::message(Kind kind, const QString& caption, const QString& t
 }
 
 bool GuiMessageSink::ask(const QString& caption, const QString& text, DefaultAnswer answer) {
-    return QMessageBox::question(QApplication::activeWindow(), caption, text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 answer == DefaultAnswer::Yes ? QMessageBox::Yes
-                                                              : QMessageBox::No) ==
+    return QMessageBox::question(
+               QApplication::activeWindow(), caption, text, QMessageBox::Yes | QMessageBox::No,
+               answer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No) ==
            QMessageBox::Yes;
 }

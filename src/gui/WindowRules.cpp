@@ -30,10 +30,10 @@ protected:
         // leaves a dialog its code placed; shown again, it stays where the user put it.
         const auto centre = [dialog, screen] {
             // move() places the frame, so the frame is what is centred.
-            const QPoint at = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                                  dialog->frameGeometry().size(),
-                                                  screen->availableGeometry())
-                                  .topLeft();
+            const QPoint at =
+                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                    dialog->frameGeometry().size(), screen->availableGeometry())
+                    .topLeft();
             dialog->move(at);
             return at;
         };

@@ -1,6 +1,8 @@
 #include "gui/kmwIDComboBox.h"
 
-TkmwIDComboBox::TkmwIDComboBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
+TkmwIDComboBox::TkmwIDComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+}
 
 void TkmwIDComboBox::LoadFromRows(const Result<QList<Category>>& rows) {
     if (!rows || rows->isEmpty()) return;
@@ -13,7 +15,9 @@ void TkmwIDComboBox::LoadFromRows(const Result<QList<Category>>& rows) {
     setCurrentIndex(0);
 }
 
-void TkmwIDComboBox::LoadCategories(int type) { LoadFromRows(::LoadCategories(type)); }
+void TkmwIDComboBox::LoadCategories(int type) {
+    LoadFromRows(::LoadCategories(type));
+}
 
 int TkmwIDComboBox::GetSelectedID() const {
     const int at = currentIndex();
@@ -23,4 +27,6 @@ int TkmwIDComboBox::GetSelectedID() const {
     return ok ? id : -1;
 }
 
-void TkmwIDComboBox::SelectID(int id) { setCurrentIndex(FIDList.indexOf(QString::number(id))); }
+void TkmwIDComboBox::SelectID(int id) {
+    setCurrentIndex(FIDList.indexOf(QString::number(id)));
+}

@@ -24,18 +24,30 @@ namespace {
 // stores the key (Num 0 … Num 9, Num Del), which the desktop gives whatever NumLock says.
 Qt::Key NumberPadKey(int key) {
     switch (key) {
-        case Qt::Key_Insert: return Qt::Key_0;
-        case Qt::Key_End: return Qt::Key_1;
-        case Qt::Key_Down: return Qt::Key_2;
-        case Qt::Key_PageDown: return Qt::Key_3;
-        case Qt::Key_Left: return Qt::Key_4;
-        case Qt::Key_Clear: return Qt::Key_5;
-        case Qt::Key_Right: return Qt::Key_6;
-        case Qt::Key_Home: return Qt::Key_7;
-        case Qt::Key_Up: return Qt::Key_8;
-        case Qt::Key_PageUp: return Qt::Key_9;
-        case Qt::Key_Delete: return Qt::Key_Period;
-        default: return Qt::Key(key);
+        case Qt::Key_Insert:
+            return Qt::Key_0;
+        case Qt::Key_End:
+            return Qt::Key_1;
+        case Qt::Key_Down:
+            return Qt::Key_2;
+        case Qt::Key_PageDown:
+            return Qt::Key_3;
+        case Qt::Key_Left:
+            return Qt::Key_4;
+        case Qt::Key_Clear:
+            return Qt::Key_5;
+        case Qt::Key_Right:
+            return Qt::Key_6;
+        case Qt::Key_Home:
+            return Qt::Key_7;
+        case Qt::Key_Up:
+            return Qt::Key_8;
+        case Qt::Key_PageUp:
+            return Qt::Key_9;
+        case Qt::Key_Delete:
+            return Qt::Key_Period;
+        default:
+            return Qt::Key(key);
     }
 }
 
@@ -43,29 +55,52 @@ Qt::Key NumberPadKey(int key) {
 // the key, not the character. The number pad's keys are not shifted ones: its * is not 8.
 Qt::Key Unshifted(int key) {
     switch (key) {
-        case Qt::Key_Exclam: return Qt::Key_1;
-        case Qt::Key_At: return Qt::Key_2;
-        case Qt::Key_NumberSign: return Qt::Key_3;
-        case Qt::Key_Dollar: return Qt::Key_4;
-        case Qt::Key_Percent: return Qt::Key_5;
-        case Qt::Key_AsciiCircum: return Qt::Key_6;
-        case Qt::Key_Ampersand: return Qt::Key_7;
-        case Qt::Key_Asterisk: return Qt::Key_8;
-        case Qt::Key_ParenLeft: return Qt::Key_9;
-        case Qt::Key_ParenRight: return Qt::Key_0;
-        case Qt::Key_Underscore: return Qt::Key_Minus;
-        case Qt::Key_Plus: return Qt::Key_Equal;
-        case Qt::Key_BraceLeft: return Qt::Key_BracketLeft;
-        case Qt::Key_BraceRight: return Qt::Key_BracketRight;
-        case Qt::Key_Bar: return Qt::Key_Backslash;
-        case Qt::Key_Colon: return Qt::Key_Semicolon;
-        case Qt::Key_QuoteDbl: return Qt::Key_Apostrophe;
-        case Qt::Key_Less: return Qt::Key_Comma;
-        case Qt::Key_Greater: return Qt::Key_Period;
-        case Qt::Key_Question: return Qt::Key_Slash;
-        case Qt::Key_AsciiTilde: return Qt::Key_QuoteLeft;
-        case Qt::Key_Backtab: return Qt::Key_Tab;
-        default: return Qt::Key(key);
+        case Qt::Key_Exclam:
+            return Qt::Key_1;
+        case Qt::Key_At:
+            return Qt::Key_2;
+        case Qt::Key_NumberSign:
+            return Qt::Key_3;
+        case Qt::Key_Dollar:
+            return Qt::Key_4;
+        case Qt::Key_Percent:
+            return Qt::Key_5;
+        case Qt::Key_AsciiCircum:
+            return Qt::Key_6;
+        case Qt::Key_Ampersand:
+            return Qt::Key_7;
+        case Qt::Key_Asterisk:
+            return Qt::Key_8;
+        case Qt::Key_ParenLeft:
+            return Qt::Key_9;
+        case Qt::Key_ParenRight:
+            return Qt::Key_0;
+        case Qt::Key_Underscore:
+            return Qt::Key_Minus;
+        case Qt::Key_Plus:
+            return Qt::Key_Equal;
+        case Qt::Key_BraceLeft:
+            return Qt::Key_BracketLeft;
+        case Qt::Key_BraceRight:
+            return Qt::Key_BracketRight;
+        case Qt::Key_Bar:
+            return Qt::Key_Backslash;
+        case Qt::Key_Colon:
+            return Qt::Key_Semicolon;
+        case Qt::Key_QuoteDbl:
+            return Qt::Key_Apostrophe;
+        case Qt::Key_Less:
+            return Qt::Key_Comma;
+        case Qt::Key_Greater:
+            return Qt::Key_Period;
+        case Qt::Key_Question:
+            return Qt::Key_Slash;
+        case Qt::Key_AsciiTilde:
+            return Qt::Key_QuoteLeft;
+        case Qt::Key_Backtab:
+            return Qt::Key_Tab;
+        default:
+            return Qt::Key(key);
     }
 }
 
@@ -91,8 +126,13 @@ void THotKeyEdit::setHotKey(quint16 value) {
 
 int THotKeyEdit::valueOfKeyPress(int qtKey, Qt::KeyboardModifiers modifiers) {
     switch (qtKey) {
-        case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta:
-        case Qt::Key_AltGr: case Qt::Key_CapsLock: case Qt::Key_unknown:
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_unknown:
             return -1;
         default:
             break;
@@ -109,8 +149,7 @@ int THotKeyEdit::valueOfKeyPress(int qtKey, Qt::KeyboardModifiers modifiers) {
     Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier |
                                               Qt::AltModifier | Qt::KeypadModifier);
     if (plain) mods = (mods & Qt::KeypadModifier) | Qt::AltModifier;
-    const Qt::Key key =
-        mods.testFlag(Qt::KeypadModifier) ? NumberPadKey(qtKey) : Unshifted(qtKey);
+    const Qt::Key key = mods.testFlag(Qt::KeypadModifier) ? NumberPadKey(qtKey) : Unshifted(qtKey);
     const quint16 value = KeyToShortCut(QKeyCombination(mods, key));
     return value == 0 ? -1 : value;
 }
@@ -243,7 +282,7 @@ THotKeyForm::THotKeyForm(QWidget* owner, const HotKeyEntry& entry, bool builtIn,
 
 void THotKeyForm::showKeyState() {
     lblKeyState->setText(hkmMain().HeldElsewhere(hkHotkey->hotKey()) ? tr("已被其他程序占用")
-                                                                       : QString());
+                                                                     : QString());
 }
 
 HotKeyEntry THotKeyForm::entry() const {
@@ -257,10 +296,10 @@ void THotKeyForm::showEvent(QShowEvent* event) {
 
 void THotKeyForm::btnOpenFileClick() {
     const QString file = ChooseOpenFile(
-        this, {tr("打开文件"), tr("所有程序(*);;所有文件(*)"),
-               edtFileName->text().isEmpty() ? QString()
-                                             : QFileInfo(edtFileName->text()).absolutePath(),
-               true});
+        this,
+        {tr("打开文件"), tr("所有程序(*);;所有文件(*)"),
+         edtFileName->text().isEmpty() ? QString() : QFileInfo(edtFileName->text()).absolutePath(),
+         true});
     if (!file.isEmpty()) edtFileName->setText(file);
 }
 
@@ -286,8 +325,8 @@ void THotKeyForm::Button1Click() {
     accept();
 }
 
-std::optional<HotKeyEntry> ExecuteHotKeyEdit(QWidget* owner, const HotKeyEntry& entry,
-                                             bool builtIn, int rowId) {
+std::optional<HotKeyEntry> ExecuteHotKeyEdit(QWidget* owner, const HotKeyEntry& entry, bool builtIn,
+                                             int rowId) {
     THotKeyForm form(owner, entry, builtIn, rowId);
     if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.entry();

@@ -77,5 +77,5 @@ private:
 };
 
 // The dialog, modal; the entry as saved, or nothing when the user gave up.
-std::optional<HotKeyEntry> ExecuteHotKeyEdit(QWidget* owner, const HotKeyEntry& entry,
-                                             bool builtIn, int rowId = 0);
+std::optional<HotKeyEntry> ExecuteHotKeyEdit(QWidget* owner, const HotKeyEntry& entry, bool builtIn,
+                                             int rowId = 0);

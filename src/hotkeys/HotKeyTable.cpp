@@ -8,9 +8,8 @@
 namespace {
 
 // Built-in functions by their fixed names; the position is the function's index - 1.
-const char* const FunctionNames[] = {"万年历", "工作日志", "密码保管箱",
-                                     "通讯录", "常用网址管理", "网络信使",
-                                     "内存整理", "设置", "退出"};
+const char* const FunctionNames[] = {"万年历",   "工作日志", "密码保管箱", "通讯录", "常用网址管理",
+                                     "网络信使", "内存整理", "设置",       "退出"};
 
 const QString RowColumns = QStringLiteral(
     "Select FID, FName, FKeyValue, FKeyString, FFileName, FType, FIndex, FUserID "
@@ -37,8 +36,8 @@ Status Done(const Result<QSqlQuery>& q) {
 }  // namespace
 
 Result<QList<BuiltInHotKey>> BuiltInHotKeys() {
-    auto q = Exec(
-        QStringLiteral("Select FFileName, FKeyValue, FIndex From tblHotKey Where FUserID=0"));
+    auto q =
+        Exec(QStringLiteral("Select FFileName, FKeyValue, FIndex From tblHotKey Where FUserID=0"));
     if (!q) return Failure{q.message()};
     QList<BuiltInHotKey> keys;
     while (q->next()) {
@@ -65,8 +64,8 @@ Status ClearHotKeyIndexes() {
 }
 
 Result<QList<HotKeyRow>> HotKeyRows() {
-    auto q = Exec(RowColumns + QStringLiteral("Where FUserID=0 or FUserID=? Order By FID"),
-                  {CurUserID});
+    auto q =
+        Exec(RowColumns + QStringLiteral("Where FUserID=0 or FUserID=? Order By FID"), {CurUserID});
     if (!q) return Failure{q.message()};
     QList<HotKeyRow> rows;
     while (q->next()) rows.append(ReadRow(*q));
@@ -75,16 +74,15 @@ Result<QList<HotKeyRow>> HotKeyRows() {
 
 Result<std::optional<HotKeyRow>> HotKeyRowByIndex(int index) {
     if (index <= 0) return std::optional<HotKeyRow>();
-    auto q = Exec(RowColumns +
-                      QStringLiteral("Where FIndex=? And (FUserID=0 or FUserID=?) Order By FID"),
-                  {index, CurUserID});
+    auto q = Exec(
+        RowColumns + QStringLiteral("Where FIndex=? And (FUserID=0 or FUserID=?) Order By FID"),
+        {index, CurUserID});
     if (!q) return Failure{q.message()};
     if (!q->next()) return std::optional<HotKeyRow>();
     return std::optional<HotKeyRow>(ReadRow(*q));
 }
 
-Result<int> AddHotKey(const QString& name, quint16 keyValue, const QString& fileName,
-                      int index) {
+Result<int> AddHotKey(const QString& name, quint16 keyValue, const QString& fileName, int index) {
     auto q = Exec(QStringLiteral("Insert Into tblHotKey(FName, FKeyValue, FKeyString, FFileName, "
                                  "FType, FIndex, FUserID) Values(?, ?, ?, ?, 0, ?, ?)"),
                   {name, int(keyValue), ShortCutToText(keyValue), fileName, index, CurUserID});

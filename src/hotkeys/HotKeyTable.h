@@ -45,8 +45,7 @@ Result<QList<HotKeyRow>> HotKeyRows();
 Result<std::optional<HotKeyRow>> HotKeyRowByIndex(int index);
 
 // Adds a user entry that starts a program; answers its FID. FKeyString is the key's text.
-Result<int> AddHotKey(const QString& name, quint16 keyValue, const QString& fileName,
-                      int index);
+Result<int> AddHotKey(const QString& name, quint16 keyValue, const QString& fileName, int index);
 // Stores the row's name, file, key (with its text) and registration.
 Status UpdateHotKey(const HotKeyRow& row);
 Status SetHotKeyIndex(int id, int index);

@@ -41,23 +41,32 @@ public:
         // hotkeys) would do nothing when pressed: the list says so.
         const bool dead = index.column() == 1 && r.keyValue > 0 && r.index == 0;
         if (role == Qt::ToolTipRole && dead)
-            return THotkeyManagerForm::tr("此热键未生效：它已被其他程序占用，或此桌面不支持全局热键。");
+            return THotkeyManagerForm::tr(
+                "此热键未生效：它已被其他程序占用，或此桌面不支持全局热键。");
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
         switch (index.column()) {
-            case 0: return r.name;
+            case 0:
+                return r.name;
             // The mark first: the column is narrow, and the key is known from the editor.
-            case 1: return dead ? THotkeyManagerForm::tr("（未生效）") + r.keyString : r.keyString;
-            case 2: return r.fileName;
-            default: return {};
+            case 1:
+                return dead ? THotkeyManagerForm::tr("（未生效）") + r.keyString : r.keyString;
+            case 2:
+                return r.fileName;
+            default:
+                return {};
         }
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
         switch (section) {
-            case 0: return THotkeyManagerForm::tr("热键功能名称");
-            case 1: return THotkeyManagerForm::tr("热键");
-            case 2: return THotkeyManagerForm::tr("运行程序名称");
-            default: return {};
+            case 0:
+                return THotkeyManagerForm::tr("热键功能名称");
+            case 1:
+                return THotkeyManagerForm::tr("热键");
+            case 2:
+                return THotkeyManagerForm::tr("运行程序名称");
+            default:
+                return {};
         }
     }
 

@@ -6,7 +6,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("LookupCsv", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("LookupCsv", text);
+}
 
 }  // namespace
 

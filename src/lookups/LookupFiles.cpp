@@ -4,12 +4,16 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("LookupFiles", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("LookupFiles", text);
+}
 
 Recordset::Field integer(const char* name) {
     return {QString::fromLatin1(name), Recordset::Type::Integer};
 }
-Recordset::Field text(const char* name) { return {QString::fromLatin1(name), Recordset::Type::Text}; }
+Recordset::Field text(const char* name) {
+    return {QString::fromLatin1(name), Recordset::Type::Text};
+}
 
 }  // namespace
 

@@ -91,15 +91,17 @@ void TssCodeQueryForm::btnQueryClick() {
     if (Mode == IdMobileLookup::IdCard && !Edit1->text().trimmed().isEmpty()) Label2->clear();
     const LookupAnswer answer = lookup_.query(Edit1->text());
     switch (answer.kind) {
-    case LookupAnswer::Kind::None:
-        break;
-    case LookupAnswer::Kind::Info:
-        ShowInfo(answer.text);
-        break;
-    case LookupAnswer::Kind::Result:
-        Label2->setText(answer.text);
-        break;
+        case LookupAnswer::Kind::None:
+            break;
+        case LookupAnswer::Kind::Info:
+            ShowInfo(answer.text);
+            break;
+        case LookupAnswer::Kind::Result:
+            Label2->setText(answer.text);
+            break;
     }
 }
 
-void TssCodeQueryForm::Button2Click() { close(); }
+void TssCodeQueryForm::Button2Click() {
+    close();
+}

@@ -2,8 +2,8 @@
 
 #include "MaxMem.h"
 
-#include "gui/SingleWindow.h"
 #include "gui/Controls.h"
+#include "gui/SingleWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -32,7 +32,8 @@ void RegisterMessenger(FeatureRegistry& registry) {
         }
         // An open port is the user's to know of: the first time it opens, say where and how to
         // close it.
-        if (listener->isListening() && GetOption(QString::fromLatin1(kNetSendNoticeOption)) != u"1") {
+        if (listener->isListening() &&
+            GetOption(QString::fromLatin1(kNetSendNoticeOption)) != u"1") {
             host.trayIcon()->ShowBalloon(title, NetSendListenNotice(settings), 1, 20);
             SetOption(QString::fromLatin1(kNetSendNoticeOption), QStringLiteral("1"));
         }

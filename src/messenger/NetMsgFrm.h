@@ -16,11 +16,12 @@ class TNetMsgForm : public TBaseForm {
 public:
     explicit TNetMsgForm(const NetMessage& message, QWidget* owner = nullptr);
 
-    QLabel* lblUser;     // the claimed user name
-    QLabel* lblHost;     // the claimed machine name
+    QLabel* lblUser;  // the claimed user name
+    QLabel* lblHost;  // the claimed machine name
     QLabel* lblTime;
     QPlainTextEdit* memText;
-    QLabel* lblDropped;  // what was lost before this message (see DescribeLosses); hidden when nothing
+    QLabel*
+        lblDropped;  // what was lost before this message (see DescribeLosses); hidden when nothing
     QPushButton* btnClose;  // "关闭(&C)"
 
     // Its place among the message windows open at once (0 .. kMaxNetMessageWindows - 1).

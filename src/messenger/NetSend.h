@@ -28,8 +28,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHostAddress>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,7 +51,7 @@ enum class NetSendRefusal : quint8 { TooFrequent = 1 };
 // "0" off; "all" on every interface; anything else (the default "1") on the addresses that
 // only the local network reaches (see IsLanScoped).
 inline constexpr char kNetSendListenOption[] = "NetSendListen";
-inline constexpr char kNetSendPortOption[] = "NetSendPort";      // 1..65535
+inline constexpr char kNetSendPortOption[] = "NetSendPort";  // 1..65535
 // "1" once the user has been told where the messenger listens.
 inline constexpr char kNetSendNoticeOption[] = "NetSendNotice";
 

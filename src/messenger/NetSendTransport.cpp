@@ -28,20 +28,21 @@ QPointer<TNetSendListener> runningListener;
 QString SocketFailure(QAbstractSocket::SocketError error, const QString& host, quint16 port,
                       const QString& detail) {
     switch (error) {
-    case QAbstractSocket::HostNotFoundError:
-        return Tr("找不到机器“%1”。").arg(host);
-    case QAbstractSocket::ConnectionRefusedError:
-        return Tr("%1 上没有程序在端口 %2 接收消息（对方没有运行本程序，或没有打开网络信使的接收）。")
-            .arg(host)
-            .arg(port);
-    case QAbstractSocket::SocketTimeoutError:
-        return Tr("连接 %1 超时，对方没有回应。").arg(host);
-    case QAbstractSocket::RemoteHostClosedError:
-        return Tr("%1 没有收下消息。").arg(host);
-    case QAbstractSocket::NetworkError:
-        return Tr("无法连接 %1：网络不通。").arg(host);
-    default:
-        return Tr("无法发送到 %1：%2").arg(host, detail);
+        case QAbstractSocket::HostNotFoundError:
+            return Tr("找不到机器“%1”。").arg(host);
+        case QAbstractSocket::ConnectionRefusedError:
+            return Tr("%1 上没有程序在端口 %2 "
+                      "接收消息（对方没有运行本程序，或没有打开网络信使的接收）。")
+                .arg(host)
+                .arg(port);
+        case QAbstractSocket::SocketTimeoutError:
+            return Tr("连接 %1 超时，对方没有回应。").arg(host);
+        case QAbstractSocket::RemoteHostClosedError:
+            return Tr("%1 没有收下消息。").arg(host);
+        case QAbstractSocket::NetworkError:
+            return Tr("无法连接 %1：网络不通。").arg(host);
+        default:
+            return Tr("无法发送到 %1：%2").arg(host, detail);
     }
 }
 
@@ -59,7 +60,8 @@ QString PeerName(const QHostAddress& peer) {
 QString SourceOf(const QHostAddress& peer) {
     bool v4 = false;
     const quint32 ip4 = peer.toIPv4Address(&v4);
-    if (v4) return (ip4 >> 24) == 127 ? QStringLiteral("127.0.0.0/8") : QHostAddress(ip4).toString();
+    if (v4)
+        return (ip4 >> 24) == 127 ? QStringLiteral("127.0.0.0/8") : QHostAddress(ip4).toString();
     if (peer.isLoopback()) return QStringLiteral("::1");
     Q_IPV6ADDR prefix = peer.toIPv6Address();
     for (int i = 8; i < 16; ++i) prefix[i] = 0;
@@ -70,8 +72,8 @@ QString SourceOf(const QHostAddress& peer) {
 std::optional<Status> ReadReply(const QByteArray& reply, const QString& host, quint16 port,
                                 bool closed) {
     if (reply.isEmpty())
-        return closed ? std::optional<Status>(Failure{SocketFailure(
-                            QAbstractSocket::RemoteHostClosedError, host, port, {})})
+        return closed ? std::optional<Status>(Failure{
+                            SocketFailure(QAbstractSocket::RemoteHostClosedError, host, port, {})})
                       : std::nullopt;
     if (reply[0] == kNetSendAck) return Status();
     if (reply[0] != kNetSendRefused)
@@ -115,16 +117,15 @@ void SendNetRecord(const QString& recipient, quint16 defaultPort, const QByteArr
         *reply += socket->read(2 - reply->size());
         if (const auto status = ReadReply(*reply, host, port, false)) finish(*status);
     });
-    QObject::connect(
-        socket, &QTcpSocket::errorOccurred, socket,
-        [socket, finish, reply, host, port](QAbstractSocket::SocketError error) {
-            // A refusal whose reason did not come is still a refusal.
-            if (error == QAbstractSocket::RemoteHostClosedError && !reply->isEmpty()) {
-                finish(*ReadReply(*reply, host, port, true));
-                return;
-            }
-            finish(Failure{SocketFailure(error, host, port, socket->errorString())});
-        });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
+                     [socket, finish, reply, host, port](QAbstractSocket::SocketError error) {
+                         // A refusal whose reason did not come is still a refusal.
+                         if (error == QAbstractSocket::RemoteHostClosedError && !reply->isEmpty()) {
+                             finish(*ReadReply(*reply, host, port, true));
+                             return;
+                         }
+                         finish(Failure{SocketFailure(error, host, port, socket->errorString())});
+                     });
     timer->start(timeoutMs);
     socket->connectToHost(host, port);
 }
@@ -156,8 +157,8 @@ void SendNetRecords(const QStringList& recipients, quint16 defaultPort, const QB
     }
 }
 
-Status SendNetRecordAndWait(const QString& recipient, quint16 defaultPort,
-                            const QByteArray& record, int timeoutMs) {
+Status SendNetRecordAndWait(const QString& recipient, quint16 defaultPort, const QByteArray& record,
+                            int timeoutMs) {
     QEventLoop loop;
     Status outcome = Failure{Tr("发送没有结束。")};
     SendNetRecord(
@@ -191,8 +192,7 @@ NetSendSummary SummarizeDeliveries(const QList<NetSendDelivery>& deliveries) {
     return summary;
 }
 
-QString DescribeLosses(int droppedBefore, const NetRefusedConnections& refused,
-                       bool oneAddress) {
+QString DescribeLosses(int droppedBefore, const NetRefusedConnections& refused, bool oneAddress) {
     QStringList lines;
     if (droppedBefore > 0)
         lines << (oneAddress ? Tr("另有 %1 条来自该地址的消息因过于频繁被丢弃。")
@@ -229,7 +229,8 @@ TNetSendListener::Bound TNetSendListener::bind(const QHostAddress& address, quin
         delete server;
         return {taken, Failure{Tr("网络信使无法在端口 %1 上接收消息：%2。").arg(port).arg(reason)}};
     }
-    connect(server, &QTcpServer::newConnection, this, [this, server] { acceptConnections(server); });
+    connect(server, &QTcpServer::newConnection, this,
+            [this, server] { acceptConnections(server); });
     servers_ << server;
     port_ = server->serverPort();
     return {};
@@ -377,24 +378,24 @@ void TNetSendListener::serve(QTcpSocket* socket, const QString& address, const Q
     auto readSome = [this, socket, reader, address, source] {
         while (reader->wanted() > 0 && socket->bytesAvailable() > 0) {
             switch (reader->feed(socket->read(reader->wanted()))) {
-            case NetSendReader::State::NeedMore:
-                break;
-            case NetSendReader::State::Complete: {
-                // The record is read: its place is free while the answer goes out.
-                release(socket);
-                const bool shown = deliver(reader->record(), address);
-                const char refusal[] = {kNetSendRefused, char(NetSendRefusal::TooFrequent)};
-                socket->write(shown ? QByteArray(1, kNetSendAck) : QByteArray(refusal, 2));
-                socket->disconnectFromHost();
-                return;
-            }
-            case NetSendReader::State::Malformed:
-            case NetSendReader::State::Oversize:
-                refuse(reader->state() == NetSendReader::State::Oversize ? Drop::Oversize
-                                                                         : Drop::Malformed,
-                       address, source);
-                end(socket);
-                return;
+                case NetSendReader::State::NeedMore:
+                    break;
+                case NetSendReader::State::Complete: {
+                    // The record is read: its place is free while the answer goes out.
+                    release(socket);
+                    const bool shown = deliver(reader->record(), address);
+                    const char refusal[] = {kNetSendRefused, char(NetSendRefusal::TooFrequent)};
+                    socket->write(shown ? QByteArray(1, kNetSendAck) : QByteArray(refusal, 2));
+                    socket->disconnectFromHost();
+                    return;
+                }
+                case NetSendReader::State::Malformed:
+                case NetSendReader::State::Oversize:
+                    refuse(reader->state() == NetSendReader::State::Oversize ? Drop::Oversize
+                                                                             : Drop::Malformed,
+                           address, source);
+                    end(socket);
+                    return;
             }
         }
     };

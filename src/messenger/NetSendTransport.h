@@ -41,8 +41,8 @@ void SendNetRecords(const QStringList& recipients, quint16 defaultPort, const QB
                     int timeoutMs = kNetSendTimeoutMs);
 
 // Sends and waits in a local event loop (the command line).
-Status SendNetRecordAndWait(const QString& recipient, quint16 defaultPort,
-                            const QByteArray& record, int timeoutMs = kNetSendTimeoutMs);
+Status SendNetRecordAndWait(const QString& recipient, quint16 defaultPort, const QByteArray& record,
+                            int timeoutMs = kNetSendTimeoutMs);
 
 // What the user is told after sending to several recipients.
 struct NetSendSummary {

@@ -12,7 +12,9 @@ InstanceLock::InstanceLock(const QString& folder) {
     path_ = QDir(dir).filePath(QStringLiteral("TkmwPXAMainForm.lock"));
 }
 
-InstanceLock::~InstanceLock() { release(); }
+InstanceLock::~InstanceLock() {
+    release();
+}
 
 bool InstanceLock::tryAcquire() {
     if (lock_ && lock_->isLocked()) return true;

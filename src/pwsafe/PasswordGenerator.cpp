@@ -30,10 +30,13 @@ QString ClassChars(const char* chars, bool noLookAlikes) {
 
 QString GeneratePassword(const PasswordRecipe& recipe) {
     if (sodium_init() < 0) return {};
-    const int length = std::clamp(recipe.length, PasswordRecipe::MinLength, PasswordRecipe::MaxLength);
+    const int length =
+        std::clamp(recipe.length, PasswordRecipe::MinLength, PasswordRecipe::MaxLength);
     std::vector<QString> classes;
-    if (recipe.lower) classes.push_back(ClassChars("abcdefghijklmnopqrstuvwxyz", recipe.noLookAlikes));
-    if (recipe.upper) classes.push_back(ClassChars("ABCDEFGHIJKLMNOPQRSTUVWXYZ", recipe.noLookAlikes));
+    if (recipe.lower)
+        classes.push_back(ClassChars("abcdefghijklmnopqrstuvwxyz", recipe.noLookAlikes));
+    if (recipe.upper)
+        classes.push_back(ClassChars("ABCDEFGHIJKLMNOPQRSTUVWXYZ", recipe.noLookAlikes));
     if (recipe.digits) classes.push_back(ClassChars("0123456789", recipe.noLookAlikes));
     // Symbols that every site accepts and that are not confused with quotes or blanks.
     if (recipe.symbols) classes.push_back(ClassChars("!#$%&*+-=?@^_~", recipe.noLookAlikes));
@@ -44,7 +47,8 @@ QString GeneratePassword(const PasswordRecipe& recipe) {
     // is missing (rare from 8 characters up).
     QString password(length, QChar());
     for (;;) {
-        for (int i = 0; i < length; ++i) password[i] = all[int(randombytes_uniform(uint32_t(all.size())))];
+        for (int i = 0; i < length; ++i)
+            password[i] = all[int(randombytes_uniform(uint32_t(all.size())))];
         const bool complete = std::all_of(classes.begin(), classes.end(), [&](const QString& c) {
             return std::any_of(password.begin(), password.end(),
                                [&c](QChar ch) { return c.contains(ch); });

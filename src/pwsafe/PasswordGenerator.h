@@ -22,9 +22,9 @@ struct PasswordRecipe {
 QString GeneratePassword(const PasswordRecipe& recipe);
 
 struct PasswordStrength {
-    int score = 0;  // 0 (guessed at once) .. 4 (beyond an offline attack on a slow hash)
+    int score = 0;    // 0 (guessed at once) .. 4 (beyond an offline attack on a slow hash)
     double bits = 0;  // the estimated guesses, as a power of two
-    QString text;   // "很弱" … "很强"; empty for an empty password
+    QString text;     // "很弱" … "很强"; empty for an empty password
 };
 // The estimate of zxcvbn: dictionary words, names, dates, keyboard patterns and repetitions
 // count for little. `userWords` (the account, the remark) count as known to an attacker.

@@ -50,8 +50,8 @@ int TPwImportForm::category() const {
 }
 
 bool ExecutePwImport(QWidget* owner, Vault& vault) {
-    const QString file =
-        ChooseOpenFile(owner, {TPwImportForm::tr("导入密码"), TPwImportForm::tr("CSV 文件(*.csv)"), {}});
+    const QString file = ChooseOpenFile(
+        owner, {TPwImportForm::tr("导入密码"), TPwImportForm::tr("CSV 文件(*.csv)"), {}});
     if (file.isEmpty() || !vault.isUnlocked()) return false;
     TPwImportForm form(file, owner);
     // The safe locking meanwhile ends the import before anything is read.

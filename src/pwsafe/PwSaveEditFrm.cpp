@@ -48,7 +48,8 @@ TPwSaveEditForm::TPwSaveEditForm(Vault& vault, QWidget* owner) : QDialog(owner),
     Label1 = new QLabel(tr("分类"), this);
     lidcbType = new TkmwIDComboBox(this);
     lidcbType->setObjectName(QStringLiteral("lidcbType"));
-    lidcbType->setToolTip(tr("分类太少？现在您可以在设置窗口中的分类信息下为密码保管箱新建分类项目"));
+    lidcbType->setToolTip(
+        tr("分类太少？现在您可以在设置窗口中的分类信息下为密码保管箱新建分类项目"));
     lidcbType->LoadCategories(PasswordCategory);
     Edit1 = NewEdit(QStringLiteral("Edit1"), this);
     Edit2 = new SecretLineEdit(this);
@@ -268,8 +269,7 @@ bool TPwSaveEditForm::eventFilter(QObject* watched, QEvent* event) {
                             : watched == Edit3 ? static_cast<QWidget*>(btnSave)
                                                : nullptr;
             if (next) {
-                if (next->isVisible())
-                    next->setFocus();
+                if (next->isVisible()) next->setFocus();
                 return true;
             }
         }

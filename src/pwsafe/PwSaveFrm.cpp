@@ -53,7 +53,9 @@ PwSaveListModel* NewListModel(QHash<int, QString> names, QObject* parent) {
 }  // namespace
 
 TPwSaveForm::TPwSaveForm(std::unique_ptr<Vault> vault, QWidget* owner)
-    : TBaseForm(owner), vault_(std::move(vault)), watch_(new VaultWatch(*vault_, SafeIdleMinutes(), this)) {
+    : TBaseForm(owner),
+      vault_(std::move(vault)),
+      watch_(new VaultWatch(*vault_, SafeIdleMinutes(), this)) {
     PwSaveForm = this;
     connect(vault_.get(), &Vault::locked, this, &TPwSaveForm::safeLocked);
     setObjectName(QStringLiteral("PwSaveForm"));
@@ -97,8 +99,9 @@ TPwSaveForm::TPwSaveForm(std::unique_ptr<Vault> vault, QWidget* owner)
     lblCopied = new QLabel(this);
     lblCopied->setObjectName(QStringLiteral("lblCopied"));
     // Room for the whole notice: the window's width is fixed when it is first shown.
-    lblCopied->setMinimumWidth(
-        lblCopied->fontMetrics().horizontalAdvance(copiedNotice(PasswordClipboard::DefaultDelayMs)) + 4);
+    lblCopied->setMinimumWidth(lblCopied->fontMetrics().horizontalAdvance(
+                                   copiedNotice(PasswordClipboard::DefaultDelayMs)) +
+                               4);
     Button1 = NewButton(QStringLiteral("Button1"), tr("关闭(&C)"), this);
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(4);
@@ -210,7 +213,8 @@ void TPwSaveForm::btnEditClick() {
 
 void TPwSaveForm::btnViewClick() {
     const ModalRun run(*this);
-    if (const auto id = currentId()) ExecutePwSaveEdit(this, *vault_, *id, TPwSaveEditForm::ViewMode);
+    if (const auto id = currentId())
+        ExecutePwSaveEdit(this, *vault_, *id, TPwSaveEditForm::ViewMode);
 }
 
 void TPwSaveForm::btnDeleteClick() {

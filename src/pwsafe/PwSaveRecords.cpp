@@ -70,8 +70,7 @@ Result<QList<PwSaveRow>> SearchPwSave(const Vault& vault, const QString& keyword
     const LikeClause info = ContainsText(QStringLiteral("FInfo"), k);
     return ReadRows(ExecOn(vault.database(),
                            Columns + QStringLiteral("Where FUserID=? and (") + title.sql +
-                               QStringLiteral(" or ") + info.sql +
-                               QStringLiteral(") Order By FID"),
+                               QStringLiteral(" or ") + info.sql + QStringLiteral(") Order By FID"),
                            {vault.userId(), title.value, info.value}));
 }
 
@@ -147,9 +146,9 @@ Result<QList<int>> AddPwSaves(const Vault& vault, const QList<PwSaveEdit>& edits
 
 Status DeletePwSave(const Vault& vault, int id) {
     if (!vault.isUnlocked()) return Vault::lockedFailure();
-    auto q = ExecOn(vault.database(),
-                    QStringLiteral("Delete From tblPrivate Where FID=? and FUserID=?"),
-                    {id, vault.userId()});
+    auto q =
+        ExecOn(vault.database(), QStringLiteral("Delete From tblPrivate Where FID=? and FUserID=?"),
+               {id, vault.userId()});
     if (!q) return Failure{q.message()};
     // The connection overwrites what it deletes (secure_delete); the log still holds the
     // row's last page until it is folded in.

@@ -24,20 +24,20 @@ enum Column { Title, UserName, Password, Url, Notes, ColumnCount };
 // The names each column goes by in the exports of the common programs.
 Column ColumnOf(const QString& header) {
     static const QHash<QString, Column> names = {
-        {QStringLiteral("title"), Title},           {QStringLiteral("name"), Title},
-        {QStringLiteral("名称"), Title},            {QStringLiteral("标题"), Title},
-        {QStringLiteral("username"), UserName},     {QStringLiteral("user name"), UserName},
-        {QStringLiteral("login"), UserName},        {QStringLiteral("login_username"), UserName},
-        {QStringLiteral("user"), UserName},         {QStringLiteral("用户名"), UserName},
-        {QStringLiteral("账号"), UserName},         {QStringLiteral("账户"), UserName},
-        {QStringLiteral("password"), Password},     {QStringLiteral("login_password"), Password},
-        {QStringLiteral("密码"), Password},         {QStringLiteral("url"), Url},
-        {QStringLiteral("login_uri"), Url},         {QStringLiteral("uri"), Url},
-        {QStringLiteral("website"), Url},           {QStringLiteral("web site"), Url},
-        {QStringLiteral("网址"), Url},              {QStringLiteral("notes"), Notes},
-        {QStringLiteral("note"), Notes},            {QStringLiteral("remark"), Notes},
-        {QStringLiteral("remarks"), Notes},         {QStringLiteral("extra"), Notes},
-        {QStringLiteral("comments"), Notes},        {QStringLiteral("备注"), Notes},
+        {QStringLiteral("title"), Title},       {QStringLiteral("name"), Title},
+        {QStringLiteral("名称"), Title},        {QStringLiteral("标题"), Title},
+        {QStringLiteral("username"), UserName}, {QStringLiteral("user name"), UserName},
+        {QStringLiteral("login"), UserName},    {QStringLiteral("login_username"), UserName},
+        {QStringLiteral("user"), UserName},     {QStringLiteral("用户名"), UserName},
+        {QStringLiteral("账号"), UserName},     {QStringLiteral("账户"), UserName},
+        {QStringLiteral("password"), Password}, {QStringLiteral("login_password"), Password},
+        {QStringLiteral("密码"), Password},     {QStringLiteral("url"), Url},
+        {QStringLiteral("login_uri"), Url},     {QStringLiteral("uri"), Url},
+        {QStringLiteral("website"), Url},       {QStringLiteral("web site"), Url},
+        {QStringLiteral("网址"), Url},          {QStringLiteral("notes"), Notes},
+        {QStringLiteral("note"), Notes},        {QStringLiteral("remark"), Notes},
+        {QStringLiteral("remarks"), Notes},     {QStringLiteral("extra"), Notes},
+        {QStringLiteral("comments"), Notes},    {QStringLiteral("备注"), Notes},
     };
     return names.value(header.trimmed().toLower(), ColumnCount);
 }
@@ -53,8 +53,9 @@ QByteArray AsUtf8(QByteArrayView bytes) {
 }
 
 QString NotRecognised() {
-    return Tr("无法识别这个 CSV 文件：第一行应是列名，其中要有 password（密码）列，"
-              "以及 title、name、username 或 url 中的至少一列。");
+    return Tr(
+        "无法识别这个 CSV 文件：第一行应是列名，其中要有 password（密码）列，"
+        "以及 title、name、username 或 url 中的至少一列。");
 }
 
 }  // namespace

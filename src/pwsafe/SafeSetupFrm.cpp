@@ -78,9 +78,13 @@ bool UnlockSafe(QWidget* owner, Vault& vault) {
             const auto opened = vault.unlock(typed, *DM);
             if (!opened) return opened.status();
             switch (*opened) {
-                case Vault::Unlocking::Unlocked: return {};
-                case Vault::Unlocking::WrongPassword: return TExtPassWordForm::wrongPassword();
-                case Vault::Unlocking::NeedsPassword: needsPassword = true; return {};
+                case Vault::Unlocking::Unlocked:
+                    return {};
+                case Vault::Unlocking::WrongPassword:
+                    return TExtPassWordForm::wrongPassword();
+                case Vault::Unlocking::NeedsPassword:
+                    needsPassword = true;
+                    return {};
             }
             return TExtPassWordForm::wrongPassword();
         });

@@ -84,14 +84,16 @@ Status StoreKey(QSqlDatabase db, int userId, const SecretKey& key, const QString
     const SecretKey wrapping = SecretKey::fromPassword(password, salt, limits);
     if (wrapping.isNull()) return NoMemory();
     const QByteArray sealed = SealKey(wrapping, key, WrapData(userId));
-    const QString sql =
-        replace ? QStringLiteral("Update tblVault Set FVersion=?, FOpsLimit=?, FMemLimit=?, "
-                                 "FSalt=?, FKey=? Where FUserID=?")
-                : QStringLiteral("Insert Into tblVault (FVersion, FOpsLimit, FMemLimit, FSalt, "
-                                 "FKey, FUserID) Values (?,?,?,?,?,?)");
-    auto q = ExecOn(db, sql,
-                    {KeyVersion, qulonglong(limits.ops), qulonglong(limits.memory), salt, sealed,
-                     userId});
+    const QString sql = replace
+                            ? QStringLiteral(
+                                  "Update tblVault Set FVersion=?, FOpsLimit=?, FMemLimit=?, "
+                                  "FSalt=?, FKey=? Where FUserID=?")
+                            : QStringLiteral(
+                                  "Insert Into tblVault (FVersion, FOpsLimit, FMemLimit, FSalt, "
+                                  "FKey, FUserID) Values (?,?,?,?,?,?)");
+    auto q = ExecOn(
+        db, sql,
+        {KeyVersion, qulonglong(limits.ops), qulonglong(limits.memory), salt, sealed, userId});
     if (!q) return q.status();
     if (q->numRowsAffected() != 1) return DamagedKey();
     return {};
@@ -313,8 +315,9 @@ std::unique_ptr<Vault> UserVault(int userId) {
 
 Status MoveSafeEntries(const Vault& from, const Vault& to) {
     if (!to.isUnlocked()) return Vault::lockedFailure();
-    auto q = ExecOn(from.database(), QStringLiteral("Select FID, FPw From tblPrivate Where FUserID=?"),
-                    {from.userId()});
+    auto q =
+        ExecOn(from.database(), QStringLiteral("Select FID, FPw From tblPrivate Where FUserID=?"),
+               {from.userId()});
     if (!q) return q.status();
     QList<std::pair<qint64, QString>> rows;
     while (q->next()) rows.append({q->value(0).toLongLong(), q->value(1).toString()});
@@ -324,9 +327,9 @@ Status MoveSafeEntries(const Vault& from, const Vault& to) {
         if (!password) return Failure{password.message()};
         const auto sealed = to.seal(id, *password);
         if (!sealed) return Failure{sealed.message()};
-        const auto moved = ExecOn(to.database(),
-                                  QStringLiteral("Update tblPrivate Set FUserID=?, FPw=? Where FID=?"),
-                                  {to.userId(), *sealed, id});
+        const auto moved = ExecOn(
+            to.database(), QStringLiteral("Update tblPrivate Set FUserID=?, FPw=? Where FID=?"),
+            {to.userId(), *sealed, id});
         if (!moved) return moved.status();
     }
     return {};

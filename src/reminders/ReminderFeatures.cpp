@@ -28,7 +28,8 @@ void RegisterReminders(FeatureRegistry& registry) {
     });
     registry.addCommand(QStringLiteral("定时提醒"), [](int) {
         QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
-        FeatureWindows().show(QStringLiteral("TWarnForm"), [owner] { return new TWarnForm(owner); });
+        FeatureWindows().show(QStringLiteral("TWarnForm"),
+                              [owner] { return new TWarnForm(owner); });
     });
     registry.addCommand(QStringLiteral("每日一贴"), [](int) {
         if (TrayHost* host = Features().trayHost()) N36Click(*host->trayIcon());

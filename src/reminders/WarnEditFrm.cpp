@@ -270,10 +270,9 @@ TWarnEditForm::TWarnEditForm(QWidget* owner) : QDialog(owner) {
 
     // The initial state of a new reminder: single, the message popped up, everything that
     // belongs to the repeating kinds and the other actions switched off.
-    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, Edit10, SpeedButton5, Edit6,
-                                                      SpeedButton2, Label10, Edit11, SpeedButton6,
-                                                      Label11, Edit7, SpeedButton3, ComboBox2,
-                                                      Edit8, Edit9, SpeedButton4})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ComboBox1, Edit10, SpeedButton5, Edit6, SpeedButton2, Label10, Edit11, SpeedButton6,
+             Label11, Edit7, SpeedButton3, ComboBox2, Edit8, Edit9, SpeedButton4})
         w->setEnabled(false);
     ClearWeekDays();
 
@@ -300,11 +299,13 @@ TWarnEditForm::TWarnEditForm(QWidget* owner) : QDialog(owner) {
     connect(Button1, &QPushButton::clicked, this, &TWarnEditForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    const QList<QWidget*> tabOrder = {Edit1, Edit2, Edit3, Edit4, RadioButton1, Edit5, SpeedButton1, RadioButton2,
-                 ComboBox1, CheckBox1, Edit10, SpeedButton5, Edit6, SpeedButton2, Edit11,
-                 SpeedButton6, cb1, cb2, cb3, cb4, cb5, cb6, cb7, CheckBox2, CheckBox3, Edit7,
-                 SpeedButton3, CheckBox4, ComboBox2, CheckBox5, Edit8, SpeedButton4, Edit9,
-                 Button1, Button2};
+    const QList<QWidget*> tabOrder = {
+        Edit1,        Edit2,        Edit3,        Edit4,        RadioButton1, Edit5,
+        SpeedButton1, RadioButton2, ComboBox1,    CheckBox1,    Edit10,       SpeedButton5,
+        Edit6,        SpeedButton2, Edit11,       SpeedButton6, cb1,          cb2,
+        cb3,          cb4,          cb5,          cb6,          cb7,          CheckBox2,
+        CheckBox3,    Edit7,        SpeedButton3, CheckBox4,    ComboBox2,    CheckBox5,
+        Edit8,        SpeedButton4, Edit9,        Button1,      Button2};
     for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
     Edit1->setFocus();
 }
@@ -382,9 +383,8 @@ void TWarnEditForm::LoadWarn(const WarnRecord& warn, const QList<WarnAction>& ac
                 break;
             case RunFunction:
                 CheckBox4->setChecked(true);
-                ComboBox2->setCurrentIndex(a.intIndex >= 0 && a.intIndex < WarnFunctionCount
-                                               ? a.intIndex
-                                               : MemoryDefrag);
+                ComboBox2->setCurrentIndex(
+                    a.intIndex >= 0 && a.intIndex < WarnFunctionCount ? a.intIndex : MemoryDefrag);
                 break;
             case RunProgram:
                 CheckBox5->setChecked(true);
@@ -499,7 +499,9 @@ void TWarnEditForm::CheckBox3Click() {
     SpeedButton3->setEnabled(CheckBox3->isChecked());
 }
 
-void TWarnEditForm::CheckBox4Click() { ComboBox2->setEnabled(CheckBox4->isChecked()); }
+void TWarnEditForm::CheckBox4Click() {
+    ComboBox2->setEnabled(CheckBox4->isChecked());
+}
 
 void TWarnEditForm::CheckBox5Click() {
     for (QWidget* w : std::initializer_list<QWidget*>{Edit8, Edit9, SpeedButton4})
@@ -546,10 +548,18 @@ void TWarnEditForm::pickDate(QLineEdit* edit) {
     if (chosen.isValid()) edit->setText(chosen.toString(DateFormat));
 }
 
-void TWarnEditForm::SpeedButton1Click() { pickDate(Edit5); }
-void TWarnEditForm::SpeedButton2Click() { pickDate(Edit6); }
-void TWarnEditForm::SpeedButton5Click() { pickDate(Edit10); }
-void TWarnEditForm::SpeedButton6Click() { pickDate(Edit11); }
+void TWarnEditForm::SpeedButton1Click() {
+    pickDate(Edit5);
+}
+void TWarnEditForm::SpeedButton2Click() {
+    pickDate(Edit6);
+}
+void TWarnEditForm::SpeedButton5Click() {
+    pickDate(Edit10);
+}
+void TWarnEditForm::SpeedButton6Click() {
+    pickDate(Edit11);
+}
 
 void TWarnEditForm::pickFile(QLineEdit* edit, const QString& title, const QString& filter) {
     OpenFileRequest request{title, filter, {}};
@@ -576,7 +586,9 @@ void TWarnEditForm::Edit2Enter(QLineEdit* field) {
     FTimeEdit = field;
 }
 
-void TWarnEditForm::Edit2Exit(QLineEdit* field) { field->setStyleSheet(TimeFieldLook); }
+void TWarnEditForm::Edit2Exit(QLineEdit* field) {
+    field->setStyleSheet(TimeFieldLook);
+}
 
 void TWarnEditForm::UpDown1Click(UpDownButton button) {
     QLineEdit* field = FTimeEdit ? FTimeEdit : Edit2;

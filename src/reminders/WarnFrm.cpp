@@ -67,7 +67,8 @@ TWarnForm::TWarnForm(QWidget* owner) : TBaseForm(owner) {
     titles->setStretchLastSection(false);
     // The designed widths; a column whose values would be cut off in this font gets the room
     // they need.
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdWarn) + 1);
+    const int margin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdWarn) + 1);
     const std::pair<int, const char*> widths[] = {{60, "00:00:00"},   {62, "0000-00-00"},
                                                   {62, "0000-00-00"}, {62, "0000-00-00"},
                                                   {60, "循环提醒"},   {140, ""}};
@@ -78,9 +79,9 @@ TWarnForm::TWarnForm(QWidget* owner) : TBaseForm(owner) {
         grdWarn->setColumnWidth(c, std::max(widths[c].first, needed));
         gridWidth += grdWarn->columnWidth(c);
     }
-    grdWarn->setMinimumSize(gridWidth + 2 * grdWarn->frameWidth() +
-                                grdWarn->verticalScrollBar()->sizeHint().width(),
-                            260);
+    grdWarn->setMinimumSize(
+        gridWidth + 2 * grdWarn->frameWidth() + grdWarn->verticalScrollBar()->sizeHint().width(),
+        260);
     OnDeleteKey(grdWarn, [this] { btnDeleteClick(); });
 
     btnAdd = NewButton(QStringLiteral("btnAdd"), tr("新增(&A)"), this);

@@ -21,7 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 // How long "稍后提醒" waits, in minutes.
@@ -98,7 +97,9 @@ void TWarnInfoForm::btnOkClick() {
     close();
 }
 
-void TWarnInfoForm::Timer1Timer() { close(); }
+void TWarnInfoForm::Timer1Timer() {
+    close();
+}
 
 void TWarnInfoForm::remindLater(int minutes) {
     WarnSnooze again = again_;
@@ -151,8 +152,7 @@ void TWarnInfoForm::showEvent(QShowEvent* event) {
 void TWarnInfoForm::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     // A skin chosen while the alert is open.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        matchInk();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) matchInk();
 }
 
 TWarnInfoForm* ShowWarnInfo(QWidget* owner, const QString& text, bool keepOpen, int seconds) {

@@ -35,8 +35,8 @@ public:
     static constexpr int CascadeStep = 24;
 
     QLabel* lblInfo = nullptr;
-    QPushButton* btnOk;       // "知道了"
-    QToolButton* btnLater;    // "稍后提醒", with the choices of minutes as its menu
+    QPushButton* btnOk;     // "知道了"
+    QToolButton* btnLater;  // "稍后提醒", with the choices of minutes as its menu
     QMenu* pmLater;
     QTimer* Timer1;
 

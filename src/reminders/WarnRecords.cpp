@@ -186,15 +186,17 @@ Result<QList<WarnRecord>> LoadUserWarns(int userId, QDate day) {
     // Only the rows that can fire on `day`: single reminders of that day, repeating ones
     // whose range holds it. An empty limit (null, a zero date, or no date at all) is open.
     const auto open = [](const char* column) {
-        return QStringLiteral("(%1 Is Null Or %1 Not Glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' "
-                              "Or substr(%1,1,10)<='1899-12-31' Or ")
+        return QStringLiteral(
+                   "(%1 Is Null Or %1 Not Glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' "
+                   "Or substr(%1,1,10)<='1899-12-31' Or ")
             .arg(QLatin1String(column));
     };
-    auto rows = Records(QStringLiteral("Where FUserID=? And ((IfNull(FOnceWarn,0)<>2 And substr(FDate,1,10)=?) Or "
-                                  "(FOnceWarn=2 And %1substr(FEndDate,1,10)>=?) And "
-                                  "%2substr(FStartDate,1,10)<=?)))")
-                       .arg(open("FEndDate"), open("FStartDate")),
-                   {userId, today, today, today});
+    auto rows = Records(
+        QStringLiteral("Where FUserID=? And ((IfNull(FOnceWarn,0)<>2 And substr(FDate,1,10)=?) Or "
+                       "(FOnceWarn=2 And %1substr(FEndDate,1,10)>=?) And "
+                       "%2substr(FStartDate,1,10)<=?)))")
+            .arg(open("FEndDate"), open("FStartDate")),
+        {userId, today, today, today});
     if (!rows) return rows;
     // Sorted here: SQLite would sort whole rows.
     std::sort(rows->begin(), rows->end(), [](const WarnRecord& a, const WarnRecord& b) {

@@ -97,18 +97,23 @@ QWidget* TSetForm::makeGeneralPage() {
     cbWarnInfo = Named(new QCheckBox(tr("提醒信息窗口显示"), page), "cbWarnInfo");
     edtTimeOut = Named(new QLineEdit(QStringLiteral("6"), page), "edtTimeOut");
     edtTimeOut->setMaxLength(2);
-    edtTimeOut->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), edtTimeOut));
-    edtTimeOut->setFixedWidth(edtTimeOut->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16);
-    cbOnlyBalloon = Named(
-        new QCheckBox(tr("提醒信息只显示在桌面右下角，不需要打开提醒信息窗口"), page), "cbOnlyBalloon");
+    edtTimeOut->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,2}")), edtTimeOut));
+    edtTimeOut->setFixedWidth(edtTimeOut->fontMetrics().horizontalAdvance(QStringLiteral("000")) +
+                              16);
+    cbOnlyBalloon =
+        Named(new QCheckBox(tr("提醒信息只显示在桌面右下角，不需要打开提醒信息窗口"), page),
+              "cbOnlyBalloon");
     cbAutoRun = Named(new QCheckBox(tr("开机自动运行"), page), "cbAutoRun");
-    cbSavePass =
-        Named(new QCheckBox(tr("本软件只有我一人使用，以后请别再出现登陆窗口"), page), "cbSavePass");
+    cbSavePass = Named(new QCheckBox(tr("本软件只有我一人使用，以后请别再出现登陆窗口"), page),
+                       "cbSavePass");
     auto* savePassNote = new QLabel(tr("(选中此项后将自动使用当前登陆用户运行本软件)"), page);
     cbNetSendListen = Named(new QCheckBox(tr("允许接收局域网消息"), page), "cbNetSendListen");
-    cbNetSendAll = Named(new QCheckBox(tr("也接收其他网络（包括互联网）的消息"), page), "cbNetSendAll");
-    cbNetSendAll->setToolTip(tr("不选时只接收本机和局域网内计算机发来的消息。选中后，任何能连到本机的计算机都能发来消息。"));
+    cbNetSendAll =
+        Named(new QCheckBox(tr("也接收其他网络（包括互联网）的消息"), page), "cbNetSendAll");
+    cbNetSendAll->setToolTip(
+        tr("不选时只接收本机和局域网内计算机发来的消息。选中后，任何能连到本机的计算机都能发来消息"
+           "。"));
     edtNetSendPort = Named(new QSpinBox(page), "edtNetSendPort");
     edtNetSendPort->setRange(1, 65535);
     // A port is typed, not stepped through; the skins' frame leaves the arrows no room.
@@ -176,7 +181,8 @@ QWidget* TSetForm::makePasswordPage() {
         for (int i = 0; i < edits.size(); ++i) form->addRow(labels[i], edits[i]);
         return g;
     };
-    cbWorkLogPass = Named(new QCheckBox(tr("打开工作日志前要求输入附加密码"), page), "cbWorkLogPass");
+    cbWorkLogPass =
+        Named(new QCheckBox(tr("打开工作日志前要求输入附加密码"), page), "cbWorkLogPass");
     seSafeLock = Named(new QSpinBox(page), "seSafeLock");
     seSafeLock->setRange(1, SafeIdleMaxMinutes);
     auto* safeLock = new QHBoxLayout;
@@ -312,26 +318,27 @@ bool TSetForm::applyPassword(const Result<PasswordChange>& change, QLineEdit* or
         return false;
     }
     switch (*change) {
-    case PasswordChange::Unchanged: return true;
-    case PasswordChange::WrongOriginal:
-        ShowInfo(wrongOriginal);
-        original->setFocus();
-        return false;
-    case PasswordChange::Mismatch:
-        ShowInfo(mismatch);
-        fresh->setFocus();
-        return false;
-    case PasswordChange::EmptyRefused:
-        ShowInfo(tr("密码保管箱中的密码用附加密码加密，新附加密码不能为空！"));
-        fresh->setFocus();
-        return false;
-    case PasswordChange::Changed:
-        // Done: when a later step stops the dialog, pressing 确定 again must not ask for the
-        // password that is no longer the user's.
-        original->clear();
-        fresh->clear();
-        again->clear();
-        return true;
+        case PasswordChange::Unchanged:
+            return true;
+        case PasswordChange::WrongOriginal:
+            ShowInfo(wrongOriginal);
+            original->setFocus();
+            return false;
+        case PasswordChange::Mismatch:
+            ShowInfo(mismatch);
+            fresh->setFocus();
+            return false;
+        case PasswordChange::EmptyRefused:
+            ShowInfo(tr("密码保管箱中的密码用附加密码加密，新附加密码不能为空！"));
+            fresh->setFocus();
+            return false;
+        case PasswordChange::Changed:
+            // Done: when a later step stops the dialog, pressing 确定 again must not ask for the
+            // password that is no longer the user's.
+            original->clear();
+            fresh->clear();
+            again->clear();
+            return true;
     }
     return false;
 }
@@ -345,11 +352,10 @@ void TSetForm::btnOkClick() {
         edtTimeOut->setFocus();
         return;
     }
-    if (!applyPassword(ChangeLoginPassword({edtOriPass->text(), edtNewPass->text(),
-                                            edtNewPass2->text()}),
-                       edtOriPass, edtNewPass, edtNewPass2,
-                       tr("更改登陆密码前必须正确输入原来的登陆密码！"),
-                       tr("两次输入的新登陆密码不一致，请检查输入！")))
+    if (!applyPassword(
+            ChangeLoginPassword({edtOriPass->text(), edtNewPass->text(), edtNewPass2->text()}),
+            edtOriPass, edtNewPass, edtNewPass2, tr("更改登陆密码前必须正确输入原来的登陆密码！"),
+            tr("两次输入的新登陆密码不一致，请检查输入！")))
         return;
     if (!applyPassword(ChangeExtPassword({edtOriPw->text(), edtNewPw->text(), edtNewPw2->text()}),
                        edtOriPw, edtNewPw, edtNewPw2,
@@ -403,10 +409,16 @@ void TSetForm::Button1Click() {
     const auto done = DeleteOtherUser(id, typed->password, typed->extPassword);
     if (!OkOrShowError(done.status())) return;
     switch (*done) {
-    case UserAction::WrongPassword: ShowError(tr("密码不正确，不能删除用户！")); return;
-    case UserAction::WrongExtPassword: ShowError(tr("附加密码不正确，不能删除用户！")); return;
-    case UserAction::OwnUser: return;
-    case UserAction::Done: break;
+        case UserAction::WrongPassword:
+            ShowError(tr("密码不正确，不能删除用户！"));
+            return;
+        case UserAction::WrongExtPassword:
+            ShowError(tr("附加密码不正确，不能删除用户！"));
+            return;
+        case UserAction::OwnUser:
+            return;
+        case UserAction::Done:
+            break;
     }
     ShowInfo(tr("删除用户成功！"));
     // A user that is gone leaves the list, so that nobody tries it a second time.
@@ -481,9 +493,14 @@ void TSetForm::btnNewClick() {
     const auto added = AddCategory(classType(), name);
     if (!OkOrShowError(added.status())) return;
     switch (added->change) {
-    case ClassChange::EmptyName: ShowInfo(tr("请先输入项目名称！")); return;
-    case ClassChange::Duplicate: ShowInfo(tr("项目名称：") + name + tr(" 已经存在！")); return;
-    default: break;
+        case ClassChange::EmptyName:
+            ShowInfo(tr("请先输入项目名称！"));
+            return;
+        case ClassChange::Duplicate:
+            ShowInfo(tr("项目名称：") + name + tr(" 已经存在！"));
+            return;
+        default:
+            break;
     }
     showClassRows(added->id);
 }

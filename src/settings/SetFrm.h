@@ -81,9 +81,8 @@ private:
     void showClassRows(int selectId);
     int classType() const;
     GeneralSettings shownSettings() const;
-    bool applyPassword(const Result<PasswordChange>& change, QLineEdit* original,
-                       QLineEdit* fresh, QLineEdit* again, const QString& wrongOriginal,
-                       const QString& mismatch);
+    bool applyPassword(const Result<PasswordChange>& change, QLineEdit* original, QLineEdit* fresh,
+                       QLineEdit* again, const QString& wrongOriginal, const QString& mismatch);
 
     GeneralSettings loaded_;
     QString program_;

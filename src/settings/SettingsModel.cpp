@@ -28,8 +28,9 @@ QString Flag(bool on) {
 
 // Writes one option of the signed-in user inside the caller's transaction.
 Status StoreOption(const QString& name, const QString& value) {
-    auto update = Exec(QStringLiteral("Update tblOptions Set [FValue]=? Where FUserID=? and FOption=?"),
-                       {value, CurUserID, name});
+    auto update =
+        Exec(QStringLiteral("Update tblOptions Set [FValue]=? Where FUserID=? and FOption=?"),
+             {value, CurUserID, name});
     if (!update) return update.status();
     if (update->numRowsAffected() >= 1) return {};
     auto insert =
@@ -56,9 +57,12 @@ Result<PasswordChange> ChangePassword(const PasswordBoxes& boxes, bool extended)
             ChangeExtPassword(ACMain(), CurUserID, boxes.original, boxes.fresh, *DM);
         if (!changed) return Failure{changed.message()};
         switch (*changed) {
-            case ExtPasswordChange::Changed: return PasswordChange::Changed;
-            case ExtPasswordChange::WrongOriginal: return PasswordChange::WrongOriginal;
-            case ExtPasswordChange::EmptyRefused: return PasswordChange::EmptyRefused;
+            case ExtPasswordChange::Changed:
+                return PasswordChange::Changed;
+            case ExtPasswordChange::WrongOriginal:
+                return PasswordChange::WrongOriginal;
+            case ExtPasswordChange::EmptyRefused:
+                return PasswordChange::EmptyRefused;
         }
     }
     if (Status stored = DM->SetPassword(boxes.fresh); !stored) return Failure{stored.message()};
@@ -71,8 +75,9 @@ struct ClassInfo {
     int userId = 0;
 };
 Result<std::optional<ClassInfo>> FindClass(int classId) {
-    auto q = Exec(QStringLiteral("Select FType, FUserID From tblClass Where FID=? and FUserID in (0,?)"),
-                  {classId, CurUserID});
+    auto q =
+        Exec(QStringLiteral("Select FType, FUserID From tblClass Where FID=? and FUserID in (0,?)"),
+             {classId, CurUserID});
     if (!q) return Failure{q.message()};
     if (!q->next()) return std::optional<ClassInfo>();
     return std::optional<ClassInfo>(ClassInfo{q->value(0).toInt(), q->value(1).toInt()});
@@ -143,7 +148,8 @@ Status ApplyGeneralSettings(const GeneralSettings& settings, const GeneralSettin
         {QStringLiteral("AutoClose"), Flag(settings.autoClose)},
         {QStringLiteral("Balloon"), Flag(settings.balloon)},
         {QStringLiteral("wlnp"), Flag(settings.workLogPass)},
-        {QString::fromLatin1(kNetSendListenOption), NetSendListenOptionValue(settings.netSendListen, scope)},
+        {QString::fromLatin1(kNetSendListenOption),
+         NetSendListenOptionValue(settings.netSendListen, scope)},
         {QString::fromLatin1(kNetSendPortOption), QString::number(settings.netSendPort)},
         {QString::fromLatin1(DailyCopyOption), Flag(settings.dailyBackup)},
         {QString::fromLatin1(SafeIdleOption), QString::number(settings.safeLockMinutes)},
@@ -230,8 +236,8 @@ Result<UserAction> DeleteOtherUser(int userId, const QString& password,
     return UserAction::Done;
 }
 
-Result<UserAction> MergeOtherUser(int userId, const QString& password,
-                                  const QString& extPassword, const Vault* mine) {
+Result<UserAction> MergeOtherUser(int userId, const QString& password, const QString& extPassword,
+                                  const Vault* mine) {
     if (userId == CurUserID) return UserAction::OwnUser;
     if (!IsUsersPassword(userId, password)) return UserAction::WrongPassword;
     // The password safe is the one thing guarded by the additional password: without it, or
@@ -255,10 +261,14 @@ Result<UserAction> MergeOtherUser(int userId, const QString& password,
 
 QString ClassTable(int type) {
     switch (type) {
-    case 1: return QStringLiteral("tblWorkLog");
-    case 2: return QStringLiteral("tblTxl");
-    case 3: return QStringLiteral("tblPrivate");
-    default: return {};
+        case 1:
+            return QStringLiteral("tblWorkLog");
+        case 2:
+            return QStringLiteral("tblTxl");
+        case 3:
+            return QStringLiteral("tblPrivate");
+        default:
+            return {};
     }
 }
 
@@ -268,7 +278,8 @@ Result<QList<ClassRow>> LoadClassRows(int type) {
                   {type, CurUserID});
     if (!q) return Failure{q.message()};
     QList<ClassRow> rows;
-    while (q->next()) rows.append({q->value(0).toInt(), q->value(1).toString(), q->value(2).toInt()});
+    while (q->next())
+        rows.append({q->value(0).toInt(), q->value(1).toString(), q->value(2).toInt()});
     return rows;
 }
 
@@ -293,8 +304,9 @@ Result<ClassAdded> AddCategory(int type, const QString& name) {
 Result<ClassChange> RenameCategory(int classId, const QString& name) {
     const QString n = name.trimmed();
     if (n.isEmpty()) return ClassChange::EmptyName;
-    auto update = Exec(QStringLiteral("Update tblClass Set FName=? Where FID=? and FUserID in (0,?)"),
-                       {n, classId, CurUserID});
+    auto update =
+        Exec(QStringLiteral("Update tblClass Set FName=? Where FID=? and FUserID in (0,?)"),
+             {n, classId, CurUserID});
     if (!update) return Failure{update.message()};
     return update->numRowsAffected() > 0 ? ClassChange::Done : ClassChange::Missing;
 }

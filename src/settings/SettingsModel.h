@@ -20,20 +20,20 @@ class Vault;
 inline constexpr char AutoRunName[] = "pxa";
 
 struct GeneralSettings {
-    bool hourWarn = false;     // "HourWarn": the hourly chime
-    bool autoHelp = false;     // "AutoHelp": a tip of the day at start
-    bool autoDel = false;      // "AutoDel": expired reminders are deleted
-    bool autoClose = false;    // "AutoClose": the alert window closes itself
-    bool balloon = false;      // "Balloon": reminders only as a tray balloon
+    bool hourWarn = false;                  // "HourWarn": the hourly chime
+    bool autoHelp = false;                  // "AutoHelp": a tip of the day at start
+    bool autoDel = false;                   // "AutoDel": expired reminders are deleted
+    bool autoClose = false;                 // "AutoClose": the alert window closes itself
+    bool balloon = false;                   // "Balloon": reminders only as a tray balloon
     QString timeOut = QStringLiteral("6");  // "TimeOut": seconds, as typed
-    bool workLogPass = false;  // "wlnp": the work log asks for the additional password
-    bool autoRun = false;      // the autostart entry starts this program
-    bool autoLogin = false;    // this user is signed in without the login window
-    bool netSendListen = true;  // the messenger listens for messages
-    bool netSendAllNetworks = false;  // on every interface, not only the local network's
+    bool workLogPass = false;               // "wlnp": the work log asks for the additional password
+    bool autoRun = false;                   // the autostart entry starts this program
+    bool autoLogin = false;                 // this user is signed in without the login window
+    bool netSendListen = true;              // the messenger listens for messages
+    bool netSendAllNetworks = false;        // on every interface, not only the local network's
     int netSendPort = kDefaultNetSendPort;  // its port
-    bool dailyBackup = true;    // "DailyBackup": the daily copy of the data folder
-    int safeLockMinutes = 5;    // "SafeLockMinutes": the password safe locks when unused so long
+    bool dailyBackup = true;                // "DailyBackup": the daily copy of the data folder
+    int safeLockMinutes = 5;  // "SafeLockMinutes": the password safe locks when unused so long
 };
 
 // The current settings of the signed-in user; `program` is this program's file, which the

@@ -44,7 +44,8 @@ void RestoreAndEnd(int signal) {
 void StopAndAskAgain(int signal) {
     const int savedErrno = errno;
     if (echoOff) ::tcsetattr(ttyFd, TCSANOW, &savedTty);
-    struct sigaction stop {}, ours {};
+    struct sigaction stop {
+    }, ours{};
     stop.sa_handler = SIG_DFL;
     ::sigemptyset(&stop.sa_mask);
     ::sigaction(signal, &stop, &ours);

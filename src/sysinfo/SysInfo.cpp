@@ -93,8 +93,8 @@ SysInfoNode BuildSysInfoTree(const SysInfoSources& s) {
         Leaf(tr("BIOS名称："), Firmware(f.firmware.name)),
         Leaf(tr("显卡类型："), f.displayAdapter),
         Leaf(tr("显示器刷新频率："), s.refreshRate && *s.refreshRate > 0
-                                          ? QString::number(*s.refreshRate) + QStringLiteral("Hz")
-                                          : QString()),
+                                         ? QString::number(*s.refreshRate) + QStringLiteral("Hz")
+                                         : QString()),
     };
 
     SysInfoNode memory{tr("内存"), PicMemory, {}};
@@ -118,8 +118,8 @@ SysInfoNode BuildSysInfoTree(const SysInfoSources& s) {
     };
 
     SysInfoNode root{tr("我的电脑"), PicComputer, {}};
-    root.children = {system, memory, drives, {tr("网络"), PicNetwork, {}},
-                     {tr("其它"), PicOther, {}}};
+    root.children = {
+        system, memory, drives, {tr("网络"), PicNetwork, {}}, {tr("其它"), PicOther, {}}};
     return root;
 }
 

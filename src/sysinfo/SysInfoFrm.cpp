@@ -31,8 +31,7 @@ QList<QIcon> SysInfoPictures(const QStyle* style) {
 void AddNode(QTreeWidgetItem* parent, const QList<QIcon>& images, const SysInfoNode& node) {
     auto* item = new QTreeWidgetItem(parent, {node.text});
     // The same picture whether or not the node is selected.
-    if (node.picture >= 0 && node.picture < images.size())
-        item->setIcon(0, images[node.picture]);
+    if (node.picture >= 0 && node.picture < images.size()) item->setIcon(0, images[node.picture]);
     for (const SysInfoNode& child : node.children) AddNode(item, images, child);
 }
 

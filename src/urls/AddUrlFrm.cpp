@@ -82,8 +82,8 @@ void TUrlForm::Button1Click() {
     accept();
 }
 
-std::optional<UrlAndText> ExecuteUrlDialog(QWidget* owner, const QString& url,
-                                           const QString& text, const QString& caption) {
+std::optional<UrlAndText> ExecuteUrlDialog(QWidget* owner, const QString& url, const QString& text,
+                                           const QString& caption) {
     TUrlForm form(owner);
     form.setFields(url, text);
     form.setWindowTitle(!caption.isEmpty() ? caption

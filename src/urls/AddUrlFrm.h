@@ -42,5 +42,5 @@ inline constexpr int UrlTypedLength = 2048;
 // Shows the dialog with `url` and `text` filled in, captioned `caption` when given, else
 // "修改" when `url` is not empty and "添加" when it is. The trimmed fields when the user
 // confirmed, nothing when cancelled.
-std::optional<UrlAndText> ExecuteUrlDialog(QWidget* owner, const QString& url,
-                                           const QString& text, const QString& caption = {});
+std::optional<UrlAndText> ExecuteUrlDialog(QWidget* owner, const QString& url, const QString& text,
+                                           const QString& caption = {});

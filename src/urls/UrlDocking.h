@@ -20,4 +20,6 @@ inline FoldStep NextFoldStep(QPoint mouse, const QRect& window, bool folded, boo
 
 // Where a window ends up whose move ended with its top at `top`: a top at or above the screen's
 // edge docks it there, any other stays.
-inline int DockedTop(int top, int screenTop) { return top <= screenTop ? screenTop : top; }
+inline int DockedTop(int top, int screenTop) {
+    return top <= screenTop ? screenTop : top;
+}

@@ -7,6 +7,7 @@
 
 void RegisterUrls(FeatureRegistry& registry) {
     registry.addCommand(QStringLiteral("常用网址管理"), [](int) {
-        FeatureWindows().show(QStringLiteral("TUrlManagerForm"), [] { return new TUrlManagerForm; });
+        FeatureWindows().show(QStringLiteral("TUrlManagerForm"),
+                              [] { return new TUrlManagerForm; });
     });
 }

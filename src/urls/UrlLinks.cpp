@@ -8,7 +8,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Urls", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("Urls", text);
+}
 
 bool IsWebScheme(const QString& scheme) {
     static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"),
@@ -72,9 +74,10 @@ std::optional<DroppedLink> LinkFromMime(const QMimeData& data) {
         // One address, alone: a sentence that happens to hold one is not a link.
         if (lines.size() == 1 || (lines.size() == 2 && lines[1].isEmpty())) {
             const QString& line = lines.first();
-            const bool looksLikeLink = line.contains(QStringLiteral("://")) ||
-                                       line.startsWith(QStringLiteral("www."), Qt::CaseInsensitive) ||
-                                       line.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive);
+            const bool looksLikeLink =
+                line.contains(QStringLiteral("://")) ||
+                line.startsWith(QStringLiteral("www."), Qt::CaseInsensitive) ||
+                line.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive);
             if (looksLikeLink)
                 if (const auto url = WebLink(line)) return DroppedLink{*url, *url};
         }
@@ -85,7 +88,8 @@ std::optional<DroppedLink> LinkFromMime(const QMimeData& data) {
 Result<QUrl> WebAddress(const QString& address) {
     const QString text = address.trimmed();
     const auto refused = [&text] {
-        return Failure{tr("无法打开网址“%1”：只能打开 http、https、ftp 和 mailto 网址。").arg(text)};
+        return Failure{
+            tr("无法打开网址“%1”：只能打开 http、https、ftp 和 mailto 网址。").arg(text)};
     };
     if (text.isEmpty()) return Failure{tr("请输入网址！")};
     QUrl url(text, QUrl::TolerantMode);

@@ -4,10 +4,10 @@
 #include "AddUrlFrm.h"
 #include "core/Globals.h"
 #include "core/MessageSink.h"
-#include "urls/UrlDocking.h"
 #include "gui/Controls.h"
 #include "gui/ProgramStyle.h"
 #include "gui/kmwDateCtrl.h"
+#include "urls/UrlDocking.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -46,7 +46,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(classes_.size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 1;
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= classes_.size()) return {};
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return classes_[index.row()].name;
@@ -109,7 +111,9 @@ QPushButton* NewTabButton(const QString& name, const QString& text, QWidget* par
     return button;
 }
 
-QString NoClassText() { return TUrlManagerForm::tr("请先选择一个分类！"); }
+QString NoClassText() {
+    return TUrlManagerForm::tr("请先选择一个分类！");
+}
 
 }  // namespace
 
@@ -235,8 +239,12 @@ TUrlManagerForm::TUrlManagerForm(QWidget* owner) : TBaseForm(owner) {
 
 TUrlManagerForm::~TUrlManagerForm() = default;
 
-const QList<UrlClass>& TUrlManagerForm::classes() const { return classes_->classes(); }
-const QList<UrlEntry>& TUrlManagerForm::urls() const { return urls_->urls(); }
+const QList<UrlClass>& TUrlManagerForm::classes() const {
+    return classes_->classes();
+}
+const QList<UrlEntry>& TUrlManagerForm::urls() const {
+    return urls_->urls();
+}
 
 void TUrlManagerForm::selectClassRow(int row) {
     if (classes_->rowCount() == 0) {
@@ -381,7 +389,9 @@ void TUrlManagerForm::DURLDrop(const DroppedLink& link) {
     if (currentClass() && currentClass()->id == cls->id) reloadUrls(*id);
 }
 
-void TUrlManagerForm::Timer1Timer() { foldStep(QCursor::pos()); }
+void TUrlManagerForm::Timer1Timer() {
+    foldStep(QCursor::pos());
+}
 
 void TUrlManagerForm::foldStep(const QPoint& mouse) {
     if (!isVisible()) return;
@@ -408,7 +418,9 @@ void TUrlManagerForm::unfold() {
     setFixedHeight(FFullHeight);
 }
 
-bool TUrlManagerForm::isFolded() const { return Panel1->isHidden(); }
+bool TUrlManagerForm::isFolded() const {
+    return Panel1->isHidden();
+}
 
 int TUrlManagerForm::screenTop() const {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();

@@ -65,7 +65,7 @@ public:
 
     QLabel* Label1;  // the strip at the top, all that shows when folded
     QFrame* Panel1;
-    QLabel* Panel4;  // the caption
+    QLabel* Panel4;         // the caption
     QTableView* DBGridEh2;  // classes
     QTableView* DBGridEh1;  // addresses
     QWidget* Panel3;        // the buttons

@@ -8,18 +8,25 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Urls", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("Urls", text);
+}
 
-QString NotFound() { return tr("未找到相关的记录！"); }
+QString NotFound() {
+    return tr("未找到相关的记录！");
+}
 
 // Rows of user 0 are the shared ones: nobody may add to them through the program.
-QString NoUser() { return tr("请先登录！"); }
+QString NoUser() {
+    return tr("请先登录！");
+}
 
 // Who owns the row `id` of `table` when `userId` may see it: 0 for a shared row, `userId` for
 // the user's own; nothing when there is no such row or it belongs to someone else.
 Result<std::optional<int>> OwnerOf(const QString& table, int id, int userId) {
-    auto q = Exec(QStringLiteral("Select FUserID From %1 Where FID=? And FUserID In (0,?)").arg(table),
-                  {id, userId});
+    auto q =
+        Exec(QStringLiteral("Select FUserID From %1 Where FID=? And FUserID In (0,?)").arg(table),
+             {id, userId});
     if (!q) return Failure{q.message()};
     if (!q->next()) return std::optional<int>();
     return std::optional<int>(q->value(0).toInt());
@@ -71,8 +78,8 @@ Status DeleteUrlClass(int classId, int userId) {
     if (!transaction.began()) return transaction.began();
     const auto urls = Exec(QStringLiteral("Delete From tblUrl Where FClassID=?"), {classId});
     if (!urls) return urls.status();
-    const auto cls =
-        Exec(QStringLiteral("Delete From tblUrlClass Where FID=? And FUserID=?"), {classId, userId});
+    const auto cls = Exec(QStringLiteral("Delete From tblUrlClass Where FID=? And FUserID=?"),
+                          {classId, userId});
     if (!cls) return cls.status();
     if (cls->numRowsAffected() != 1) return Failure{NotFound()};
     return transaction.commit();

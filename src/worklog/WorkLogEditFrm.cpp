@@ -3,11 +3,11 @@
 #include "core/Categories.h"
 #include "core/Clock.h"
 #include "core/MessageSink.h"
+#include "gui/Controls.h"
 #include "gui/DiscardQuestion.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/kmwIDComboBox.h"
 #include "worklog/WorkLogRecords.h"
-#include "gui/Controls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -51,7 +51,8 @@ namespace {
 // listed), title.
 WorkLogListModel* NewListModel(QHash<int, QString> names, QObject* parent) {
     return new WorkLogListModel(
-        {{TWorkLogForm::tr("日期"), [](const WorkLogRow& r) { return r.date.toString(DateFormat); }},
+        {{TWorkLogForm::tr("日期"),
+          [](const WorkLogRow& r) { return r.date.toString(DateFormat); }},
          {TWorkLogForm::tr("分类"), [names](const WorkLogRow& r) { return names.value(r.type); }},
          {TWorkLogForm::tr("标题"), [](const WorkLogRow& r) { return r.title; }, true}},
         parent);
@@ -67,9 +68,9 @@ TWorkLogForm::TWorkLogForm(QWidget* owner) : TBaseForm(owner) {
     auto* ranges = new QHBoxLayout;
     ranges->setSpacing(2);
     ranges->addWidget(new QLabel(tr("查询范围"), this));
-    static const char* const captions[] = {QT_TR_NOOP("今天"), QT_TR_NOOP("昨天"), QT_TR_NOOP("本周"),
-                                           QT_TR_NOOP("上周"), QT_TR_NOOP("本月"), QT_TR_NOOP("上月"),
-                                           QT_TR_NOOP("今年"), QT_TR_NOOP("去年")};
+    static const char* const captions[] = {
+        QT_TR_NOOP("今天"), QT_TR_NOOP("昨天"), QT_TR_NOOP("本周"), QT_TR_NOOP("上周"),
+        QT_TR_NOOP("本月"), QT_TR_NOOP("上月"), QT_TR_NOOP("今年"), QT_TR_NOOP("去年")};
     for (int i = 0; i < 8; ++i) {
         QPushButton* b = NewButton(QStringLiteral("Button%1").arg(5 + i), tr(captions[i]), this);
         connect(b, &QPushButton::clicked, this, [this, i] { QueryRange(LogRange(i)); });
@@ -228,7 +229,8 @@ void TWorkLogForm::btnAddClick() {
 void TWorkLogForm::btnEditClick() {
     const auto id = currentId();
     if (!id) return;
-    if (const auto saved = ExecuteWorkLogEdit(this, *id, TWorkLogEditForm::ChangeMode)) rerun(*saved);
+    if (const auto saved = ExecuteWorkLogEdit(this, *id, TWorkLogEditForm::ChangeMode))
+        rerun(*saved);
 }
 
 void TWorkLogForm::btnViewClick() {

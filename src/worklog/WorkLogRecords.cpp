@@ -126,7 +126,8 @@ Result<int> SaveWorkLog(int id, const WorkLogEdit& edit) {
 }
 
 Status DeleteWorkLog(int id) {
-    auto q = Exec(QStringLiteral("Delete From tblWorkLog Where FID=? and FUserID=?"), {id, CurUserID});
+    auto q =
+        Exec(QStringLiteral("Delete From tblWorkLog Where FID=? and FUserID=?"), {id, CurUserID});
     if (!q) return Failure{q.message()};
     return {};
 }

@@ -33,7 +33,16 @@ struct DateRange {
 };
 
 // The ready-made ranges of the list window's buttons.
-enum class LogRange { Today, Yesterday, ThisWeek, LastWeek, ThisMonth, LastMonth, ThisYear, LastYear };
+enum class LogRange {
+    Today,
+    Yesterday,
+    ThisWeek,
+    LastWeek,
+    ThisMonth,
+    LastMonth,
+    ThisYear,
+    LastYear
+};
 // The days a button lists on `today`. A week runs from Sunday to Saturday.
 DateRange RangeOf(LogRange range, QDate today);
 

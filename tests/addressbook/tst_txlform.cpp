@@ -14,22 +14,22 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QLabel>
-#include <QProgressDialog>
-#include <QScrollBar>
-#include <QSpinBox>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -132,7 +132,8 @@ private slots:
     }
 
     void opensWithTheUsersEntriesAndCategories() {
-        SqlExec("Insert Into tblClass (FName, FType, FUserID) Values ('球友', 2, 1), ('棋友', 2, 2)");
+        SqlExec(
+            "Insert Into tblClass (FName, FType, FUserID) Values ('球友', 2, 1), ('棋友', 2, 2)");
         Open();
         QCOMPARE(form->windowTitle(), "通讯录");
         QCOMPARE(Names(form->DBGridEh1), (QStringList{"张三", "李四", "王五", "赵六"}));
@@ -143,7 +144,8 @@ private slots:
         QStringList titles;
         for (int c = 0; c < TxlTable::ColumnCount; ++c)
             titles << form->DBGridEh1->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"姓名", "家庭电话", "QQ号", "Email", "手机", "办公电话", "单位"}));
+        QCOMPARE(titles,
+                 (QStringList{"姓名", "家庭电话", "QQ号", "Email", "手机", "办公电话", "单位"}));
         // The second user's window.
         delete form.data();
         SetCurUser(2);
@@ -210,12 +212,13 @@ private slots:
             f->btnSave->click();
         });
         form->btnNew->click();
-        QCOMPARE(SqlInt("Select Count(*) From tblTxl Where FName='钱七' And FMobile='13700000000' "
-                        "And FTel='010-1' And FHomeTel='010-2' And FQQ='999' And FEmail='q@example.com' "
-                        "And FCompany='钱庄' And FAddress='钱塘路' And FPostCode='310000' "
-                        "And FInfo=? And FUserID=1 And FType=?",
-                        {"一\n二", friends}),
-                 1);
+        QCOMPARE(
+            SqlInt("Select Count(*) From tblTxl Where FName='钱七' And FMobile='13700000000' "
+                   "And FTel='010-1' And FHomeTel='010-2' And FQQ='999' And FEmail='q@example.com' "
+                   "And FCompany='钱庄' And FAddress='钱塘路' And FPostCode='310000' "
+                   "And FInfo=? And FUserID=1 And FType=?",
+                   {"一\n二", friends}),
+            1);
         QCOMPARE(Names(form->DBGridEh1), (QStringList{"赵六", "钱七"}));
         QCOMPARE(form->currentRow(), 1);
     }
@@ -283,7 +286,8 @@ private slots:
         f.btnClear->click();
         QCOMPARE(f.feXM->text(), QString());
         QCOMPARE(f.fcblb->currentIndex(), 0);
-        QCOMPARE(messages->texts(), (QStringList{"确定要清空所有内容吗？", "确定要清空所有内容吗？"}));
+        QCOMPARE(messages->texts(),
+                 (QStringList{"确定要清空所有内容吗？", "确定要清空所有内容吗？"}));
     }
 
     void exportShownAndImportUnderAGroup() {
@@ -383,7 +387,10 @@ private slots:
         }
         // The title is spaced out.
         QVERIFY(pageTexts.first().contains(QRegularExpression("通\\s+讯\\s+录")));
-        QVERIFY(QString(text).remove(blanks).normalized(QString::NormalizationForm_KC).contains("联系人149"));
+        QVERIFY(QString(text)
+                    .remove(blanks)
+                    .normalized(QString::NormalizationForm_KC)
+                    .contains("联系人149"));
     }
 
     // Every field is on paper, each number whole on its line, however long it is written.
@@ -407,15 +414,19 @@ private slots:
         QProcess p;
         p.start(pdftotext, {"-layout", pdf, "-"});
         QVERIFY(p.waitForFinished(60000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-        for (const char* number : {"\\+86 +138 +0013 +8000", "\\+86 +10 +6275 +1234 +转 +8", "021-64871234"})
-            QVERIFY2(text.contains(QRegularExpression(number)), qPrintable(QString(number) + "\n" + text));
+        const QString text =
+            QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        for (const char* number :
+             {"\\+86 +138 +0013 +8000", "\\+86 +10 +6275 +1234 +转 +8", "021-64871234"})
+            QVERIFY2(text.contains(QRegularExpression(number)),
+                     qPrintable(QString(number) + "\n" + text));
         static const QRegularExpression blanks("\\s+");
         const QString packed = QString(text).remove(blanks);
         // Columns are read across, so wrapped cells come in pieces.
-        for (const char* field : {"欧阳晓", "朗禾科技;研发部", "北京市海淀区中关村大街", "邮编100080", "周末勿扰",
-                                  "大学同学", "ouyang.xiao"})
-            QVERIFY2(packed.contains(QString::fromUtf8(field)), qPrintable(QString::fromUtf8(field) + "\n" + text));
+        for (const char* field : {"欧阳晓", "朗禾科技;研发部", "北京市海淀区中关村大街",
+                                  "邮编100080", "周末勿扰", "大学同学", "ouyang.xiao"})
+            QVERIFY2(packed.contains(QString::fromUtf8(field)),
+                     qPrintable(QString::fromUtf8(field) + "\n" + text));
     }
 
     // A long phone number fits its column; a column widened past the window scrolls sideways.
@@ -424,7 +435,8 @@ private slots:
         Open();
         QTableView* grid = form->DBGridEh1;
         const int needed = grid->fontMetrics().horizontalAdvance("+86 138 0013 8000");
-        for (int column : {int(TxlTable::ColMobile), int(TxlTable::ColHomeTel), int(TxlTable::ColTel)})
+        for (int column :
+             {int(TxlTable::ColMobile), int(TxlTable::ColHomeTel), int(TxlTable::ColTel)})
             QVERIFY2(grid->columnWidth(column) > needed, qPrintable(QString::number(column)));
         QVERIFY(!grid->horizontalScrollBar()->isVisible());
         grid->setColumnWidth(TxlTable::ColEmail, grid->viewport()->width());
@@ -435,15 +447,16 @@ private slots:
     // The file is read behind a progress dialog that can stop it: nothing is imported. The
     // reader here goes on until it is told to stop.
     void importCanBeCancelled() {
-        SetVCardReaderForTests([](const QString&, const VCardProgress& progress) -> Result<VCardRead> {
-            VCardRead read;
-            read.cards = 1;
-            read.contacts << Contact{};
-            read.contacts.first().name = "不该导入";
-            for (qint64 bytes = 1; progress(bytes); ++bytes) QThread::yieldCurrentThread();
-            read.cancelled = true;
-            return read;
-        });
+        SetVCardReaderForTests(
+            [](const QString&, const VCardProgress& progress) -> Result<VCardRead> {
+                VCardRead read;
+                read.cards = 1;
+                read.contacts << Contact{};
+                read.contacts.first().name = "不该导入";
+                for (qint64 bytes = 1; progress(bytes); ++bytes) QThread::yieldCurrentThread();
+                read.cancelled = true;
+                return read;
+            });
         const QString file = "big.vcf";
         Open();
         const int before = SqlInt("Select Count(*) From tblTxl");

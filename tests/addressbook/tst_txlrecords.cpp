@@ -80,15 +80,18 @@ private slots:
         QTest::addColumn<int>("category");  // 0: "全部"
         QTest::addColumn<QStringList>("expected");
         const int mobile = 3, company = 4, address = 5, email = 7, name = 0;
-        QTest::newRow("手机 139, 全部") << mobile << "139" << 0 << QStringList{"张三", "王五", "赵六"};
-        QTest::newRow("手机 139, one category") << mobile << "139" << A << QStringList{"张三", "赵六"};
+        QTest::newRow("手机 139, 全部")
+            << mobile << "139" << 0 << QStringList{"张三", "王五", "赵六"};
+        QTest::newRow("手机 139, one category")
+            << mobile << "139" << A << QStringList{"张三", "赵六"};
         QTest::newRow("% literally") << company << "50%" << 0 << QStringList{"李四"};
         QTest::newRow("_ literally") << email << "i_s" << 0 << QStringList{"李四"};
         QTest::newRow("_ alone") << company << "_" << 0 << QStringList{"Anna"};
         QTest::newRow("single quote") << company << "O'Brien" << 0 << QStringList{"王五"};
         QTest::newRow("double quote") << address << "\"引号\"" << 0 << QStringList{"赵六"};
         QTest::newRow("* literally") << address << "*" << 0 << QStringList{"王五"};
-        QTest::newRow("letters in either case") << email << "anna@EXAMPLE" << 0 << QStringList{"Anna"};
+        QTest::newRow("letters in either case")
+            << email << "anna@EXAMPLE" << 0 << QStringList{"Anna"};
         QTest::newRow("text as typed, blank kept") << name << " 张" << 0 << QStringList{};
         QTest::newRow("no match") << name << "钱" << 0 << QStringList{};
     }
@@ -99,7 +102,8 @@ private slots:
         QFETCH(QStringList, expected);
         TxlTable t;
         t.setContacts(Sample());
-        t.filterByText(SearchField(field), text, category ? std::optional<int>(category) : std::nullopt);
+        t.filterByText(SearchField(field), text,
+                       category ? std::optional<int>(category) : std::nullopt);
         QCOMPARE(Names(t), expected);
         QCOMPARE(t.totalCount(), 5);
     }
@@ -134,12 +138,12 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         // Chinese names in pinyin order, before Latin ones (as Chinese collation has it).
         QTest::newRow("姓名") << int(TxlTable::ColName)
-                            << QStringList{"李四", "王五", "张三", "赵六", "Anna"};
+                              << QStringList{"李四", "王五", "张三", "赵六", "Anna"};
         // Empty first, then by text.
         QTest::newRow("手机") << int(TxlTable::ColMobile)
-                            << QStringList{"Anna", "李四", "赵六", "张三", "王五"};
-        QTest::newRow("单位 does not sort") << int(TxlTable::ColCompany)
-                                          << QStringList{"张三", "李四", "王五", "Anna", "赵六"};
+                              << QStringList{"Anna", "李四", "赵六", "张三", "王五"};
+        QTest::newRow("单位 does not sort")
+            << int(TxlTable::ColCompany) << QStringList{"张三", "李四", "王五", "Anna", "赵六"};
     }
     void sortByTitle() {
         QFETCH(int, column);
@@ -176,9 +180,9 @@ private slots:
     // -- the rows --------------------------------------------------------------------------
 
     void schemaKeepsItsColumnOrder() {
-        QCOMPARE(Columns(), (QStringList{"FID", "FName", "FHomeTel", "FQQ", "FEmail", "FCompany",
-                                         "FAddress", "FInfo", "FType", "FMobile", "FTel",
-                                         "FUserID", "FPostCode"}));
+        QCOMPARE(Columns(),
+                 (QStringList{"FID", "FName", "FHomeTel", "FQQ", "FEmail", "FCompany", "FAddress",
+                              "FInfo", "FType", "FMobile", "FTel", "FUserID", "FPostCode"}));
     }
 
     void everyValueInItsColumn() {
@@ -197,15 +201,23 @@ private slots:
         c.postCode = "100000";
         const auto id = AddContact(c);
         QVERIFY2(id, qPrintable(id.message()));
-        QSqlQuery q = SqlExec("Select FName, FHomeTel, FQQ, FEmail, FCompany, FAddress, FInfo, "
-                              "FType, FMobile, FTel, FUserID, FPostCode From tblTxl Where FID=?",
-                              {*id});
+        QSqlQuery q = SqlExec(
+            "Select FName, FHomeTel, FQQ, FEmail, FCompany, FAddress, FInfo, "
+            "FType, FMobile, FTel, FUserID, FPostCode From tblTxl Where FID=?",
+            {*id});
         QVERIFY(q.next());
-        const QVariantList expected = {"张三", "h", "q", "e", "co", "ad", "第一行\n第二行", A, "m", "t", 1, "100000"};
-        for (int i = 0; i < expected.size(); ++i) QCOMPARE(q.value(i).toString(), expected[i].toString());
+        const QVariantList expected = {"张三",           "h", "q", "e", "co", "ad",
+                                       "第一行\n第二行", A,   "m", "t", 1,    "100000"};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(q.value(i).toString(), expected[i].toString());
         // An empty field is stored as the empty text.
         c.homeTel.clear();
-        QVERIFY(ChangeContact([&] { Contact d = c; d.id = *id; return d; }()).ok());
+        QVERIFY(ChangeContact([&] {
+                    Contact d = c;
+                    d.id = *id;
+                    return d;
+                }())
+                    .ok());
         QCOMPARE(SqlInt("Select Count(*) From tblTxl Where FHomeTel='' And FID=?", {*id}), 1);
         const auto loaded = LoadContacts(1);
         QVERIFY(loaded);
@@ -260,8 +272,9 @@ private slots:
         QVERIFY(added->at(0).id > 0 && added->at(2).id > added->at(0).id);
         QCOMPARE(SqlInt("Select Count(*) From tblTxl Where FUserID=2 And FType=?", {B}), 3);
         // The second row of the next batch fails: none of it stays.
-        SqlExec("Create Trigger refuse Before Insert On tblTxl When NEW.FName='坏' "
-                "Begin Select Raise(Abort, 'refused'); End");
+        SqlExec(
+            "Create Trigger refuse Before Insert On tblTxl When NEW.FName='坏' "
+            "Begin Select Raise(Abort, 'refused'); End");
         batch[1].name = "坏";
         QVERIFY(!AppendContacts(batch, 2, B));
         QCOMPARE(SqlInt("Select Count(*) From tblTxl"), 3);

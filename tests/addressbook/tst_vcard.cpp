@@ -26,10 +26,11 @@
 
 namespace {
 
-// An entry in one line, for comparing: name|mobile|home|office|qq|email|company|address|code|remarks
+// An entry in one line, for comparing:
+// name|mobile|home|office|qq|email|company|address|code|remarks
 QString Line(const Contact& c) {
-    return QStringList{c.name, c.mobile, c.homeTel, c.tel, c.qq, c.email, c.company, c.address,
-                       c.postCode, c.info}
+    return QStringList{c.name,  c.mobile,  c.homeTel, c.tel,      c.qq,
+                       c.email, c.company, c.address, c.postCode, c.info}
         .join(u'|');
 }
 
@@ -60,9 +61,10 @@ QList<Contact> Tricky() {
 }
 
 QString Python() {
-    for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        const QString path = candidate.startsWith(u'/') ? candidate
-                                                        : QStandardPaths::findExecutable(candidate);
+    for (const QString& candidate :
+         {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        const QString path =
+            candidate.startsWith(u'/') ? candidate : QStandardPaths::findExecutable(candidate);
         if (path.isEmpty() || !QFile::exists(path)) continue;
         QProcess p;
         p.start(path, {"-c", "import vobject"});
@@ -181,18 +183,21 @@ private slots:
             return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n";
         };
         QTest::newRow("folded with space and tab")
-            << card("FN:张\r\n 三\r\n\t丰\r\nNOTE:a\r\n b\r\n") << QStringList{"张三丰|||||||||ab"} << 0;
+            << card("FN:张\r\n 三\r\n\t丰\r\nNOTE:a\r\n b\r\n") << QStringList{"张三丰|||||||||ab"}
+            << 0;
         QTest::newRow("escapes")
             << card("FN:a\\,b\\;c\\\\d\r\nNOTE:x\\ny\\Nz\\q\r\nORG:甲\\;乙;丙\r\n")
             << QStringList{"a,b;c\\d||||||甲;乙;丙|||x\ny\nz\\q"} << 0;
         QTest::newRow("broken line and unknown properties ignored")
-            << card("FN:李四\r\nthis line is broken\r\nX-FOO;BAR=1:baz\r\nPHOTO;ENCODING=b:AAAA\r\n"
-                    "TEL;TYPE=CELL:139\r\n")
+            << card(
+                   "FN:李四\r\nthis line is broken\r\nX-FOO;BAR=1:baz\r\nPHOTO;ENCODING=b:AAAA\r\n"
+                   "TEL;TYPE=CELL:139\r\n")
             << QStringList{"李四|139||||||||"} << 0;
         QTest::newRow("phone kinds, group prefix, extras into remarks")
-            << card("FN:王五\r\nitem1.TEL;TYPE=HOME:1\r\nTEL;TYPE=work,voice:2\r\nTEL:3\r\n"
-                    "TEL;CELL:4\r\nTEL;TYPE=FAX:5\r\nEMAIL:a@b\r\nEMAIL:c@d\r\n"
-                    "IMPP:qq:777\r\nNOTE:备注\r\n")
+            << card(
+                   "FN:王五\r\nitem1.TEL;TYPE=HOME:1\r\nTEL;TYPE=work,voice:2\r\nTEL:3\r\n"
+                   "TEL;CELL:4\r\nTEL;TYPE=FAX:5\r\nEMAIL:a@b\r\nEMAIL:c@d\r\n"
+                   "IMPP:qq:777\r\nNOTE:备注\r\n")
             << QStringList{"王五|3|1|2|777|a@b||||备注\n电话：4\n传真：5\nEmail：c@d"} << 0;
         QTest::newRow("address parts and code")
             << card("FN:a\r\nADR;TYPE=WORK:;;海淀路1号;北京;;100080;中国\r\n"
@@ -204,23 +209,27 @@ private slots:
         QTest::newRow("no name: called by what it holds, or skipped")
             << card("TEL;TYPE=CELL:13800138000\r\n") + card("NOTE:只有备注\r\n") + card("FN: \r\n")
             << QStringList{"13800138000|13800138000||||||||"} << 2;
-        QTest::newRow("cut off before its end")
-            << card("FN:甲\r\n") + "BEGIN:VCARD\r\nFN:乙\r\n" << QStringList{"甲|||||||||"} << 1;
+        QTest::newRow("cut off before its end") << card("FN:甲\r\n") + "BEGIN:VCARD\r\nFN:乙\r\n"
+                                                << QStringList{"甲|||||||||"} << 1;
         QTest::newRow("stray lines, end without begin, lower case")
-            << QByteArray("junk\r\nEND:VCARD\r\nbegin:vcard\r\nfn:丙\r\nend:vcard\r\n") << QStringList{"丙|||||||||"} << 0;
+            << QByteArray("junk\r\nEND:VCARD\r\nbegin:vcard\r\nfn:丙\r\nend:vcard\r\n")
+            << QStringList{"丙|||||||||"} << 0;
         QTest::newRow("byte-order mark, LF ends")
-            << QByteArray("\xEF\xBB\xBF" "BEGIN:VCARD\nVERSION:3.0\nFN:丁\nEND:VCARD\n")
+            << QByteArray(
+                   "\xEF\xBB\xBF"
+                   "BEGIN:VCARD\nVERSION:3.0\nFN:丁\nEND:VCARD\n")
             << QStringList{"丁|||||||||"} << 0;
         QTest::newRow("embedded card ignored")
             << card("FN:戊\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:秘书\r\nTEL:9\r\nEND:VCARD\r\nTEL:1\r\n")
             << QStringList{"戊|1||||||||"} << 0;
         QStringEncoder gb("GB2312");
         const QByteArray name = QByteArray(gb.encode(QStringLiteral("张三"))).toHex('=').toUpper();
-        const QByteArray note = QByteArray(gb.encode(QStringLiteral("第一行\r\n第二行"))).toHex('=').toUpper();
+        const QByteArray note =
+            QByteArray(gb.encode(QStringLiteral("第一行\r\n第二行"))).toHex('=').toUpper();
         QTest::newRow("vCard 2.1, quoted-printable GB2312 with soft breaks")
             << "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=" + name +
-                   "\r\nNOTE;CHARSET=GB2312;QUOTED-PRINTABLE:=" + note.left(11) + "=\r\n=" + note.mid(12) +
-                   "\r\nTEL;CELL;VOICE:139\r\nEND:VCARD\r\n"
+                   "\r\nNOTE;CHARSET=GB2312;QUOTED-PRINTABLE:=" + note.left(11) +
+                   "=\r\n=" + note.mid(12) + "\r\nTEL;CELL;VOICE:139\r\nEND:VCARD\r\n"
             << QStringList{"张三|139||||||||第一行\r\n第二行"} << 0;
         QTest::newRow("empty file") << QByteArray() << QStringList{} << 0;
 
@@ -236,14 +245,17 @@ private slots:
                    card("FN:乙\r\n")
             << QStringList{"没结尾|1||||||||", "甲|||||||||", "乙|||||||||"} << 0;
         QTest::newRow("quoted-printable soft break before a folded line")
-            << card("NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E7=94=B5=E8=AF=9D=\r\n 13800138000=\r\n"
-                    "\t=E5=8F=B7\r\nFN:丙\r\nNOTE;QUOTED-PRINTABLE:a=\r\n= b=2D=1=\r\n")
+            << card(
+                   "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E7=94=B5=E8=AF=9D=\r\n "
+                   "13800138000=\r\n"
+                   "\t=E5=8F=B7\r\nFN:丙\r\nNOTE;QUOTED-PRINTABLE:a=\r\n= b=2D=1=\r\n")
             << QStringList{"丙|||||||||电话13800138000号\na= b-=1"} << 0;
         QTest::newRow("vCard 4.0 tel URIs")
-            << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:丁\r\n"
-                          "TEL;VALUE=uri;TYPE=\"cell,voice\":tel:+86-138-0013-8000\r\n"
-                          "TEL;VALUE=uri;TYPE=work;PREF=1:tel:+86-10-6275-1234;ext=8\r\n"
-                          "TEL;TYPE=home:TEL:%2B86%2010%201234\r\nEND:VCARD\r\n")
+            << QByteArray(
+                   "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:丁\r\n"
+                   "TEL;VALUE=uri;TYPE=\"cell,voice\":tel:+86-138-0013-8000\r\n"
+                   "TEL;VALUE=uri;TYPE=work;PREF=1:tel:+86-10-6275-1234;ext=8\r\n"
+                   "TEL;TYPE=home:TEL:%2B86%2010%201234\r\nEND:VCARD\r\n")
             << QStringList{"丁|+86-138-0013-8000|+86 10 1234|+86-10-6275-1234 转8||||||"} << 0;
         QTest::newRow("birthday, web site, title, nickname into the remarks")
             << card("FN:戊\r\nNOTE:老同学\r\nBDAY:19800415\r\nURL:http\\://example.com/~wu\r\n"
@@ -254,7 +266,8 @@ private slots:
                            "即时通讯：xmpp:wu@example.com"}
             << 0;
         QTest::newRow("organisation and units kept apart")
-            << card("FN:己\r\nORG:朗禾科技;研发部;;\r\n") << QStringList{"己||||||朗禾科技;研发部|||"} << 0;
+            << card("FN:己\r\nORG:朗禾科技;研发部;;\r\n")
+            << QStringList{"己||||||朗禾科技;研发部|||"} << 0;
     }
     void read() {
         QFETCH(QByteArray, file);
@@ -271,9 +284,10 @@ private slots:
     // file (version, stamps, ids) is not. Hundreds of long notes are read in one pass and
     // kept up to the limit of the remarks, the rest counted.
     void droppedIsReported() {
-        QByteArray file = "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//phone//EN\r\nUID:1\r\nREV:2024\r\n"
-                          "FN:庚\r\nPHOTO;ENCODING=b:AAAA\r\nX-FOO:1\r\nX-FOO:2\r\nGENDER:M\r\n"
-                          "CATEGORIES:朋友\r\nLABEL:北京\r\n";
+        QByteArray file =
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//phone//EN\r\nUID:1\r\nREV:2024\r\n"
+            "FN:庚\r\nPHOTO;ENCODING=b:AAAA\r\nX-FOO:1\r\nX-FOO:2\r\nGENDER:M\r\n"
+            "CATEGORIES:朋友\r\nLABEL:北京\r\n";
         const QString note(6000, QChar(u'记'));
         for (int i = 0; i < 400; ++i) file += "NOTE:" + note.toUtf8() + "\r\n";
         file += "END:VCARD\r\n";
@@ -291,11 +305,12 @@ private slots:
         VCardImport import;
         import.added = read.contacts;
         import.dropped = read.dropped;
-        QCOMPARE(ImportReportText(import),
-                 QString("已读入并导入 1 个联系人，跳过 0 个。\n通讯录中没有栏目存放的 %1 项内容未导入："
-                         "X-FOO 2 项、备注 %2 项、性别 1 项、照片 1 项。")
-                     .arg(404 - notesKept)
-                     .arg(400 - notesKept));
+        QCOMPARE(
+            ImportReportText(import),
+            QString("已读入并导入 1 个联系人，跳过 0 个。\n通讯录中没有栏目存放的 %1 项内容未导入："
+                    "X-FOO 2 项、备注 %2 项、性别 1 项、照片 1 项。")
+                .arg(404 - notesKept)
+                .arg(400 - notesKept));
     }
 
     // Bytes that hold no card are no vCard file: said so, and nothing imported; an empty file
@@ -348,13 +363,20 @@ private slots:
     void exportNameParts_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("n");
-        QTest::newRow("chinese") << "张三" << "N:张;三;;;";
-        QTest::newRow("two-character family name") << "欧阳修" << "N:欧阳;修;;;";
-        QTest::newRow("two characters only") << "司马" << "N:司;马;;;";
-        QTest::newRow("written apart") << "张 小明" << "N:张;小明;;;";
-        QTest::newRow("western") << "Mary Ann Lee" << "N:Lee;Mary;Ann;;";
-        QTest::newRow("one word") << "Anna" << "N:;Anna;;;";
-        QTest::newRow("escaped") << "李,四" << "N:李;\\,四;;;";
+        QTest::newRow("chinese") << "张三"
+                                 << "N:张;三;;;";
+        QTest::newRow("two-character family name") << "欧阳修"
+                                                   << "N:欧阳;修;;;";
+        QTest::newRow("two characters only") << "司马"
+                                             << "N:司;马;;;";
+        QTest::newRow("written apart") << "张 小明"
+                                       << "N:张;小明;;;";
+        QTest::newRow("western") << "Mary Ann Lee"
+                                 << "N:Lee;Mary;Ann;;";
+        QTest::newRow("one word") << "Anna"
+                                  << "N:;Anna;;;";
+        QTest::newRow("escaped") << "李,四"
+                                 << "N:李;\\,四;;;";
     }
     void exportNameParts() {
         QFETCH(QString, name);
@@ -392,7 +414,8 @@ private slots:
                 const auto read = ReadVCardFile(path);
                 const long grown = PeakKb() - before;
                 if (!read || read->contacts.size() != 1) return QString("not read");
-                return Line(read->contacts.first()) + (measured ? QString(" +%1kB").arg(grown) : "");
+                return Line(read->contacts.first()) +
+                       (measured ? QString(" +%1kB").arg(grown) : "");
             },
             20000);
         QVERIFY2(answer, "the reader hung or crashed");
@@ -435,15 +458,17 @@ private slots:
         QCOMPARE(SqlInt("Select Count(*) From tblTxl Where FUserID=2 And FType=5"), 2);
         QCOMPARE(LoadContacts(2)->at(1).id, imported->added.at(1).id);
         // Nothing of a file that cannot be stored.
-        SqlExec("Create Trigger refuse Before Insert On tblTxl When NEW.FName='Anna' "
-                "Begin Select Raise(Abort, 'refused'); End");
+        SqlExec(
+            "Create Trigger refuse Before Insert On tblTxl When NEW.FName='Anna' "
+            "Begin Select Raise(Abort, 'refused'); End");
         QVERIFY(!ImportVCardFile(path, 3, -1));
         QCOMPARE(SqlInt("Select Count(*) From tblTxl Where FUserID=3"), 0);
     }
 
     void exportIsReadByVobject() {
         const QString python = Python();
-        if (python.isEmpty()) QSKIP("python3 with vobject (Debian python3-vobject) is not installed");
+        if (python.isEmpty())
+            QSKIP("python3 with vobject (Debian python3-vobject) is not installed");
         const QString path = dir.filePath("ours.vcf");
         QList<Contact> contacts = Tricky();
         contacts[0].type = 4;
@@ -462,7 +487,8 @@ private slots:
         QCOMPARE(a["x-qq"].toString(), c.qq);
         QCOMPARE(a["email"].toString(), c.email);
         // The company's ";" parts its organisation from its unit.
-        QCOMPARE(a["org"].toArray(), (QJsonArray{c.company.section(u';', 0, 0), c.company.section(u';', 1)}));
+        QCOMPARE(a["org"].toArray(),
+                 (QJsonArray{c.company.section(u';', 0, 0), c.company.section(u';', 1)}));
         QCOMPARE(a["street"].toString(), c.address);
         QCOMPARE(a["adrtypes"].toArray(), QJsonArray{});
         QCOMPARE(a["code"].toString(), c.postCode);
@@ -473,7 +499,8 @@ private slots:
 
     void vobjectFileImports() {
         const QString python = Python();
-        if (python.isEmpty()) QSKIP("python3 with vobject (Debian python3-vobject) is not installed");
+        if (python.isEmpty())
+            QSKIP("python3 with vobject (Debian python3-vobject) is not installed");
         const QString path = dir.filePath("theirs.vcf");
         RunPython(python, WriteWithVobject, {path});
         QVERIFY(QFile::exists(path));
@@ -491,7 +518,8 @@ private slots:
         expected.company = "醉翁亭; 滁州";
         expected.address = "琅琊山路1号, 东门";
         expected.postCode = "239000";
-        expected.info = "环滁皆山也。\n其西南诸峰，林壑尤美。" + QString(60, QChar(u'长')) + "\n生日：1007-08-01";
+        expected.info = "环滁皆山也。\n其西南诸峰，林壑尤美。" + QString(60, QChar(u'长')) +
+                        "\n生日：1007-08-01";
         QCOMPARE(Line(imported->added.first()), Line(expected));
         QCOMPARE(imported->dropped, (QMap<QString, int>{{"X-UNKNOWN", 1}}));
     }
@@ -514,7 +542,8 @@ private slots:
         QByteArray out;
         QCOMPARE(cli({"export", "--data", DataPath, "--user", "ann", file}, &out), 0);
         QVERIFY2(out.contains("2"), out.constData());
-        QCOMPARE(cli({"import", "--data", DataPath, "--user", "Bob", "--group", "朋友", file}, &out), 0);
+        QCOMPARE(
+            cli({"import", "--data", DataPath, "--user", "Bob", "--group", "朋友", file}, &out), 0);
         QCOMPARE(QString::fromUtf8(out).trimmed(), "已读入并导入 2 个联系人，跳过 0 个。");
         const int friends = SqlInt("Select FID From tblClass Where FName='朋友' And FType=2");
         QCOMPARE(SqlInt("Select Count(*) From tblTxl Where FUserID=4 And FType=?", {friends}), 2);
@@ -522,7 +551,8 @@ private slots:
         original.info.replace("\r\n", "\n");
         QCOMPARE(Line(LoadContacts(4)->first()), Line(original));
         QCOMPARE(cli({"import", "--data", DataPath, "--user", "nobody", file}), 1);
-        QCOMPARE(cli({"import", "--data", DataPath, "--user", "Bob", "--group", "无此类", file}), 1);
+        QCOMPARE(cli({"import", "--data", DataPath, "--user", "Bob", "--group", "无此类", file}),
+                 1);
         QCOMPARE(cli({"import", "--data", DataPath, "--user", "Bob", dir.filePath("none.vcf")}), 1);
         QCOMPARE(cli({"export", "--data", DataPath, "--user", "Bob"}), 2);
         QCOMPARE(cli({"merge", "--data", DataPath, "--user", "Bob", file}), 2);
@@ -542,9 +572,10 @@ private slots:
             QVERIFY(db.open());
             for (const char* table : {"tblWorkLog", "tblTxl", "tblPrivate"}) {
                 QSqlQuery q(db);
-                QVERIFY(q.exec(QString("Select Count(*), Count(Distinct FType) From %1 Where FUserID=1 "
-                                       "And FType In (Select FID From tblClass)")
-                                   .arg(table)));
+                QVERIFY(
+                    q.exec(QString("Select Count(*), Count(Distinct FType) From %1 Where FUserID=1 "
+                                   "And FType In (Select FID From tblClass)")
+                               .arg(table)));
                 QVERIFY(q.next());
                 QVERIFY2(q.value(0).toInt() >= 4, table);
                 QVERIFY2(q.value(1).toInt() >= 2, table);

@@ -18,15 +18,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPushButton>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <QWindow>
 
 namespace {
 
@@ -118,8 +118,8 @@ private slots:
         OnModal<QDialog>([&offCentre](QDialog* settings) {
             // Its size settles once its show is handled; then it is centred for that size.
             QCoreApplication::processEvents();
-            offCentre = settings->geometry().center() -
-                        settings->screen()->availableGeometry().center();
+            offCentre =
+                settings->geometry().center() - settings->screen()->availableGeometry().center();
             settings->reject();
         });
         ExecuteSettings(&mainForm);

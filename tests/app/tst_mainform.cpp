@@ -407,8 +407,7 @@ private slots:
         // "每日一贴" is a command like the others; about, help and exit are the main form's own.
         for (const char* item : {"N9", "N2", "N22", "N5", "N24", "N33", "N36"})
             QVERIFY2(!form->item(item)->isEnabled(), item);
-        for (const char* item : {"N19", "N16", "N13"})
-            QVERIFY(form->item(item)->isEnabled());
+        for (const char* item : {"N19", "N16", "N13"}) QVERIFY(form->item(item)->isEnabled());
 
         form->item("N1")->trigger();
         QVERIFY(!form->kmwttBs->active());
@@ -526,7 +525,8 @@ private slots:
     void menuMarksKeysThatAreNotLive() {
         const int ctrlAltC = scCtrl | scAlt | 'C';
         SqlExec("Update tblHotKey Set FKeyValue=? Where FFileName='万年历'", {ctrlAltC});
-        SqlExec("Update tblHotKey Set FKeyValue=? Where FFileName='工作日志'", {int(scCtrl | scAlt | 'L')});
+        SqlExec("Update tblHotKey Set FKeyValue=? Where FFileName='工作日志'",
+                {int(scCtrl | scAlt | 'L')});
         hotKeys.takenElsewhere.insert(ctrlAltC);
         auto form = MakeForm();
         QCOMPARE(form->item("N22")->text(), QStringLiteral("万年历\tCtrl+Alt+C（未生效）"));

@@ -1,6 +1,6 @@
 #include "app/Startup.h"
-#include "core/DataFolder.h"
 #include "core/DMUnit.h"
+#include "core/DataFolder.h"
 #include "gui/FeatureRegistry.h"
 #include "platform/InstanceLock.h"
 #include "support/TestSupport.h"
@@ -37,8 +37,14 @@ StartupHooks Hooks(Calls& calls, const QString& lockFolder) {
     h.lockFolder = lockFolder;
     h.templateDir = QStringLiteral(PXA_TEMPLATE_DIR);
     h.openTool = [&calls](Tool t, const QString& file) { calls.tools.append({t, file}); };
-    h.signIn = [&calls] { ++calls.signIns; return true; };
-    h.runTray = [&calls] { ++calls.trays; return 0; };
+    h.signIn = [&calls] {
+        ++calls.signIns;
+        return true;
+    };
+    h.runTray = [&calls] {
+        ++calls.trays;
+        return 0;
+    };
     return h;
 }
 
@@ -57,18 +63,29 @@ private slots:
         QTest::addColumn<QString>("file");
 
         QTest::newRow("none") << QStringList{} << Mode::Tray << Tool::None << "";
-        QTest::newRow("/ierestore") << QStringList{"/ierestore"} << Mode::Tool << Tool::IERestore << "";
-        QTest::newRow("/IERESTORE extra") << QStringList{"/IERESTORE", "x"} << Mode::Tool << Tool::IERestore << "";
-        QTest::newRow("/ExeLock alone") << QStringList{"/ExeLock"} << Mode::Ignored << Tool::None << "";
-        QTest::newRow("/exelock empty file") << QStringList{"/exelock", ""} << Mode::Ignored << Tool::None << "";
-        QTest::newRow("/EXELOCK file") << QStringList{"/EXELOCK", "/tmp/a b.exe"} << Mode::Tool << Tool::ExeLock << "/tmp/a b.exe";
-        QTest::newRow("/filesp file, third ignored") << QStringList{"/filesp", "big.iso", "more"} << Mode::Tool << Tool::FileSP << "big.iso";
-        QTest::newRow("/FileClr file") << QStringList{"/FileClr", "秘密.doc"} << Mode::Tool << Tool::FileClr << "秘密.doc";
-        QTest::newRow("/FileClr alone") << QStringList{"/FileClr"} << Mode::Ignored << Tool::None << "";
+        QTest::newRow("/ierestore")
+            << QStringList{"/ierestore"} << Mode::Tool << Tool::IERestore << "";
+        QTest::newRow("/IERESTORE extra")
+            << QStringList{"/IERESTORE", "x"} << Mode::Tool << Tool::IERestore << "";
+        QTest::newRow("/ExeLock alone")
+            << QStringList{"/ExeLock"} << Mode::Ignored << Tool::None << "";
+        QTest::newRow("/exelock empty file")
+            << QStringList{"/exelock", ""} << Mode::Ignored << Tool::None << "";
+        QTest::newRow("/EXELOCK file") << QStringList{"/EXELOCK", "/tmp/a b.exe"} << Mode::Tool
+                                       << Tool::ExeLock << "/tmp/a b.exe";
+        QTest::newRow("/filesp file, third ignored")
+            << QStringList{"/filesp", "big.iso", "more"} << Mode::Tool << Tool::FileSP << "big.iso";
+        QTest::newRow("/FileClr file")
+            << QStringList{"/FileClr", "秘密.doc"} << Mode::Tool << Tool::FileClr << "秘密.doc";
+        QTest::newRow("/FileClr alone")
+            << QStringList{"/FileClr"} << Mode::Ignored << Tool::None << "";
         QTest::newRow("unknown") << QStringList{"/Nope", "x"} << Mode::Ignored << Tool::None << "";
-        QTest::newRow("switch needs slash") << QStringList{"IERestore"} << Mode::Ignored << Tool::None << "";
-        QTest::newRow("--data then tool") << QStringList{"--data", "/d", "/FileSP", "f"} << Mode::Tool << Tool::FileSP << "f";
-        QTest::newRow("--data only") << QStringList{"--data", "/d"} << Mode::Tray << Tool::None << "";
+        QTest::newRow("switch needs slash")
+            << QStringList{"IERestore"} << Mode::Ignored << Tool::None << "";
+        QTest::newRow("--data then tool")
+            << QStringList{"--data", "/d", "/FileSP", "f"} << Mode::Tool << Tool::FileSP << "f";
+        QTest::newRow("--data only")
+            << QStringList{"--data", "/d"} << Mode::Tray << Tool::None << "";
     }
 
     void commandLine() {
@@ -103,9 +120,12 @@ private slots:
     void shareFolderIsBesideTheBinFolder_data() {
         QTest::addColumn<QString>("appPath");
         QTest::addColumn<QString>("share");
-        QTest::newRow("system") << "/usr/bin/" << "/usr/share/pxa/";
-        QTest::newRow("prefix with a space") << "/opt/my pxa/bin" << "/opt/my pxa/share/pxa/";
-        QTest::newRow("unpacked package") << "/tmp/root/usr/bin//" << "/tmp/root/usr/share/pxa/";
+        QTest::newRow("system") << "/usr/bin/"
+                                << "/usr/share/pxa/";
+        QTest::newRow("prefix with a space") << "/opt/my pxa/bin"
+                                             << "/opt/my pxa/share/pxa/";
+        QTest::newRow("unpacked package") << "/tmp/root/usr/bin//"
+                                          << "/tmp/root/usr/share/pxa/";
     }
     void shareFolderIsBesideTheBinFolder() {
         QFETCH(QString, appPath);
@@ -153,7 +173,8 @@ private slots:
         QTemporaryDir run;
         Calls calls;
         MessageRecorder messages;
-        QCOMPARE(RunPxa(QStringList{"--data", data.dataPath()} + args, Hooks(calls, run.path())), 0);
+        QCOMPARE(RunPxa(QStringList{"--data", data.dataPath()} + args, Hooks(calls, run.path())),
+                 0);
         QVERIFY(calls.tools.isEmpty());
         QCOMPARE(calls.signIns, 0);
         QCOMPARE(calls.trays, 0);
@@ -215,9 +236,12 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("db, tray") << "data.db" << "20010" << QStringList{};
-        QTest::newRow("db, tool") << "data.db" << "20010" << QStringList{"/IERestore"};
-        QTest::newRow("credentials, tray") << "Citys.dat" << "20011" << QStringList{};
+        QTest::newRow("db, tray") << "data.db"
+                                  << "20010" << QStringList{};
+        QTest::newRow("db, tool") << "data.db"
+                                  << "20010" << QStringList{"/IERestore"};
+        QTest::newRow("credentials, tray") << "Citys.dat"
+                                           << "20011" << QStringList{};
     }
 
     void brokenDataFolderEndsWithoutSignIn() {
@@ -229,7 +253,8 @@ private slots:
         QTemporaryDir run;
         Calls calls;
         MessageRecorder messages;
-        QCOMPARE(RunPxa(QStringList{"--data", data.dataPath()} + args, Hooks(calls, run.path())), 1);
+        QCOMPARE(RunPxa(QStringList{"--data", data.dataPath()} + args, Hooks(calls, run.path())),
+                 1);
         QCOMPARE(messages.entries.size(), 1);
         QVERIFY(messages.entries[0].text.startsWith("错误号：" + message));
         QCOMPARE(calls.signIns, 0);

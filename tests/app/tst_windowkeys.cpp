@@ -4,8 +4,8 @@
 
 #include "addressbook/TxlEditFrm.h"
 #include "app/Features.h"
-#include "core/DMUnit.h"
 #include "core/Credentials.h"
+#include "core/DMUnit.h"
 #include "core/Globals.h"
 #include "core/MessageSink.h"
 #include "gui/ExtPassWordFrm.h"
@@ -92,7 +92,8 @@ private slots:
         MessageRecorder messages;  // a window with something to say does not stop the test
         const QList<QWidget*> before = VisibleWindows();
         if (caption.isEmpty()) {
-            ShowNetMessage({"192.168.1.20", "李四", "pc-lisi", "开会", QDateTime::currentDateTime(), 0, {}});
+            ShowNetMessage(
+                {"192.168.1.20", "李四", "pc-lisi", "开会", QDateTime::currentDateTime(), 0, {}});
         } else {
             // The password safe asks for the additional password first.
             if (caption == u"密码保管箱") {
@@ -119,17 +120,20 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("table");
         QTest::newRow("work log") << OpenEditor([] { ExecuteWorkLogEdit(nullptr, -1, 0); })
-                                  << "Memo1" << "tblWorkLog";
-        QTest::newRow("password safe") << OpenEditor([] { ExecutePwSaveEdit(nullptr, *OpenSafe(), -1, 0); })
-                                       << "Edit1" << "tblPrivate";
-        QTest::newRow("reminder") << OpenEditor([] { ExecuteWarnEdit(nullptr, -1, 0); })
-                                  << "Edit1" << "tblWarn";
+                                  << "Memo1"
+                                  << "tblWorkLog";
+        QTest::newRow("password safe")
+            << OpenEditor([] { ExecutePwSaveEdit(nullptr, *OpenSafe(), -1, 0); }) << "Edit1"
+            << "tblPrivate";
+        QTest::newRow("reminder") << OpenEditor([] { ExecuteWarnEdit(nullptr, -1, 0); }) << "Edit1"
+                                  << "tblWarn";
         QTest::newRow("contact") << OpenEditor([] {
             // As the address book opens it: empty fields for a new contact.
             TTxlEditForm form;
             form.ClearFields();
             form.exec();
-        }) << "feXM" << "tblTXL";
+        }) << "feXM"
+                                 << "tblTXL";
     }
     void editorsAskBeforeDiscarding() {
         QFETCH(OpenEditor, open);
@@ -179,9 +183,9 @@ private slots:
         TTxlEditForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QList<QWidget*> fields = {form.feXM,    form.fcblb, form.Edit1,       form.feqq,
-                                        form.fedh,    form.Edit2, form.feemail,     form.edtPostCode,
-                                        form.fedw,    form.fedz,  form.fmbz};
+        const QList<QWidget*> fields = {form.feXM, form.fcblb, form.Edit1,   form.feqq,
+                                        form.fedh, form.Edit2, form.feemail, form.edtPostCode,
+                                        form.fedw, form.fedz,  form.fmbz};
         QList<QWidget*> visited{form.feXM};
         for (QWidget* at = form.feXM; visited.size() < fields.size();) {
             do at = at->nextInFocusChain();

@@ -2,6 +2,7 @@
 // every text reads on what lies behind it, every text fits its control, and a control that
 // cannot be used looks so. The windows are drawn offscreen and their pictures read.
 
+#include "addressbook/TxlEditFrm.h"
 #include "app/AboutFrm.h"
 #include "app/Features.h"
 #include "core/Clock.h"
@@ -22,10 +23,9 @@
 #include "reminders/WarnInfoFrm.h"
 #include "settings/SetFrm.h"
 #include "support/ModalDriver.h"
-#include "support/Skins.h"
 #include "support/OpenSafe.h"
+#include "support/Skins.h"
 #include "support/TestSupport.h"
-#include "addressbook/TxlEditFrm.h"
 #include "urls/AddUrlClassFrm.h"
 #include "urls/AddUrlFrm.h"
 #include "users/LoginFrm.h"
@@ -47,8 +47,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 
 #include <cmath>
 #include <functional>
@@ -97,10 +97,11 @@ QList<TourWindow> Tour(int logId, Vault& safe) {
     tour.append({"关于", [] { return Shown(new TAboutForm); }});
     tour.append({"内存整理", [] { return Shown(new TMemDrafForm); }});
     tour.append({"设置", [] { return Shown(new TSetForm); }});
-    tour.append({"收到的消息", [] {
-                     return ShowNetMessage({"192.168.1.20", "李四", "pc-lisi",
-                                            "下午三点在三楼会议室开会。", Now(), 2, {}});
-                 }});
+    tour.append(
+        {"收到的消息", [] {
+             return ShowNetMessage(
+                 {"192.168.1.20", "李四", "pc-lisi", "下午三点在三楼会议室开会。", Now(), 2, {}});
+         }});
     tour.append({"提醒编辑", [] {
                      return Shown<TWarnEditForm>(new TWarnEditForm,
                                                  [](TWarnEditForm* f) { f->Setup(-1, 0); });
@@ -113,17 +114,18 @@ QList<TourWindow> Tour(int logId, Vault& safe) {
                  }});
     tour.append({"工作日志查看", [logId] {
                      return Shown<TWorkLogEditForm>(
-                         new TWorkLogEditForm, [logId](TWorkLogEditForm* f) { f->Setup(logId, 2); });
+                         new TWorkLogEditForm,
+                         [logId](TWorkLogEditForm* f) { f->Setup(logId, 2); });
                  }});
     tour.append({"密码编辑", [&safe] {
                      return Shown<TPwSaveEditForm>(new TPwSaveEditForm(safe),
                                                    [](TPwSaveEditForm* f) { f->Setup(-1, 0); });
                  }});
     tour.append({"通讯录详细信息", [] { return Shown(new TTxlEditForm); }});
-    tour.append({"热键设置", [] {
-                     return Shown(new THotKeyForm(nullptr, {"文本编辑器", 0, "/usr/bin/gedit"},
-                                                  false, 0));
-                 }});
+    tour.append(
+        {"热键设置", [] {
+             return Shown(new THotKeyForm(nullptr, {"文本编辑器", 0, "/usr/bin/gedit"}, false, 0));
+         }});
     tour.append({"登录", [] { return Shown(new TLoginForm); }});
     tour.append({"新建用户", [] { return Shown(new TNewUserForm); }});
     tour.append({"校验密码", [] { return Shown(new TPassForm); }});
@@ -233,9 +235,12 @@ TextArea TextAreaOf(const QWidget* w) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
         if (button->text().isEmpty()) return {};
         QStyle::SubElement element = QStyle::SE_PushButtonContents;
-        if (qobject_cast<const QCheckBox*>(w)) element = QStyle::SE_CheckBoxContents;
-        else if (qobject_cast<const QRadioButton*>(w)) element = QStyle::SE_RadioButtonContents;
-        else if (!qobject_cast<const QPushButton*>(w)) return {};
+        if (qobject_cast<const QCheckBox*>(w))
+            element = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<const QRadioButton*>(w))
+            element = QStyle::SE_RadioButtonContents;
+        else if (!qobject_cast<const QPushButton*>(w))
+            return {};
         QStyleOptionButton option;
         option.initFrom(button);
         option.text = button->text();
@@ -297,10 +302,10 @@ QStringList Problems(QWidget* window, const QString& name) {
         else if (second.isValid() && !IsBlend(second, first, said))
             ink = second;
         if (!text.wraps) {
-            const int width = QFontMetrics(w->font())
-                                  .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft,
-                                                text.text)
-                                  .width();
+            const int width =
+                QFontMetrics(w->font())
+                    .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, text.text)
+                    .width();
             if (width > text.lines.width() + 1)
                 problems << QStringLiteral("%1: text too wide (%2 for %3)")
                                 .arg(where)
@@ -409,8 +414,8 @@ private slots:
             delete window.data();
         }
         for (const QString& problem : std::as_const(problems)) qWarning("%s", qPrintable(problem));
-        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems, listed above")
-                                                    .arg(problems.size())));
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(QStringLiteral("%1 problems, listed above").arg(problems.size())));
     }
 };
 

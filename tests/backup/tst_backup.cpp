@@ -96,31 +96,42 @@ class TestBackup : public QObject {
 
     // Ann's records of every kind.
     void FillAnn() {
-        SqlExec("Insert Into tblClass(FID, FName, FType, FUserID) Values "
-                "(101, '客户', 2, ?), (102, '网站', 1, ?), (103, '项目', 1, ?)",
-                {ann, ann, ann});
-        SqlExec("Insert Into tblWorkLog(FUserID, FDate, FType, FTitle, FText) Values "
-                "(?, '2026-12-01', 103, '周报', '第一周'), (?, '2026-12-02', 1, '日常', 'x')",
-                {ann, ann});
-        SqlExec("Insert Into tblPrivate(FUserID, FTitle, FInfo, FType, FPw) Values "
-                "(?, '邮箱', 'a@b', 7, ?)", {ann, HexCrypt("ann-secret-1", "mubtak", 'a')});
-        SqlExec("Insert Into tblTxl(FUserID, FName, FMobile, FType, FPostCode) Values "
-                "(?, '张三 \"老张\"', '13800138000', 101, '100000')", {ann});
-        SqlExec("Insert Into tblWarn(FID, FUserID, FText, FTime, FOnceWarn, FDate, FEndDate) "
-                "Values (50, ?, '开会', '09:00:00', 1, '2026-12-20', Null), "
-                "(51, ?, '喝水', '10:00:00', 2, Null, '2027-01-01')", {ann, ann});
-        SqlExec("Insert Into tblWarnExe(FWarnID, FExeType, FExeName) Values "
-                "(50, 0, Null), (51, 3, '/usr/bin/true'), (51, 0, Null)");
+        SqlExec(
+            "Insert Into tblClass(FID, FName, FType, FUserID) Values "
+            "(101, '客户', 2, ?), (102, '网站', 1, ?), (103, '项目', 1, ?)",
+            {ann, ann, ann});
+        SqlExec(
+            "Insert Into tblWorkLog(FUserID, FDate, FType, FTitle, FText) Values "
+            "(?, '2026-12-01', 103, '周报', '第一周'), (?, '2026-12-02', 1, '日常', 'x')",
+            {ann, ann});
+        SqlExec(
+            "Insert Into tblPrivate(FUserID, FTitle, FInfo, FType, FPw) Values "
+            "(?, '邮箱', 'a@b', 7, ?)",
+            {ann, HexCrypt("ann-secret-1", "mubtak", 'a')});
+        SqlExec(
+            "Insert Into tblTxl(FUserID, FName, FMobile, FType, FPostCode) Values "
+            "(?, '张三 \"老张\"', '13800138000', 101, '100000')",
+            {ann});
+        SqlExec(
+            "Insert Into tblWarn(FID, FUserID, FText, FTime, FOnceWarn, FDate, FEndDate) "
+            "Values (50, ?, '开会', '09:00:00', 1, '2026-12-20', Null), "
+            "(51, ?, '喝水', '10:00:00', 2, Null, '2027-01-01')",
+            {ann, ann});
+        SqlExec(
+            "Insert Into tblWarnExe(FWarnID, FExeType, FExeName) Values "
+            "(50, 0, Null), (51, 3, '/usr/bin/true'), (51, 0, Null)");
         SqlExec("Insert Into tblUrlClass(FID, FName, FUserID) Values (200, '我的', ?)", {ann});
-        SqlExec("Insert Into tblUrl(FClassID, FUrl, FText, FUserID) Values "
-                "(200, 'https://a.example', 'A', ?), (1, 'https://s.example', '搜', ?)",
-                {ann, ann});
+        SqlExec(
+            "Insert Into tblUrl(FClassID, FUrl, FText, FUserID) Values "
+            "(200, 'https://a.example', 'A', ?), (1, 'https://s.example', '搜', ?)",
+            {ann, ann});
     }
 
     // Ann's backup; with the password safe under SafePassword.
     BackupContents Backup(const QList<int>& kinds) {
         const bool safe = kinds.contains(PasswordKind);
-        const auto b = CollectBackup(ann, kinds, safe, safe ? SafePassword : QString(), annSafe.get());
+        const auto b =
+            CollectBackup(ann, kinds, safe, safe ? SafePassword : QString(), annSafe.get());
         if (!b) qWarning("%s", qPrintable(b.message()));
         return b.value();
     }
@@ -159,10 +170,14 @@ private slots:
         const QByteArray bytes = WriteBackup(Backup({2, 0}));
         const QByteArray empty = KeyCrypt(QString(), Keys().backup, 'a').toLatin1();
         QByteArray expected("\x08\x06", 2);
-        expected += char(empty.size()) + empty + QByteArray("\x02\x03\x06\x03" "0;2", 7);
+        expected += char(empty.size()) + empty +
+                    QByteArray(
+                        "\x02\x03\x06\x03"
+                        "0;2",
+                        7);
         QCOMPARE(bytes.first(expected.size()).toHex(), expected.toHex());
         TaggedReader in(QByteArrayView(bytes).sliced(expected.size()));
-        QVERIFY(in.readBlob());                  // the categories
+        QVERIFY(in.readBlob());  // the categories
         QCOMPARE(in.readInt(), std::optional<qint32>(0));
         QVERIFY(in.readBlob());
         QCOMPARE(in.readInt(), std::optional<qint32>(2));
@@ -200,8 +215,10 @@ private slots:
         // come back as Bob's own.
         QCOMPARE(Column("Select FName, FType From tblClass Where FUserID=? Order By FID", {bob}),
                  (QStringList{"客户|2", "项目|1"}));
-        const int customers = SqlInt("Select FID From tblClass Where FUserID=? And FName='客户'", {bob});
-        const int project = SqlInt("Select FID From tblClass Where FUserID=? And FName='项目'", {bob});
+        const int customers =
+            SqlInt("Select FID From tblClass Where FUserID=? And FName='客户'", {bob});
+        const int project =
+            SqlInt("Select FID From tblClass Where FUserID=? And FName='项目'", {bob});
         QCOMPARE(Column("Select FTitle, FType From tblWorkLog Where FUserID=? Order By FID", {bob}),
                  (QStringList{"周报|" + QString::number(project), "日常|1"}));
         QCOMPARE(Column("Select FTitle, FType From tblPrivate Where FUserID=?", {bob}),
@@ -211,12 +228,15 @@ private slots:
                  QStringList{"张三 \"老张\"|" + QString::number(customers) + "|100000"});
         // Reminders with their actions under the new ids, dates as stored.
         QCOMPARE(Column("Select w.FText, w.FEndDate, e.FExeType From tblWarn w Join tblWarnExe e "
-                        "On e.FWarnID=w.FID Where w.FUserID=? Order By w.FID, e.FID", {bob}),
+                        "On e.FWarnID=w.FID Where w.FUserID=? Order By w.FID, e.FID",
+                        {bob}),
                  (QStringList{"开会|null|0", "喝水|2027-01-01|3", "喝水|2027-01-01|0"}));
         // URLs: a new class for Bob's own, the shared class kept.
-        QCOMPARE(Column("Select c.FName, u.FUrl From tblUrl u Join tblUrlClass c On c.FID=u.FClassID "
-                        "Where u.FUserID=? Order By u.FID", {bob}),
-                 (QStringList{"我的|https://a.example", "搜索引擎|https://s.example"}));
+        QCOMPARE(
+            Column("Select c.FName, u.FUrl From tblUrl u Join tblUrlClass c On c.FID=u.FClassID "
+                   "Where u.FUserID=? Order By u.FID",
+                   {bob}),
+            (QStringList{"我的|https://a.example", "搜索引擎|https://s.example"}));
         // Ann's records are untouched.
         QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {ann}), 2);
 
@@ -249,8 +269,9 @@ private slots:
         old.kinds = {1, 2};
         old.tables[1] << Table({"FID", "FUserID", "FTitle", "FInfo", "FType", "FPw"},
                                {{1, 9, "银行", "", 2, HexCrypt("旧的-1", "mubtak", 'a')}});
-        QStringList contactColumns = {"FID",   "FName", "FHomeTel", "FQQ", "FEmail", "FCompany",
-                                      "FAddress", "FInfo", "FType", "FMobile", "FTel", "FUserID"};
+        QStringList contactColumns = {"FID",    "FName",    "FHomeTel", "FQQ",
+                                      "FEmail", "FCompany", "FAddress", "FInfo",
+                                      "FType",  "FMobile",  "FTel",     "FUserID"};
         QVariantList contact = {1, "李四", "", "", "", "", "", "", 3, "139", "", 9};
         if (version >= 2) {
             contactColumns << "FPostCode";
@@ -270,8 +291,8 @@ private slots:
         QTest::addColumn<int>("version");
         QTest::addColumn<QString>("message");
         QTest::newRow("0") << 0 << "备份文件版本错误，不能恢复备份数据！";
-        QTest::newRow("5") << 5
-                           << "备份文件版本高于您使用的程序版本，请先下载升级程序安装，再恢复备份数据！";
+        QTest::newRow("5")
+            << 5 << "备份文件版本高于您使用的程序版本，请先下载升级程序安装，再恢复备份数据！";
     }
     void versionsRefused() {
         QFETCH(int, version);
@@ -365,7 +386,9 @@ private slots:
         QCOMPARE(RestoreBackup(*contents, bob, bobSafe.get(), &right->key).message(),
                  Vault::lockedFailure().message);
         for (const char* table : {"tblWorkLog", "tblPrivate", "tblClass"})
-            QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {bob}), 0);
+            QCOMPARE(
+                SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {bob}),
+                0);
         // A cost beyond the program's own in the check is refused, not derived.
         BackupHeader greedy = *header;
         QStringList parts = greedy.keyCheck.split('$');
@@ -379,7 +402,8 @@ private slots:
     void damagedFiles() {
         const QByteArray bytes = WriteBackup(Backup({0, 2, 3}));
         for (qsizetype cut = 0; cut < bytes.size(); ++cut)
-            QVERIFY2(!ReadBackup(QByteArrayView(bytes).first(cut)), qPrintable(QString::number(cut)));
+            QVERIFY2(!ReadBackup(QByteArrayView(bytes).first(cut)),
+                     qPrintable(QString::number(cut)));
         BackupContents b = Backup({0, 2});
         b.tables[2][0] = Table({"FName"}, {{"缺列"}});
         const Status restored = RestoreBackup(b, bob);
@@ -424,7 +448,8 @@ private slots:
         const QString path = dir.filePath("a.pxb");
         QVERIFY(CreateBackupFile(path, ann, {0}, false, QString()));
         QCOMPARE(QFileInfo(path).permissions() & NotOwner, QFile::Permissions());
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         QVERIFY(CreateBackupFile(path, ann, {2}, false, QString()));
         QCOMPARE(QFileInfo(path).permissions() & NotOwner, QFile::Permissions());
     }
@@ -446,11 +471,14 @@ private slots:
         QVERIFY(ReadBackupFile(path).message().startsWith("备份文件 " + path + " 太大（"));
         QVERIFY(ReadBackupFileHeader(path).message().startsWith("备份文件 " + path + " 太大（"));
         // A table far beyond the limit is given up while it is read.
-        SqlExec("Insert Into tblWorkLog(FUserID, FTitle, FText) Select ?, 't', hex(randomblob(200)) "
-                "From (With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 3000) "
-                "Select i From n)", {ann});
+        SqlExec(
+            "Insert Into tblWorkLog(FUserID, FTitle, FText) Select ?, 't', hex(randomblob(200)) "
+            "From (With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 3000) "
+            "Select i From n)",
+            {ann});
         SetBackupSizeLimitForTests(1000);
-        QVERIFY(CollectBackup(ann, {0}, false, QString()).message().startsWith("备份数据太大（至少 "));
+        QVERIFY(
+            CollectBackup(ann, {0}, false, QString()).message().startsWith("备份数据太大（至少 "));
     }
 
     // All tables of a backup come from one moment: rows written meanwhile by another program
@@ -465,8 +493,9 @@ private slots:
             other.setDatabaseName(DataPath + "data.db");
             QVERIFY(other.open());
             QSqlQuery q(other);
-            QVERIFY(q.exec("Insert Into tblClass(FID, FName, FType, FUserID) Values (104, '新', 1, " +
-                           QString::number(ann) + ")"));
+            QVERIFY(
+                q.exec("Insert Into tblClass(FID, FName, FType, FUserID) Values (104, '新', 1, " +
+                       QString::number(ann) + ")"));
             QVERIFY(q.exec("Insert Into tblWorkLog(FUserID, FType, FTitle) Values (" +
                            QString::number(ann) + ", 104, '新的')"));
             QVERIFY(q.exec("Insert Into tblWarn(FID, FUserID, FText) Values (52, " +
@@ -494,14 +523,16 @@ private slots:
         QVERIFY(SparseFile(noise, QByteArray(), size));
         qint64 before = BytesRead();
         QCOMPARE(ReadBackupFile(noise).message(), "读取备份文件出错！");
-        QVERIFY2(BytesRead() - before < (1 << 20), qPrintable(QString::number(BytesRead() - before)));
+        QVERIFY2(BytesRead() - before < (1 << 20),
+                 qPrintable(QString::number(BytesRead() - before)));
         const QString padded = dir.filePath("padded.pxb");
         QVERIFY(SparseFile(padded, WriteBackup(Backup({0, 2})), size));
         before = BytesRead();
         const auto header = ReadBackupFileHeader(padded);
         QVERIFY2(header, qPrintable(header.message()));
         QCOMPARE(header->kinds, (QList<int>{0, 2}));
-        QVERIFY2(BytesRead() - before < (1 << 20), qPrintable(QString::number(BytesRead() - before)));
+        QVERIFY2(BytesRead() - before < (1 << 20),
+                 qPrintable(QString::number(BytesRead() - before)));
     }
 
     // data.db deleted while the program runs: a restore is refused, not reported as a
@@ -528,8 +559,8 @@ private slots:
             return QString::number(cli.exitCode()) + "\n" +
                    QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
         };
-        const QStringList create = {"create", "--data", DataPath, "--user", "ann", "--kinds", "3,0",
-                                    "--password", file};
+        const QStringList create = {"create",  "--data", DataPath,     "--user", "ann",
+                                    "--kinds", "3,0",    "--password", file};
         QCOMPARE(run(create, "pw\n"), "0\n数据备份完成！\n");
         QCOMPARE(run({"inspect", file}),
                  "0\nversion,3\npassword,yes\nkinds,0;3\ntblClass,3\ntblWorkLog,2\n"
@@ -546,8 +577,8 @@ private slots:
         const QString safeFile = dir.filePath("safe.pxb");
         QCOMPARE(run({"create", "--data", DataPath, "--user", "ann", "--kinds", "1", safeFile}),
                  "1\npxa-cli: 备份密码保管箱的数据时必须为备份设置密码（--password）！\n");
-        const QStringList safeCreate = {"create", "--data", DataPath, "--user", "ann",
-                                        "--kinds", "1", "--password", safeFile};
+        const QStringList safeCreate = {"create",  "--data", DataPath,     "--user", "ann",
+                                        "--kinds", "1",      "--password", safeFile};
         QCOMPARE(run(safeCreate, "pw\nwrong\n"), "1\npxa-cli: 附加密码不正确！\n");
         QVERIFY(!QFileInfo::exists(safeFile));
         QCOMPARE(run(safeCreate, "pw\nann-ext\n"), "0\n数据备份完成！\n");

@@ -5,8 +5,8 @@
 #include "support/TestSupport.h"
 
 #include <QSqlDatabase>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -17,13 +17,16 @@ std::pair<int, QString> Inspect(const QString& file) {
     int rows = -1;
     QString check;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next()) check = q.value(0).toString();
-            if (q.exec(QStringLiteral("Select Count(*) From tblWorkLog")) && q.next()) rows = q.value(0).toInt();
+            if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
+                check = q.value(0).toString();
+            if (q.exec(QStringLiteral("Select Count(*) From tblWorkLog")) && q.next())
+                rows = q.value(0).toInt();
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
@@ -34,7 +37,8 @@ constexpr QFile::Permissions NotOwner = QFile::ReadGroup | QFile::WriteGroup | Q
                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 bool IsPrivate(const QString& path) {
-    return QFileInfo::exists(path) && (QFileInfo(path).permissions() & NotOwner) == QFile::Permissions();
+    return QFileInfo::exists(path) &&
+           (QFileInfo(path).permissions() & NotOwner) == QFile::Permissions();
 }
 
 QStringList Entries(const QString& folder) {
@@ -106,13 +110,15 @@ private slots:
     // Rows another connection has not committed are not in the copy; the copy is intact.
     void consistentWhileWriting() {
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             other.setDatabaseName(DataPath + "data.db");
             QVERIFY(other.open());
             QVERIFY(other.transaction());
             QSqlQuery q(other);
             for (int i = 0; i < 500; ++i)
-                QVERIFY(q.exec(QStringLiteral("Insert Into tblWorkLog(FUserID, FTitle) Values (1, 'x')")));
+                QVERIFY(q.exec(
+                    QStringLiteral("Insert Into tblWorkLog(FUserID, FTitle) Values (1, 'x')")));
             QVERIFY(MakeDailyCopy(DataPath, day));
             QVERIFY(other.commit());
         }
@@ -124,7 +130,8 @@ private slots:
     // writing.
     void onAWorkerThread() {
         Status made = Failure{QStringLiteral("not run")};
-        std::unique_ptr<QThread> worker(QThread::create([&made, this] { made = MakeDailyCopy(DataPath, day); }));
+        std::unique_ptr<QThread> worker(
+            QThread::create([&made, this] { made = MakeDailyCopy(DataPath, day); }));
         worker->start();
         int written = 0;
         while (!worker->isFinished() || written < 50) {
@@ -157,7 +164,8 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         const Status made = MakeDailyCopy(DataPath, day);
-        QCOMPARE(made.message(), "每日自动备份失败：无法创建文件夹 " + DataPath + "Backup：已有同名的文件");
+        QCOMPARE(made.message(),
+                 "每日自动备份失败：无法创建文件夹 " + DataPath + "Backup：已有同名的文件");
         QVERIFY(QFileInfo(DataPath + "Backup").isFile());
     }
 
@@ -169,7 +177,8 @@ private slots:
         QVERIFY(MakeDailyCopy(DataPath, day));
         QVERIFY(IsPrivate(DataPath + "Backup"));
         QVERIFY(IsPrivate(Folder(day)));
-        for (const QString& file : Entries(Folder(day))) QVERIFY2(IsPrivate(Folder(day) + "/" + file), qPrintable(file));
+        for (const QString& file : Entries(Folder(day)))
+            QVERIFY2(IsPrivate(Folder(day) + "/" + file), qPrintable(file));
     }
 
     // Only real past days are pruned: folders named after later days (the clock was once set
@@ -195,8 +204,9 @@ private slots:
         const QString copyKeys = ReadFile(Folder(day) + "/keys.ini");
         SqlExec("Insert Into tblWorkLog(FUserID, FTitle) Values (1, 'later')");
         QCOMPARE(RestoreDailyCopy(DataPath, day).message(),
-                 "deve正在使用数据文件夹 " + DataPath + "（托盘程序、工具窗口或 pxa-cli）。\n"
-                 "请先退出它们，再恢复每日备份。");
+                 "deve正在使用数据文件夹 " + DataPath +
+                     "（托盘程序、工具窗口或 pxa-cli）。\n"
+                     "请先退出它们，再恢复每日备份。");
         // A log of frames that were never folded into data.db, as a killed program leaves it.
         QByteArray staleLog;
         {
@@ -206,7 +216,9 @@ private slots:
             QSqlQuery q(other);
             QVERIFY(q.exec("PRAGMA wal_autocheckpoint = 0"));
             for (int i = 0; i < 200; ++i)
-                QVERIFY(q.exec("Insert Into tblWorkLog(FUserID, FTitle, FText) Values (1, 'w', hex(randomblob(500)))"));
+                QVERIFY(
+                    q.exec("Insert Into tblWorkLog(FUserID, FTitle, FText) Values (1, 'w', "
+                           "hex(randomblob(500)))"));
             staleLog = ReadFile(DataPath + "data.db-wal");
             q.finish();
             other.close();
@@ -222,14 +234,16 @@ private slots:
         const auto aside = RestoreDailyCopy(DataPath, day);
         QVERIFY2(aside, qPrintable(aside.message()));
         QVERIFY(aside->startsWith(DataPath + "Backup/before-restore-"));
-        QCOMPARE(Entries(*aside), (QStringList{"Citys.dat", "data.db", "data.db-shm", "data.db-wal", "keys.ini"}));
+        QCOMPARE(Entries(*aside),
+                 (QStringList{"Citys.dat", "data.db", "data.db-shm", "data.db-wal", "keys.ini"}));
         QCOMPARE(ReadFile(*aside + "/data.db"), current);
         QCOMPARE(ReadFile(*aside + "/data.db-wal"), staleLog);
         QVERIFY(IsPrivate(*aside));
         QVERIFY(!QFileInfo::exists(DataPath + "data.db-wal"));
         QVERIFY(!QFileInfo::exists(DataPath + "data.db-shm"));
         QCOMPARE(ReadFile(DataPath + "keys.ini"), copyKeys);
-        for (const char* file : {"data.db", "Citys.dat", "keys.ini"}) QVERIFY(IsPrivate(DataPath + file));
+        for (const char* file : {"data.db", "Citys.dat", "keys.ini"})
+            QVERIFY(IsPrivate(DataPath + file));
         QCOMPARE(Inspect(DataPath + "data.db"), std::make_pair(1, QStringLiteral("ok")));
         openModule();
         QCOMPARE(SqlInt("Select Count(*) From tblWorkLog"), 1);
@@ -241,18 +255,22 @@ private slots:
         CopyOf(day.addDays(-1));
         {
             QFile f(Folder(day.addDays(-1)) + "/data.db");
-            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4096) && f.write(QByteArray(4096, 'x')) == 4096);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4096) &&
+                    f.write(QByteArray(4096, 'x')) == 4096);
         }
         closeModule();
-        QCOMPARE(RestoreDailyCopy(DataPath, day.addDays(1)).message(), "没有 2026-12-15 的每日备份。");
-        QCOMPARE(RestoreDailyCopy(DataPath, day.addDays(-1)).message(), "2026-12-13 的每日备份已损坏，不能用它恢复。");
+        QCOMPARE(RestoreDailyCopy(DataPath, day.addDays(1)).message(),
+                 "没有 2026-12-15 的每日备份。");
+        QCOMPARE(RestoreDailyCopy(DataPath, day.addDays(-1)).message(),
+                 "2026-12-13 的每日备份已损坏，不能用它恢复。");
         QVERIFY(QFile::remove(Folder(day) + "/keys.ini"));
         QVERIFY(QDir().mkdir(Folder(day) + "/keys.ini"));  // cannot be copied
         QVERIFY(WriteFile(DataPath + "data.db-wal", "log"));
         const QStringList before = Entries(DataPath);
         const QByteArray database = ReadFile(DataPath + "data.db");
         const QString failed = RestoreDailyCopy(DataPath, day).message();
-        QVERIFY2(failed.startsWith("恢复每日备份失败：无法读取 " + Folder(day) + "/keys.ini："), qPrintable(failed));
+        QVERIFY2(failed.startsWith("恢复每日备份失败：无法读取 " + Folder(day) + "/keys.ini："),
+                 qPrintable(failed));
         QVERIFY(failed.endsWith("\n数据文件夹没有改变。"));
         QCOMPARE(Entries(DataPath), before);
         QCOMPARE(ReadFile(DataPath + "data.db"), database);

@@ -29,14 +29,16 @@ Run Cli(const QStringList& args) {
     cli.start(QStringLiteral(PXA_CLI), args);
     cli.closeWriteChannel();
     if (!cli.waitForFinished(60000)) return {};
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError())};
+    return {cli.exitCode(),
+            QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError())};
 }
 
 // Runs `sql` on a connection of its own; the first column of the first row.
 QVariant Sql(const QString& file, const QString& sql) {
     QVariant value;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (db.open()) {
@@ -60,7 +62,9 @@ private slots:
         const QString db = data + "/data.db";
         const QString wal = db + "-wal";
         QCOMPARE(Cli({"demo-data", data, "--auto-login", "张三"}).status, 0);
-        QCOMPARE(Sql(db, "Insert Into tblWorkLog(FUserID, FTitle) Values(1, 'in the copy') Returning 1"), QVariant(1));
+        QCOMPARE(
+            Sql(db, "Insert Into tblWorkLog(FUserID, FTitle) Values(1, 'in the copy') Returning 1"),
+            QVariant(1));
         const QDate yesterday = Now().date().addDays(-1);
         const QString day = yesterday.toString("yyyy-MM-dd");
         QVERIFY(MakeDailyCopy(WithTrailingSlash(data), yesterday));
@@ -72,7 +76,10 @@ private slots:
         DataFolderLock probe(data);
         QTRY_VERIFY_WITH_TIMEOUT(probe.heldElsewhere() && QFileInfo::exists(wal), 60000);
         // A row another program writes while pxa has the database open.
-        QCOMPARE(Sql(db, "Insert Into tblWorkLog(FUserID, FTitle) Values(1, 'after the copy') Returning 1"), QVariant(1));
+        QCOMPARE(
+            Sql(db,
+                "Insert Into tblWorkLog(FUserID, FTitle) Values(1, 'after the copy') Returning 1"),
+            QVariant(1));
 
         const Run refused = Cli({"daily", "restore", day, "--data", data});
         QCOMPARE(refused.status, 1);
@@ -85,12 +92,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(wal));
         QVERIFY(!QFileInfo::exists(db + "-shm"));
         QCOMPARE(Sql(db, "PRAGMA integrity_check"), QVariant("ok"));
-        QCOMPARE(Sql(db, "Select Count(*) From tblWorkLog Where FTitle='after the copy'"), QVariant(1));
+        QCOMPARE(Sql(db, "Select Count(*) From tblWorkLog Where FTitle='after the copy'"),
+                 QVariant(1));
 
         // The database damaged, with a log beside it that does not belong to it.
         {
             QFile f(db);
-            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4096) && f.write(QByteArray(8192, '\x5a')) == 8192);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4096) &&
+                    f.write(QByteArray(8192, '\x5a')) == 8192);
         }
         QVERIFY(QFile::copy(db, wal));
         const Run check = Cli({"check", data});
@@ -105,13 +114,16 @@ private slots:
 
         const Run restored = Cli({"daily", "restore", day, "--data", data});
         QCOMPARE(restored.status, 0);
-        QVERIFY2(restored.output.startsWith("已恢复到 " + day + " 的每日备份。原来的数据文件已移到：" + data +
-                                            "/Backup/before-restore-"),
-                 qPrintable(restored.output));
+        QVERIFY2(
+            restored.output.startsWith("已恢复到 " + day + " 的每日备份。原来的数据文件已移到：" +
+                                       data + "/Backup/before-restore-"),
+            qPrintable(restored.output));
         QVERIFY(!QFileInfo::exists(wal));
         QCOMPARE(Cli({"check", data}).output, "ok\n");
-        QCOMPARE(Sql(db, "Select Count(*) From tblWorkLog Where FTitle='in the copy'"), QVariant(1));
-        QCOMPARE(Sql(db, "Select Count(*) From tblWorkLog Where FTitle='after the copy'"), QVariant(0));
+        QCOMPARE(Sql(db, "Select Count(*) From tblWorkLog Where FTitle='in the copy'"),
+                 QVariant(1));
+        QCOMPARE(Sql(db, "Select Count(*) From tblWorkLog Where FTitle='after the copy'"),
+                 QVariant(0));
     }
 };
 

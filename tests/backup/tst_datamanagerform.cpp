@@ -25,8 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -146,8 +146,8 @@ private slots:
         QTest::newRow("wrong, then cancelled")
             << QStringList{"FJ"} << false
             << QStringList{"附加密码不正确！", "附加密码不正确，不能导出密码保管箱的数据！"};
-        QTest::newRow("cancelled") << QStringList{} << false
-                                   << QStringList{"附加密码不正确，不能导出密码保管箱的数据！"};
+        QTest::newRow("cancelled")
+            << QStringList{} << false << QStringList{"附加密码不正确，不能导出密码保管箱的数据！"};
     }
     void passwordSafeItem() {
         QFETCH(QStringList, typed);
@@ -205,9 +205,14 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("message");
-        const QString why = "您选择为此备份指定一个\r\n密码，这样在恢复数据时\r\n将要求输入此密码！";
-        QTest::newRow("empty") << "" << "" << "请输入密码！\r\n" + why;
-        QTest::newRow("different") << "ab" << "ac" << "两次输入的密码不一样！\r\n" + why;
+        const QString why =
+            "您选择为此备份指定一个\r\n密码，这样在恢复数据时\r\n将要求输入此密码！";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "请输入密码！\r\n" + why;
+        QTest::newRow("different") << "ab"
+                                   << "ac"
+                                   << "两次输入的密码不一样！\r\n" + why;
     }
     void backupChecks() {
         QFETCH(QString, first);
@@ -284,8 +289,8 @@ private slots:
         QCOMPARE(form->PageControl1->count(), 3);
         QCOMPARE(form->PageControl1->tabText(2), "每日备份");
         ShowDailyPage();
-        QCOMPARE(Rows(form->lvDaily),
-                 (QStringList{"2026-12-14 完好", "2026-12-13 已损坏，不能恢复", "2026-12-12 完好"}));
+        QCOMPARE(Rows(form->lvDaily), (QStringList{"2026-12-14 完好", "2026-12-13 已损坏，不能恢复",
+                                                   "2026-12-12 完好"}));
         QVERIFY(form->btnDailyRestore->isEnabled());
         form->lvDaily->setCurrentItem(form->lvDaily->topLevelItem(1));
         QVERIFY(!form->btnDailyRestore->isEnabled());
@@ -305,11 +310,13 @@ private slots:
             QVERIFY(cli.tryLock(DataFolderLock::Mode::Shared));
             form->btnDailyRestore->click();
             QCOMPARE(messages->texts().last(),
-                     "deve的另一个程序（托盘程序、工具窗口或 pxa-cli）正在使用数据文件夹，请先退出它，再恢复每日备份。");
+                     "deve的另一个程序（托盘程序、工具窗口或 "
+                     "pxa-cli）正在使用数据文件夹，请先退出它，再恢复每日备份。");
         }
         messages->answers = {false};
         form->btnDailyRestore->click();
-        QVERIFY(messages->texts().last().startsWith("确定要把整个数据文件夹（所有用户的数据）恢复到 2026-12-12 的每日备份吗？"));
+        QVERIFY(messages->texts().last().startsWith(
+            "确定要把整个数据文件夹（所有用户的数据）恢复到 2026-12-12 的每日备份吗？"));
         QVERIFY(form->isVisible());
         DummyLauncher launcher;
         Service<Launcher>::Override use(launcher);
@@ -320,8 +327,9 @@ private slots:
         data->Reopen();  // the program's end: the database closes, the day comes back
         QVERIFY(data->ok());
         QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {ann}), 2);
-        QVERIFY2(messages->texts().last().startsWith("已恢复到 2026-12-12 的每日备份。原来的数据文件已移到：\n" +
-                                                     DataPath + "Backup/before-restore-"),
+        QVERIFY2(messages->texts().last().startsWith(
+                     "已恢复到 2026-12-12 的每日备份。原来的数据文件已移到：\n" + DataPath +
+                     "Backup/before-restore-"),
                  qPrintable(messages->texts().last()));
         QCOMPARE(launcher.calls.size(), 1);
         QCOMPARE(launcher.calls[0].program, QCoreApplication::applicationFilePath());
@@ -337,11 +345,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QCoreApplication::processEvents();
         const QRect page = QRect(QPoint(0, 0), form->PageControl1->currentWidget()->size());
-        for (QWidget* w : {static_cast<QWidget*>(form->btnDailyRestore), static_cast<QWidget*>(form->lvDaily),
-                           static_cast<QWidget*>(form->lblDaily)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(form->btnDailyRestore), static_cast<QWidget*>(form->lvDaily),
+              static_cast<QWidget*>(form->lblDaily)})
             QVERIFY(page.contains(QRect(w->pos(), w->size())));
         QVERIFY(form->btnDailyRestore->width() >= form->btnDailyRestore->sizeHint().width());
-        QVERIFY(form->lblDaily->height() >= form->lblDaily->heightForWidth(form->lblDaily->width()));
+        QVERIFY(form->lblDaily->height() >=
+                form->lblDaily->heightForWidth(form->lblDaily->width()));
         const QString dir = qEnvironmentVariable("PXA_SHOTS");
         if (!dir.isEmpty())
             form->grab().save(QDir(dir).filePath(

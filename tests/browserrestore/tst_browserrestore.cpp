@@ -54,7 +54,8 @@ private slots:
                  "[Profile1]\nName=old\nIsRelative=1\nPath=Profiles/abc.old\nDefault=1\n\n"
                  "[Profile0]\nName=main\nIsRelative=1\nPath=Profiles/xyz.main\n\n"
                  "[General]\nStartWithLastProfile=1\nVersion=2\n");
-        ff.write(QStringLiteral("installs.ini"), "[4F96D1932A9F858E]\nDefault=Profiles/xyz.main\nLocked=1\n");
+        ff.write(QStringLiteral("installs.ini"),
+                 "[4F96D1932A9F858E]\nDefault=Profiles/xyz.main\nLocked=1\n");
         const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
         qputenv("HOME", QFile::encodeName(ff.home()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(ff.home() + "/.config"));
@@ -84,26 +85,36 @@ private slots:
             << QByteArray("// a\nuser_pref(\"a.b\", 1);\n") << "about:home"
             << "// a\nuser_pref(\"a.b\", 1);\n" + line + '\n';
         QTest::newRow("replaced in its place")
-            << QByteArray("// a\n  user_pref('browser.startup.homepage' , \"x\");\nuser_pref(\"a.b\", 1);\n")
-            << "about:home" << "// a\n" + line + "\nuser_pref(\"a.b\", 1);\n";
+            << QByteArray(
+                   "// a\n  user_pref('browser.startup.homepage' , \"x\");\nuser_pref(\"a.b\", "
+                   "1);\n")
+            << "about:home"
+            << "// a\n" + line + "\nuser_pref(\"a.b\", 1);\n";
         QTest::newRow("later duplicates dropped")
-            << QByteArray("user_pref(\"browser.startup.homepage\", \"x\");\n// b\n"
-                          "user_pref(\"browser.startup.homepage\", \"y\");\n")
+            << QByteArray(
+                   "user_pref(\"browser.startup.homepage\", \"x\");\n// b\n"
+                   "user_pref(\"browser.startup.homepage\", \"y\");\n")
             << "about:home" << line + "\n// b\n";
         QTest::newRow("similar preference kept")
             << QByteArray("user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n")
             << "about:home"
-            << "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n" + line + '\n';
-        QTest::newRow("CRLF lines") << QByteArray("// a\r\nuser_pref(\"browser.startup.homepage\", \"x\");\r\n")
-                                    << "about:home" << "// a\r\n" + line + "\r\n";
+            << "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n" + line +
+                   '\n';
+        QTest::newRow("CRLF lines")
+            << QByteArray("// a\r\nuser_pref(\"browser.startup.homepage\", \"x\");\r\n")
+            << "about:home"
+            << "// a\r\n" + line + "\r\n";
         QTest::newRow("no final line end") << QByteArray("// a") << "about:home"
                                            << "// a\n" + line + '\n';
         QTest::newRow("quotes, backslash and line breaks escaped")
             << QByteArray() << "http://x/\");\nuser_pref(\"evil\", 1);\\"
-            << QByteArray("user_pref(\"browser.startup.homepage\", "
-                          "\"http://x/\\\");\\u000auser_pref(\\\"evil\\\", 1);\\\\\");\n");
-        QTest::newRow("Chinese address") << QByteArray() << "http://例子.中国/"
-                                         << QStringLiteral("user_pref(\"browser.startup.homepage\", \"http://例子.中国/\");\n").toUtf8();
+            << QByteArray(
+                   "user_pref(\"browser.startup.homepage\", "
+                   "\"http://x/\\\");\\u000auser_pref(\\\"evil\\\", 1);\\\\\");\n");
+        QTest::newRow("Chinese address")
+            << QByteArray() << "http://例子.中国/"
+            << QStringLiteral("user_pref(\"browser.startup.homepage\", \"http://例子.中国/\");\n")
+                   .toUtf8();
     }
     void withStartPage() {
         QFETCH(QByteArray, before);
@@ -113,12 +124,14 @@ private slots:
     }
 
     void withoutStartPage() {
-        QCOMPARE(BrowserRestore::withoutStartPage("// a\nuser_pref(\"browser.startup.homepage\", \"x\");\n"
-                                                  "user_pref(\"a.b\", 1);\n"
-                                                  "user_pref('browser.startup.homepage', \"y\");\n"),
+        QCOMPARE(BrowserRestore::withoutStartPage(
+                     "// a\nuser_pref(\"browser.startup.homepage\", \"x\");\n"
+                     "user_pref(\"a.b\", 1);\n"
+                     "user_pref('browser.startup.homepage', \"y\");\n"),
                  QByteArray("// a\nuser_pref(\"a.b\", 1);\n"));
-        QCOMPARE(BrowserRestore::withoutStartPage("user_pref(\"browser.startup.homepage\", \"x\");\n"),
-                 QByteArray());
+        QCOMPARE(
+            BrowserRestore::withoutStartPage("user_pref(\"browser.startup.homepage\", \"x\");\n"),
+            QByteArray());
     }
 
     // The page goes into prefs.js, where the user can change it again in the browser; the line
@@ -249,7 +262,8 @@ private slots:
         QCOMPARE(ff.count("SELECT count(*) FROM moz_annos WHERE place_id = 1"), 0);
         // The bookmark keeps its place, without history.
         QCOMPARE(ff.count("SELECT count(*) FROM moz_places WHERE id = 2 AND typed = 0 AND "
-                          "visit_count = 0 AND last_visit_date IS NULL"), 1);
+                          "visit_count = 0 AND last_visit_date IS NULL"),
+                 1);
         QCOMPARE(ff.count("SELECT count(*) FROM moz_bookmarks WHERE fk = 2"), 1);
         QCOMPARE(ff.count("SELECT count(*) FROM moz_origins WHERE id IN (1, 2)"), 2);
         // The rest is untouched.
@@ -321,9 +335,11 @@ private slots:
         QVERIFY(menu.entries.isEmpty());
 
         QVERIFY(r.setMenuEntry(true, program).ok());
-        QCOMPARE(menu.entries.value(BrowserRestore::menuEntryId()).name, QStringLiteral("IE恢复助手"));
+        QCOMPARE(menu.entries.value(BrowserRestore::menuEntryId()).name,
+                 QStringLiteral("IE恢复助手"));
         QCOMPARE(menu.entries.value(BrowserRestore::menuEntryId()).program, program);
-        QCOMPARE(menu.entries.value(BrowserRestore::menuEntryId()).arguments, QStringList{"/IERestore"});
+        QCOMPARE(menu.entries.value(BrowserRestore::menuEntryId()).arguments,
+                 QStringList{"/IERestore"});
         QVERIFY(r.setMenuEntry(false, program).ok());
         QVERIFY(menu.entries.isEmpty());
 
@@ -339,8 +355,9 @@ private slots:
     // The desktop's own menu and desktop folders in the test's home: entries that show the
     // tool's icon and purpose and pass the desktop's own check.
     void xdgMenuEntryAndShortcut() {
-        const QString menuFile = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
-                                 QStringLiteral("/pxa-ierestore.desktop");
+        const QString menuFile =
+            QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
+            QStringLiteral("/pxa-ierestore.desktop");
         const QString shortcut = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) +
                                  QStringLiteral("/IE恢复助手.desktop");
         const BrowserRestore r{QStringList()};
@@ -355,11 +372,13 @@ private slots:
                   QStringLiteral("Categories=Utility;\n"),
                   QStringLiteral("Comment=恢复浏览器的起始页，管理地址栏的历史网址\n")})
                 QVERIFY2(text.contains(line), qPrintable(text));
-            QVERIFY2(QRegularExpression(QStringLiteral("\nExec=\"/opt/my pxa/pxa\" .*\"/IERestore\"\n"))
-                         .match(text)
-                         .hasMatch(),
-                     qPrintable(text));
-            const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("\nExec=\"/opt/my pxa/pxa\" .*\"/IERestore\"\n"))
+                    .match(text)
+                    .hasMatch(),
+                qPrintable(text));
+            const QString validate =
+                QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
             if (validate.isEmpty()) continue;
             QProcess check;
             check.start(validate, {file});
@@ -370,8 +389,8 @@ private slots:
         QVERIFY(r.setDesktopShortcut(false, QString()).ok());
         QVERIFY(!QFileInfo::exists(menuFile));
         QVERIFY(!QFileInfo::exists(shortcut));
-        QVERIFY(!ApplicationMenu::system().addEntry(QStringLiteral("../escape"),
-                                                    BrowserRestore::launchEntry(QStringLiteral("/bin/true"))));
+        QVERIFY(!ApplicationMenu::system().addEntry(
+            QStringLiteral("../escape"), BrowserRestore::launchEntry(QStringLiteral("/bin/true"))));
     }
 };
 

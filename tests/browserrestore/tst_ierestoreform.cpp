@@ -6,23 +6,23 @@
 
 #include "browserrestore/IERestoreFrm.h"
 #include "gui/FeatureRegistry.h"
+#include "gui/ProgramStyle.h"
 #include "gui/SingleWindow.h"
 #include "platform/dummy/DummyApplicationMenu.h"
 #include "platform/dummy/DummyDesktopEntries.h"
-#include "gui/ProgramStyle.h"
 #include "support/Skins.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QApplication>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -88,7 +88,9 @@ private slots:
         TIERestoreForm* f = open();
         AppliedSkin skin(styleSheet);
         const auto ink = [f](const char* name) {
-            return f->findChild<QLabel*>(QLatin1String(name))->palette().color(QPalette::WindowText);
+            return f->findChild<QLabel*>(QLatin1String(name))
+                ->palette()
+                .color(QPalette::WindowText);
         };
         const QColor text = ink("Label1");
         const QColor behind = f->palette().color(QPalette::Window);
@@ -209,7 +211,8 @@ private slots:
         QCOMPARE(menu.hasEntry(BrowserRestore::menuEntryId()), menuChoice == 0);
         QCOMPARE(desktop.shortcuts.contains(QStringLiteral("IE恢复助手")), shortcutChoice == 0);
         if (shortcutChoice == 0)
-            QCOMPARE(desktop.shortcuts.value(QStringLiteral("IE恢复助手")).entry.arguments.last(), QStringLiteral("/IERestore"));
+            QCOMPARE(desktop.shortcuts.value(QStringLiteral("IE恢复助手")).entry.arguments.last(),
+                     QStringLiteral("/IERestore"));
     }
 
     // A menu entry that cannot be written is an error, never "操作成功！".

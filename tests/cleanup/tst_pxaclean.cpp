@@ -65,7 +65,8 @@ void putFile(const QString& path, const QByteArray& bytes) {
 void makeAllOfOurs(const QString& program) {
     FileManagerActions& actions = FileManagerActions::system();
     QVERIFY(actions.add({"用文件分割助手分割(&S)", "/FileSP", program, false, "说明", "pxa"}).ok());
-    QVERIFY(actions.add({"用文件删除助手彻底删除(&D)", "/FileClr", program, false, "说明", "pxa"}).ok());
+    QVERIFY(actions.add({"用文件删除助手彻底删除(&D)", "/FileClr", program, false, "说明", "pxa"})
+                .ok());
     QVERIFY(actions.add({"用文件加密助手加密(&E)", "/ExeLock", program, true, "说明", "pxa"}).ok());
     QVERIFY(Autostart::system().add(
         "pxa", {"朗禾deve", program, {"--data", "/home/u/其他数据"}, "说明", "pxa", {"Utility"}}));
@@ -111,8 +112,8 @@ private slots:
         const QString script = dataHome() + "/nautilus/scripts/用文件分割助手分割";
         const QString entry = autostartEntry();
 
-        QTest::newRow("menu, marked") << menu << QByteArray("[Desktop Entry]\nX-Pxa-Verb=/FileSP\n")
-                                      << true;
+        QTest::newRow("menu, marked")
+            << menu << QByteArray("[Desktop Entry]\nX-Pxa-Verb=/FileSP\n") << true;
         QTest::newRow("menu, marked with blanks")
             << menu << QByteArray("[Desktop Entry]\nX-Pxa-Verb = /FileSP\n") << true;
         QTest::newRow("menu, no mark") << menu << QByteArray("[Desktop Entry]\nName=x\n") << false;
@@ -120,8 +121,8 @@ private slots:
             << menu << QByteArray("[Desktop Action pxa]\nX-Pxa-Verb=/FileSP\n") << false;
         QTest::newRow("entry, marked for another command")
             << app << QByteArray("[Desktop Entry]\nX-Pxa-Verb=/FileSP\n") << false;
-        QTest::newRow("script, marked") << script << QByteArray("#!/bin/sh\n# X-Pxa-Verb=/FileSP\n")
-                                        << true;
+        QTest::newRow("script, marked")
+            << script << QByteArray("#!/bin/sh\n# X-Pxa-Verb=/FileSP\n") << true;
         QTest::newRow("script, mark not second")
             << script << QByteArray("#!/bin/sh\necho\n# X-Pxa-Verb=/FileSP\n") << false;
         QTest::newRow("script, another interpreter")
@@ -131,8 +132,9 @@ private slots:
             << false;
         QTest::newRow("autostart, quoted program")
             << entry
-            << QByteArray("[Desktop Entry]\nType=Application\nName=pxa\n"
-                          "Exec=\"/home/u/my\\sapps/pxa\"\nX-GNOME-Autostart-enabled=true\n")
+            << QByteArray(
+                   "[Desktop Entry]\nType=Application\nName=pxa\n"
+                   "Exec=\"/home/u/my\\sapps/pxa\"\nX-GNOME-Autostart-enabled=true\n")
             << true;
         QTest::newRow("autostart, bare program")
             << entry << QByteArray("[Desktop Entry]\nName=pxa\nExec=/usr/bin/pxa\n") << true;
@@ -143,11 +145,13 @@ private slots:
             << entry << QByteArray("[Desktop Entry]\nName=Other\nExec=/usr/bin/pxa\n") << false;
         QTest::newRow("autostart, marked, with its caption and data folder")
             << entry
-            << QByteArray("[Desktop Entry]\nName=朗禾deve\nExec=\"/usr/bin/pxa\" \"--data\" \"/d\"\n"
-                          "X-Pxa-Autostart=pxa\n")
+            << QByteArray(
+                   "[Desktop Entry]\nName=朗禾deve\nExec=\"/usr/bin/pxa\" \"--data\" \"/d\"\n"
+                   "X-Pxa-Autostart=pxa\n")
             << true;
         QTest::newRow("autostart, marked for another name")
-            << entry << QByteArray("[Desktop Entry]\nName=朗禾deve\nExec=/usr/bin/pxa\nX-Pxa-Autostart=x\n")
+            << entry
+            << QByteArray("[Desktop Entry]\nName=朗禾deve\nExec=/usr/bin/pxa\nX-Pxa-Autostart=x\n")
             << false;
     }
 
@@ -213,7 +217,8 @@ private slots:
             putFile(data + "/nautilus/scripts", "x");
             putFile(config + "/autostart", "x");
         } else if (situation == "unreadable") {
-            putFile(data + "/nautilus/scripts/用文件分割助手分割", "#!/bin/sh\n# X-Pxa-Verb=/FileSP\n");
+            putFile(data + "/nautilus/scripts/用文件分割助手分割",
+                    "#!/bin/sh\n# X-Pxa-Verb=/FileSP\n");
             putFile(config + "/autostart/pxa.desktop", "[Desktop Entry]\nName=pxa\nExec=pxa\n");
             QVERIFY(QFile::setPermissions(data + "/nautilus/scripts", {}));
             QVERIFY(QFile::setPermissions(config + "/autostart", {}));
@@ -222,16 +227,22 @@ private slots:
         if (situation == "relative")
             QVERIFY(!QFileInfo::exists(data + "/kio/servicemenus/pxa-filesp.desktop"));
         if (situation == "unreadable") {
-            QFile::setPermissions(data + "/nautilus/scripts", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QFile::setPermissions(config + "/autostart", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(data + "/nautilus/scripts",
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(config + "/autostart",
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        if (situation == "empty home") QVERIFY(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        if (situation == "empty home")
+            QVERIFY(
+                QDir(home.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     // It stands on its own: no library of the program and no Qt.
     void linksNoQt() {
         const QByteArray program = ReadFile(QStringLiteral(PXACLEAN_PROGRAM));
-        QVERIFY(program.startsWith("\x7f" "ELF"));
+        QVERIFY(
+            program.startsWith("\x7f"
+                               "ELF"));
         QVERIFY(!program.contains("libQt6"));
     }
 };

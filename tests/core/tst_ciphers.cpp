@@ -51,7 +51,8 @@ private slots:
     void hexCryptEveryByte() {
         QByteArray all;
         for (int b = 1; b <= 254; ++b) all.append(char(b));
-        for (const QByteArray& key : {QByteArray("k"), QByteArray("qorvex"), QByteArray("a much longer key")}) {
+        for (const QByteArray& key :
+             {QByteArray("k"), QByteArray("qorvex"), QByteArray("a much longer key")}) {
             const QByteArray c = HexCryptBytes(all, key, 'a');
             QCOMPARE(HexCryptBytes(c, key, 'x'), all);
         }

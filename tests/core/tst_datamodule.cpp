@@ -1,8 +1,7 @@
 #include "core/AtomicFile.h"
 #include "core/Credentials.h"
-#include "core/DailyCopies.h"
-#include "core/DataFolder.h"
 #include "core/DMUnit.h"
+#include "core/DailyCopies.h"
 #include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/Keys.h"
@@ -23,8 +22,10 @@
 
 namespace {
 
-const QString Msg20010 = QStringLiteral("错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
-const QString Msg20011 = QStringLiteral("错误号：20011 数据文件已被破坏，请重新安装本软件以解决此问题！");
+const QString Msg20010 =
+    QStringLiteral("错误号：20010 数据文件已被破坏，请重新安装本软件以解决此问题！");
+const QString Msg20011 =
+    QStringLiteral("错误号：20011 数据文件已被破坏，请重新安装本软件以解决此问题！");
 
 // Overwrites page `page` (counted from 1) of a database file with bytes that are no page.
 bool DamagePage(const QString& path, int page) {
@@ -40,7 +41,8 @@ bool DamagePage(const QString& path, int page) {
 }
 
 int AddUser(const QString& name, bool isDefault = false) {
-    QSqlQuery q = SqlExec("Insert Into tblUser(FName, FIsDefault) Values(?, ?)", {name, isDefault ? 1 : 0});
+    QSqlQuery q =
+        SqlExec("Insert Into tblUser(FName, FIsDefault) Values(?, ?)", {name, isDefault ? 1 : 0});
     return q.lastInsertId().toInt();
 }
 
@@ -75,16 +77,21 @@ private slots:
 
     void templateFolder() {
         open();
-        QCOMPARE(QFileInfo(folder->dataPath()).permissions() & 0x0777, 0x0700);  // rwx------
+        QCOMPARE(QFileInfo(folder->dataPath()).permissions() & 0x0777, 0x0700);       // rwx------
         QCOMPARE(QFileInfo(folder->file("data.db")).permissions() & 0x0777, 0x0600);  // rw-------
-        QCOMPARE(SqlInt("Select Count(*) From tblHelp Where FID Between 1 And 13 And FText <> ''"), 13);
-        QCOMPARE(SqlInt("Select Count(*) From tblHotKey Where FUserID=0 And FType=1 And FKeyValue=0 "
-                       "And FName=FFileName And FFileName In ('万年历','工作日志','密码保管箱','通讯录',"
-                       "'常用网址管理','网络信使','内存整理','设置','退出')"), 9);
+        QCOMPARE(SqlInt("Select Count(*) From tblHelp Where FID Between 1 And 13 And FText <> ''"),
+                 13);
+        QCOMPARE(
+            SqlInt(
+                "Select Count(*) From tblHotKey Where FUserID=0 And FType=1 And FKeyValue=0 "
+                "And FName=FFileName And FFileName In ('万年历','工作日志','密码保管箱','通讯录',"
+                "'常用网址管理','网络信使','内存整理','设置','退出')"),
+            9);
         for (int type : {1, 2, 3})
-            QVERIFY(SqlInt("Select Count(*) From tblClass Where FUserID=0 And FType=?", {type}) >= 2);
+            QVERIFY(SqlInt("Select Count(*) From tblClass Where FUserID=0 And FType=?", {type}) >=
+                    2);
         QVERIFY(SqlInt("Select Count(*) From tblUrl u Join tblUrlClass c On u.FClassID=c.FID "
-                      "Where u.FUserID=0 And c.FUserID=0") >= 3);
+                       "Where u.FUserID=0 And c.FUserID=0") >= 3);
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 0);
         QCOMPARE(dm->adtPassWord.rowCount(), 0);
         QCOMPARE(Keys().credential, QStringLiteral("qorvex"));
@@ -111,11 +118,13 @@ private slots:
         QTest::newRow("data.db page 2 damaged") << "data.db" << QByteArray("page:2") << Msg20010;
         QTest::newRow("data.db page 3 damaged") << "data.db" << QByteArray("page:3") << Msg20010;
         QTest::newRow("keys.ini missing") << "keys.ini" << QByteArray("-") << Msg20010;
-        QTest::newRow("keys.ini without a key") << "keys.ini" << QByteArray("[keys]\ncredential=x\n") << Msg20010;
+        QTest::newRow("keys.ini without a key")
+            << "keys.ini" << QByteArray("[keys]\ncredential=x\n") << Msg20010;
         QTest::newRow("Citys.dat missing") << "Citys.dat" << QByteArray("-") << Msg20011;
         QTest::newRow("Citys.dat truncated") << "Citys.dat" << QByteArray("trunc") << Msg20011;
         QTest::newRow("Citys.dat garbage") << "Citys.dat" << QByteArray(300, '\x5a') << Msg20011;
-        QTest::newRow("Citys.dat other columns") << "Citys.dat" << QByteArray("columns") << Msg20011;
+        QTest::newRow("Citys.dat other columns")
+            << "Citys.dat" << QByteArray("columns") << Msg20011;
     }
 
     void brokenDataFolder() {
@@ -168,7 +177,8 @@ private slots:
         QCOMPARE(messages.entries[0].kind, MessageSink::Kind::Error);
         QCOMPARE(messages.entries[0].caption, QStringLiteral("错误"));
         QCOMPARE(messages.entries[0].text, message);
-        QVERIFY(QFileInfo::exists(folder->file("data.db")) == (file != "data.db" || content != "-"));
+        QVERIFY(QFileInfo::exists(folder->file("data.db")) ==
+                (file != "data.db" || content != "-"));
     }
 
     void intactButUnwritable() {
@@ -213,7 +223,8 @@ private slots:
         // A damaged page met while the program runs: 20010 once, and the program ends.
         const QString copy = folder->root() + "copy.db";
         QVERIFY(QFile::copy(folder->file("data.db"), copy));
-        QVERIFY(DamagePage(copy, SqlInt("Select rootpage From sqlite_master Where name='tblOptions'")));
+        QVERIFY(
+            DamagePage(copy, SqlInt("Select rootpage From sqlite_master Where name='tblOptions'")));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "damaged");
             db.setDatabaseName(copy);
@@ -250,7 +261,8 @@ private slots:
         const QString text = messages.texts().first();
         QVERIFY2(text.startsWith("错误号：20010 数据文件已被破坏。"), qPrintable(text));
         QVERIFY2(text.contains("最近的一份是 2026-12-10 的"), qPrintable(text));
-        QVERIFY2(text.contains(DailyRestoreCommand(DataPath, QDate(2026, 12, 10))), qPrintable(text));
+        QVERIFY2(text.contains(DailyRestoreCommand(DataPath, QDate(2026, 12, 10))),
+                 qPrintable(text));
         QCOMPARE(DailyRestoreCommand("/tmp/it's/Data/", QDate(2026, 12, 10)),
                  "pxa-cli daily restore 2026-12-10 --data '/tmp/it'\\''s/Data'");
     }
@@ -267,7 +279,8 @@ private slots:
         open();
         const int a = AddUser("甲");
         QVERIFY(QDir().mkpath(folder->dataPath() + "Backup/2026-12-10"));
-        QVERIFY(QFile::copy(folder->file("data.db"), folder->dataPath() + "Backup/2026-12-10/data.db"));
+        QVERIFY(
+            QFile::copy(folder->file("data.db"), folder->dataPath() + "Backup/2026-12-10/data.db"));
         QVERIFY(!dm->databaseFileGone());
         QVERIFY(CheckDatabaseFile());
         const QString moved = folder->root() + "moved.db";
@@ -276,8 +289,9 @@ private slots:
         QVERIFY(dm->databaseFileGone());
         const Status refused = dm->MoveUserData(QString::number(a), "7");
         QVERIFY(!refused);
-        QVERIFY2(refused.message().startsWith("数据文件 " + folder->file("data.db") + " 已被删除或替换"),
-                 qPrintable(refused.message()));
+        QVERIFY2(
+            refused.message().startsWith("数据文件 " + folder->file("data.db") + " 已被删除或替换"),
+            qPrintable(refused.message()));
         QVERIFY(refused.message().contains("最近一份完好的每日备份是 2026-12-10 的"));
         QCOMPARE(CheckDatabaseFile().message(), refused.message());
     }
@@ -312,16 +326,15 @@ private slots:
 
     void folderIsMadePrivate() {
         // A portable folder unpacked with the usual rights.
-        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                          QFile::ReadGroup | QFile::ReadOther;
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                          QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
         QVERIFY(QDir(folder->dataPath()).mkdir("Backup"));
         QVERIFY(WriteFile(folder->file("Backup/keys.ini"), "x"));
         for (const QString& name : QDir(folder->dataPath()).entryList(QDir::Files))
             QVERIFY(QFile::setPermissions(folder->file(name), open));
         QVERIFY(QFile::setPermissions(folder->file("Backup/keys.ini"), open));
-        QVERIFY(QFile::setPermissions(folder->dataPath(),
-                                      open | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup |
-                                          QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder->dataPath(), open | QFile::ExeOwner | QFile::ExeUser |
+                                                              QFile::ExeGroup | QFile::ExeOther));
         this->open();
         QCOMPARE(QFileInfo(folder->dataPath()).permissions() & 0x0777, 0x0700);
         QCOMPARE(QFileInfo(folder->file("Backup")).permissions() & 0x0777, 0x0700);
@@ -359,8 +372,9 @@ private slots:
         QVERIFY(!Exec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '3', 1)"));
         QCOMPARE(SqlInt("Select Count(*) From sqlite_master Where name='ixOptionsUser'"), 0);
         QCOMPARE(SqlInt("PRAGMA user_version"), BuiltInSchemaVersion());
-        QVERIFY(Exec("Insert Into tblVault(FUserID, FVersion, FOpsLimit, FMemLimit, FSalt, FKey) "
-                     "Values(1, 1, 1, 8192, x'00', x'00')"));
+        QVERIFY(
+            Exec("Insert Into tblVault(FUserID, FVersion, FOpsLimit, FMemLimit, FSalt, FKey) "
+                 "Values(1, 1, 1, 8192, x'00', x'00')"));
         // The template is at the built-in version, so that nothing is upgraded there.
         const QString made = QStringLiteral(PXA_TEMPLATE_DIR) + "/data.db";
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "template");
@@ -379,10 +393,14 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("intact") << "" << 0 << "ok\n" << "";
-        QTest::newRow("damaged page") << "page" << 1 << "" << "pxa-cli: " + Msg20010 + "\n";
-        QTest::newRow("credential file") << "Citys.dat" << 1 << "" << "pxa-cli: " + Msg20011 + "\n";
-        QTest::newRow("no folder") << "folder" << 1 << "" << "";
+        QTest::newRow("intact") << "" << 0 << "ok\n"
+                                << "";
+        QTest::newRow("damaged page") << "page" << 1 << ""
+                                      << "pxa-cli: " + Msg20010 + "\n";
+        QTest::newRow("credential file") << "Citys.dat" << 1 << ""
+                                         << "pxa-cli: " + Msg20011 + "\n";
+        QTest::newRow("no folder") << "folder" << 1 << ""
+                                   << "";
     }
 
     void cliCheck() {
@@ -399,8 +417,10 @@ private slots:
         QCOMPARE(cli.exitCode(), status);
         QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), out);
         const QString said = QString::fromUtf8(cli.readAllStandardError());
-        if (!err.isEmpty()) QCOMPARE(said, err);
-        else if (status != 0) QVERIFY(said.startsWith("pxa-cli: "));
+        if (!err.isEmpty())
+            QCOMPARE(said, err);
+        else if (status != 0)
+            QVERIFY(said.startsWith("pxa-cli: "));
     }
 
     // A data file that is a FIFO or a device, or far larger than the file could be, ends the
@@ -665,15 +685,19 @@ private slots:
         open();
         const int a = AddUser("甲");
         const int b = AddUser("乙");
-        for (const char* table : {"tblHotKey", "tblUrlClass", "tblWarn", "tblWorkLog", "tblTxl", "tblPrivate"})
+        for (const char* table :
+             {"tblHotKey", "tblUrlClass", "tblWarn", "tblWorkLog", "tblTxl", "tblPrivate"})
             SqlExec(QStringLiteral("Insert Into %1(FUserID) Values(?)").arg(table), {a});
         SqlExec("Insert Into tblClass(FName, FType, FUserID) Values('mine', 1, ?)", {a});
         SqlExec("Insert Into tblUrl(FClassID, FUrl, FUserID) Values(1, 'x', ?)", {a});
         SqlExec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '1', ?)", {a});
 
         QVERIFY(dm->MoveUserData(QString::number(a), QString::number(b)));
-        for (const char* table : {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog", "tblWarn"})
-            QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 1);
+        for (const char* table :
+             {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog", "tblWarn"})
+            QCOMPARE(
+                SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}),
+                1);
         QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {a}), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblHotKey Where FUserID=?", {a}), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblOptions Where FUserID=?", {a}), 1);
@@ -688,16 +712,22 @@ private slots:
         }));
         QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {b}), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {b}), 2);
-        SqlExec("Insert Into tblVault(FUserID, FVersion, FOpsLimit, FMemLimit, FSalt, FKey) "
-                "Values(?, 1, 1, 8192, x'00', x'00')", {b});
+        SqlExec(
+            "Insert Into tblVault(FUserID, FVersion, FOpsLimit, FMemLimit, FSalt, FKey) "
+            "Values(?, 1, 1, 8192, x'00', x'00')",
+            {b});
 
         // Deleting b drops every row of b (its reminders' actions too), the user row and its
         // credential record, without touching the file's time stamp; a's rows stay.
         SqlExec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '2', ?)", {b});
         SqlExec("Insert Into tblHotKey(FName, FUserID) Values('mine', ?)", {b});
-        SqlExec("Insert Into tblWarnExe(FWarnID, FExeType) Select FID, 0 From tblWarn Where FUserID=?", {b});
+        SqlExec(
+            "Insert Into tblWarnExe(FWarnID, FExeType) Select FID, 0 From tblWarn Where FUserID=?",
+            {b});
         SqlExec("Insert Into tblWarn(FText, FUserID) Values('keep', ?)", {a});
-        SqlExec("Insert Into tblWarnExe(FWarnID, FExeType) Select FID, 3 From tblWarn Where FUserID=?", {a});
+        SqlExec(
+            "Insert Into tblWarnExe(FWarnID, FExeType) Select FID, 3 From tblWarn Where FUserID=?",
+            {a});
         SetPasswordHashStrength(HashStrength::Minimum);
         QVERIFY(dm->AddCredential(a, "pa"));
         QVERIFY(dm->AddCredential(b, "pb"));
@@ -711,12 +741,17 @@ private slots:
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
         for (const char* table : {"tblUrl", "tblUrlClass", "tblClass", "tblTxl", "tblWorkLog",
                                   "tblWarn", "tblPrivate", "tblVault", "tblOptions", "tblHotKey"}) {
-            QCOMPARE(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}), 0);
-            QVERIFY(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {a}) <= 1);
+            QCOMPARE(
+                SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table), {b}),
+                0);
+            QVERIFY(SqlInt(QStringLiteral("Select Count(*) From %1 Where FUserID=?").arg(table),
+                           {a}) <= 1);
         }
         QCOMPARE(SqlInt("Select Count(*) From tblWarnExe"), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblWarnExe e Join tblWarn w On w.FID=e.FWarnID "
-                        "Where w.FUserID=?", {a}), 1);
+                        "Where w.FUserID=?",
+                        {a}),
+                 1);
         QCOMPARE(SqlInt("Select Count(*) From tblOptions Where FUserID=?", {a}), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblHotKey Where FUserID=?", {a}), 1);
         QCOMPARE(QFileInfo(dm->credentialFile()).lastModified(), stamp);

@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QTest>
+#include <QtEndian>
 
 #include <zlib.h>
 
@@ -32,14 +32,19 @@ Recordset AllTypes() {
 // Little-endian building blocks for hand-made files.
 struct Bytes {
     QByteArray b;
-    Bytes& raw(const char* s, int n) { b.append(s, n); return *this; }
+    Bytes& raw(const char* s, int n) {
+        b.append(s, n);
+        return *this;
+    }
     template <typename V>
     Bytes& le(V v) {
         v = qToLittleEndian(v);
         b.append(reinterpret_cast<const char*>(&v), sizeof v);
         return *this;
     }
-    Bytes& header(quint32 columns) { return raw("PXRS", 4).le<quint16>(1).le<quint16>(0).le(columns); }
+    Bytes& header(quint32 columns) {
+        return raw("PXRS", 4).le<quint16>(1).le<quint16>(0).le(columns);
+    }
     Bytes& column(quint8 type, const QByteArray& name) {
         le(type).le<quint16>(quint16(name.size()));
         b.append(name);
@@ -48,7 +53,8 @@ struct Bytes {
     // Appends the CRC so that only the content is wrong.
     QByteArray sealed() const {
         QByteArray out = b;
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(out.constData()), uInt(out.size())));
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(out.constData()), uInt(out.size())));
         const quint32 le32 = qToLittleEndian(crc);
         out.append(reinterpret_cast<const char*>(&le32), 4);
         return out;
@@ -153,7 +159,8 @@ private slots:
         QTest::newRow("magic only") << QByteArray("PXRS");
         QTest::newRow("not ours") << QByteArray("Microsoft ADTG\0\0\0\0\0\0\0\0\0\0", 24);
         for (int cut : {10, 20, 30, int(valid.size()) / 2, int(valid.size()) - 1})
-            QTest::newRow(qPrintable(QStringLiteral("truncated at %1").arg(cut))) << valid.left(cut);
+            QTest::newRow(qPrintable(QStringLiteral("truncated at %1").arg(cut)))
+                << valid.left(cut);
         for (int at : {4, 9, 20, int(valid.size()) - 8, int(valid.size()) - 1}) {
             QByteArray flipped = valid;
             flipped[at] = char(flipped[at] ^ 0x10);
@@ -162,18 +169,54 @@ private slots:
         QTest::newRow("trailing bytes") << Bytes{valid.left(valid.size() - 4) + "xx"}.sealed();
 
         // Well sealed, absurd content.
-        QTest::newRow("version 9") << Bytes{}.raw("PXRS", 4).le<quint16>(9).le<quint16>(0).le<quint32>(0).le<quint32>(0).sealed();
+        QTest::newRow("version 9") << Bytes{}
+                                          .raw("PXRS", 4)
+                                          .le<quint16>(9)
+                                          .le<quint16>(0)
+                                          .le<quint32>(0)
+                                          .le<quint32>(0)
+                                          .sealed();
         QTest::newRow("4 billion columns") << Bytes{}.header(0xFFFFFFFF).sealed();
-        QTest::newRow("name longer than file") << Bytes{}.header(1).le<quint8>(1).le<quint16>(60000).sealed();
+        QTest::newRow("name longer than file")
+            << Bytes{}.header(1).le<quint8>(1).le<quint16>(60000).sealed();
         QTest::newRow("unknown type") << Bytes{}.header(1).column(42, "X").le<quint32>(0).sealed();
-        QTest::newRow("2 billion rows") << Bytes{}.header(1).column(1, "X").le<quint32>(0x7FFFFFFF).sealed();
-        QTest::newRow("rows beyond data") << Bytes{}.header(1).column(1, "X").le<quint32>(3).le<quint8>(0).le<qint32>(1).sealed();
-        QTest::newRow("text length 4 GB") << Bytes{}.header(1).column(5, "T").le<quint32>(1).le<quint8>(0).le<quint32>(0xFFFFFFFF).raw("abc", 3).sealed();
-        QTest::newRow("null flag 7") << Bytes{}.header(1).column(1, "X").le<quint32>(1).le<quint8>(7).le<qint32>(1).sealed();
-        QTest::newRow("boolean 2") << Bytes{}.header(1).column(4, "B").le<quint32>(1).le<quint8>(0).le<quint8>(2).sealed();
-        QTest::newRow("time past midnight") << Bytes{}.header(1).column(7, "T").le<quint32>(1).le<quint8>(0).le<qint32>(86400000).sealed();
-        QTest::newRow("date year 30000") << Bytes{}.header(1).column(6, "D").le<quint32>(1).le<quint8>(0).le<qint32>(12000000).sealed();
-        QTest::newRow("stamp out of range") << Bytes{}.header(1).column(8, "S").le<quint32>(1).le<quint8>(0).le<qint64>(std::numeric_limits<qint64>::min()).sealed();
+        QTest::newRow("2 billion rows")
+            << Bytes{}.header(1).column(1, "X").le<quint32>(0x7FFFFFFF).sealed();
+        QTest::newRow("rows beyond data")
+            << Bytes{}.header(1).column(1, "X").le<quint32>(3).le<quint8>(0).le<qint32>(1).sealed();
+        QTest::newRow("text length 4 GB") << Bytes{}
+                                                 .header(1)
+                                                 .column(5, "T")
+                                                 .le<quint32>(1)
+                                                 .le<quint8>(0)
+                                                 .le<quint32>(0xFFFFFFFF)
+                                                 .raw("abc", 3)
+                                                 .sealed();
+        QTest::newRow("null flag 7")
+            << Bytes{}.header(1).column(1, "X").le<quint32>(1).le<quint8>(7).le<qint32>(1).sealed();
+        QTest::newRow("boolean 2")
+            << Bytes{}.header(1).column(4, "B").le<quint32>(1).le<quint8>(0).le<quint8>(2).sealed();
+        QTest::newRow("time past midnight") << Bytes{}
+                                                   .header(1)
+                                                   .column(7, "T")
+                                                   .le<quint32>(1)
+                                                   .le<quint8>(0)
+                                                   .le<qint32>(86400000)
+                                                   .sealed();
+        QTest::newRow("date year 30000") << Bytes{}
+                                                .header(1)
+                                                .column(6, "D")
+                                                .le<quint32>(1)
+                                                .le<quint8>(0)
+                                                .le<qint32>(12000000)
+                                                .sealed();
+        QTest::newRow("stamp out of range") << Bytes{}
+                                                   .header(1)
+                                                   .column(8, "S")
+                                                   .le<quint32>(1)
+                                                   .le<quint8>(0)
+                                                   .le<qint64>(std::numeric_limits<qint64>::min())
+                                                   .sealed();
 
         // Inputs kept from fuzzing runs, one for each way the reader refuses a file. The fuzzer
         // ignored the checksum; they are sealed here so that the parser itself must refuse them.

@@ -18,7 +18,8 @@ bool HasEnglishWords(const QString& text) {
 template <class Work>
 void OtherProgram(Work work, const QString& options = QString()) {
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
         other.setDatabaseName(DataPath + QStringLiteral("data.db"));
         other.setConnectOptions(options);
         QVERIFY(other.open());
@@ -41,7 +42,8 @@ private slots:
         QTest::newRow("backslash") << "\\" << QStringList{"a\\b"};
         QTest::newRow("quote") << "O'B" << QStringList{"O'Brien"};
         QTest::newRow("letters in either case") << "AXB" << QStringList{"axb"};
-        QTest::newRow("empty finds all") << "" << QStringList{"50%", "500", "O'Brien", "a\\b", "a_b", "axb"};
+        QTest::newRow("empty finds all")
+            << "" << QStringList{"50%", "500", "O'Brien", "a\\b", "a_b", "axb"};
     }
 
     void containsTextIsLiteral() {
@@ -52,7 +54,8 @@ private slots:
         for (const char* name : {"50%", "500", "a_b", "axb", "a\\b", "O'Brien"})
             SqlExec("Insert Into tblUser(FName) Values(?)", {QString::fromUtf8(name)});
         const LikeClause like = ContainsText("FName", keyword);
-        auto q = Exec("Select FName From tblUser Where " + like.sql + " Order By FName", {like.value});
+        auto q =
+            Exec("Select FName From tblUser Where " + like.sql + " Order By FName", {like.value});
         QVERIFY2(q, qPrintable(q.message()));
         QStringList names;
         while (q->next()) names << q->value(0).toString();
@@ -78,11 +81,13 @@ private slots:
         QVERIFY(data.ok());
         Transaction writing;
         QVERIFY(writing.began());
-        OtherProgram([](QSqlDatabase& other) {
-            QSqlQuery q(other);
-            QVERIFY(!q.exec(QStringLiteral("Insert Into tblUser(FName) Values('other')")));
-            QCOMPARE(FaultOf(q.lastError()), DatabaseFault::InUse);
-        }, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        OtherProgram(
+            [](QSqlDatabase& other) {
+                QSqlQuery q(other);
+                QVERIFY(!q.exec(QStringLiteral("Insert Into tblUser(FName) Values('other')")));
+                QCOMPARE(FaultOf(q.lastError()), DatabaseFault::InUse);
+            },
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
         SqlExec("Insert Into tblUser(FName) Values('mine')");
         QVERIFY(writing.commit());
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
@@ -96,7 +101,8 @@ private slots:
         QVERIFY(reading.began());
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 0);
         OtherProgram([](QSqlDatabase& other) {
-            QVERIFY(QSqlQuery(other).exec(QStringLiteral("Insert Into tblUser(FName) Values('x')")));
+            QVERIFY(
+                QSqlQuery(other).exec(QStringLiteral("Insert Into tblUser(FName) Values('x')")));
         });
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 0);
         QVERIFY(reading.commit());
@@ -110,7 +116,9 @@ private slots:
         QVERIFY(data.ok());
         SqlExec("PRAGMA foreign_keys = ON");
         SqlExec("Create Temp Table parent(id Integer Primary Key)");
-        SqlExec("Create Temp Table child(pid Integer References parent(id) Deferrable Initially Deferred)");
+        SqlExec(
+            "Create Temp Table child(pid Integer References parent(id) Deferrable Initially "
+            "Deferred)");
         Transaction t;
         QVERIFY(t.began());
         SqlExec("Insert Into child(pid) Values(5)");
@@ -127,14 +135,28 @@ private slots:
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("reason");
         const int other = int(DatabaseFault::Other);
-        QTest::newRow("full, with its code") << "13" << "database or disk is full" << int(DatabaseFault::DiskFull) << "磁盘空间已满";
-        QTest::newRow("full, code lost") << "" << "database or disk is full" << int(DatabaseFault::DiskFull) << "磁盘空间已满";
-        QTest::newRow("busy, extended code") << "517" << "database is locked" << int(DatabaseFault::InUse) << "数据文件正被其他程序占用";
-        QTest::newRow("malformed, code lost") << "" << "database disk image is malformed" << int(DatabaseFault::Damaged) << "数据文件已被破坏";
-        QTest::newRow("constraint") << "2067" << "UNIQUE constraint failed: tblUser.FName" << other << "数据与已有的记录冲突（如名称重复）";
-        QTest::newRow("constraint, code lost") << "" << "FOREIGN KEY constraint failed" << other << "数据与已有的记录冲突（如名称重复）";
-        QTest::newRow("unknown code") << "99" << "something new" << other << "数据库错误（代码 99）";
-        QTest::newRow("nothing known") << "" << "Unable to fetch row" << other << "数据库不可用";
+        QTest::newRow("full, with its code")
+            << "13"
+            << "database or disk is full" << int(DatabaseFault::DiskFull) << "磁盘空间已满";
+        QTest::newRow("full, code lost")
+            << ""
+            << "database or disk is full" << int(DatabaseFault::DiskFull) << "磁盘空间已满";
+        QTest::newRow("busy, extended code")
+            << "517"
+            << "database is locked" << int(DatabaseFault::InUse) << "数据文件正被其他程序占用";
+        QTest::newRow("malformed, code lost") << ""
+                                              << "database disk image is malformed"
+                                              << int(DatabaseFault::Damaged) << "数据文件已被破坏";
+        QTest::newRow("constraint") << "2067"
+                                    << "UNIQUE constraint failed: tblUser.FName" << other
+                                    << "数据与已有的记录冲突（如名称重复）";
+        QTest::newRow("constraint, code lost")
+            << ""
+            << "FOREIGN KEY constraint failed" << other << "数据与已有的记录冲突（如名称重复）";
+        QTest::newRow("unknown code") << "99"
+                                      << "something new" << other << "数据库错误（代码 99）";
+        QTest::newRow("nothing known") << ""
+                                       << "Unable to fetch row" << other << "数据库不可用";
     }
     void databaseReasons() {
         QFETCH(QString, code);
@@ -153,7 +175,8 @@ private slots:
         QCOMPARE(ErrnoText(EINVAL), "参数无效");
         QCOMPARE(ErrnoText(ENOSPC), "磁盘空间已满");
         QCOMPARE(ErrnoText(99999), "系统错误（错误号 99999）");
-        for (int e = 1; e < 134; ++e) QVERIFY2(!HasEnglishWords(ErrnoText(e)), qPrintable(ErrnoText(e)));
+        for (int e = 1; e < 134; ++e)
+            QVERIFY2(!HasEnglishWords(ErrnoText(e)), qPrintable(ErrnoText(e)));
 
         QTemporaryDir dir;
         QFile missing(dir.filePath("no/such.txt"));
@@ -172,8 +195,9 @@ private slots:
     void makeFolder() {
         QTemporaryDir dir;
         QVERIFY(MakeFolder(dir.filePath("a/b/c"), FolderAccess::OwnerOnly));
-        constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup |
+                                              QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFileInfo(dir.filePath("a/b")).permissions() & others, QFile::Permissions());
         QVERIFY(MakeFolder(dir.filePath("a/b/c")));  // already there
         QVERIFY(WriteFile(dir.filePath("file"), "x"));

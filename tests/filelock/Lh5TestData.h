@@ -17,8 +17,9 @@ inline QByteArray RandomBytes(qsizetype n, quint32 seed) {
 }
 
 inline QByteArray TextBytes(qsizetype n) {
-    static const char* const words[] = {"提醒", "reminder", "日志", "lock", "文件", "the", "of",
-                                        "split", "密码", "a", "backup", "\n", ", ", "0x7f"};
+    static const char* const words[] = {"提醒",   "reminder", "日志",  "lock", "文件",
+                                        "the",    "of",       "split", "密码", "a",
+                                        "backup", "\n",       ", ",    "0x7f"};
     QRandomGenerator r(7);
     QByteArray b;
     while (b.size() < n) {
@@ -63,8 +64,7 @@ class ChunkReader final : public Lh5Reader {
 public:
     ChunkReader(const QByteArray& data, std::size_t chunk) : data_(data), chunk_(chunk) {}
     std::ptrdiff_t Read(std::span<std::uint8_t> buffer) override {
-        const std::size_t n =
-            std::min({buffer.size(), chunk_, std::size_t(data_.size()) - pos_});
+        const std::size_t n = std::min({buffer.size(), chunk_, std::size_t(data_.size()) - pos_});
         std::copy_n(data_.constData() + pos_, n, reinterpret_cast<char*>(buffer.data()));
         pos_ += n;
         return std::ptrdiff_t(n);

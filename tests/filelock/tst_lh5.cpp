@@ -191,8 +191,8 @@ private slots:
             << Bits().Put(16, 1).Put(5, 3).Put(3, 1).Put(3, 1).Put(3, 1).Put(2, 0).bytes() << 1
             << Lh5Error::BadTable << QByteArray();
         QTest::newRow("byte-and-length code counts 511 of 510")
-            << Bits().Put(16, 1).Put(5, 0).Put(5, 3).Put(9, 511).bytes() << 1
-            << Lh5Error::BadTable << QByteArray();
+            << Bits().Put(16, 1).Put(5, 0).Put(5, 3).Put(9, 511).bytes() << 1 << Lh5Error::BadTable
+            << QByteArray();
         QTest::newRow("only byte-and-length symbol 510")
             << Bits().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 510).bytes() << 1
             << Lh5Error::BadTable << QByteArray();
@@ -200,8 +200,8 @@ private slots:
             << Bits().Put(16, 1).Put(5, 0).Put(5, 2).Put(9, 510).Put(9, 511).bytes() << 1
             << Lh5Error::BadTable << QByteArray();
         QTest::newRow("position code counts 15 of 14")
-            << Bits().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 'A').Put(4, 15).bytes()
-            << 1 << Lh5Error::BadTable << QByteArray();
+            << Bits().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 'A').Put(4, 15).bytes() << 1
+            << Lh5Error::BadTable << QByteArray();
         // One byte-and-length code "0" for byte 0: the pattern "1" is no code.
         QTest::newRow("a pattern outside an incomplete code")
             << Bits().Put(16, 1).Put(5, 0).Put(5, 3).Put(9, 1).Put(4, 0).Put(4, 0).Put(1, 1).bytes()
@@ -209,27 +209,48 @@ private slots:
         QTest::newRow("an incomplete code, used within")
             << Bits().Put(16, 1).Put(5, 0).Put(5, 3).Put(9, 1).Put(4, 0).Put(4, 0).Put(1, 0).bytes()
             << 1 << none << QByteArray(1, '\0');
-        QTest::newRow("single-symbol codes take no bits")
-            << Bits().Put(16, 4).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 'Q').Put(4, 0).Put(4, 0).bytes()
-            << 4 << none << QByteArray("QQQQ");
+        QTest::newRow("single-symbol codes take no bits") << Bits()
+                                                                 .Put(16, 4)
+                                                                 .Put(5, 0)
+                                                                 .Put(5, 0)
+                                                                 .Put(9, 0)
+                                                                 .Put(9, 'Q')
+                                                                 .Put(4, 0)
+                                                                 .Put(4, 0)
+                                                                 .bytes()
+                                                          << 4 << none << QByteArray("QQQQ");
         // A match reaching before the start finds spaces, as in the LHA tools.
-        QTest::newRow("a match before the start")
-            << Bits().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 256 + 2).Put(4, 0).Put(4, 13)
-                   .Put(12, 0xFFF).bytes()
-            << 5 << none << QByteArray("     ");
-        QTest::newRow("a match longer than what is left")
-            << Bits().Put(16, 2).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 510 - 1).Put(4, 0).Put(4, 0).bytes()
-            << 300 << none << QByteArray(300, ' ');
+        QTest::newRow("a match before the start") << Bits()
+                                                         .Put(16, 1)
+                                                         .Put(5, 0)
+                                                         .Put(5, 0)
+                                                         .Put(9, 0)
+                                                         .Put(9, 256 + 2)
+                                                         .Put(4, 0)
+                                                         .Put(4, 13)
+                                                         .Put(12, 0xFFF)
+                                                         .bytes()
+                                                  << 5 << none << QByteArray("     ");
+        QTest::newRow("a match longer than what is left") << Bits()
+                                                                 .Put(16, 2)
+                                                                 .Put(5, 0)
+                                                                 .Put(5, 0)
+                                                                 .Put(9, 0)
+                                                                 .Put(9, 510 - 1)
+                                                                 .Put(4, 0)
+                                                                 .Put(4, 0)
+                                                                 .bytes()
+                                                          << 300 << none << QByteArray(300, ' ');
 
         const QByteArray plain = TextBytes(60000) + RandomBytes(20000, 9);
         const QByteArray stream = Encode(plain);
         QTest::newRow("cut in half") << stream.left(stream.size() / 2) << int(plain.size())
                                      << Lh5Error::Truncated << QByteArray();
         QTest::newRow("cut 8 bytes short") << stream.left(stream.size() - 8) << int(plain.size())
-                                          << Lh5Error::Truncated << QByteArray();
+                                           << Lh5Error::Truncated << QByteArray();
         // A huge stated size over a short stream ends at once, not after 4 GiB of zeros.
-        QTest::newRow("4 GiB stated") << Encode("hello, hello") << int(-1) << Lh5Error::Truncated
-                                      << QByteArray();
+        QTest::newRow("4 GiB stated")
+            << Encode("hello, hello") << int(-1) << Lh5Error::Truncated << QByteArray();
     }
 
     void hostileStreams() {

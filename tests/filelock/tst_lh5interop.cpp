@@ -9,8 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -39,8 +39,8 @@ QByteArray Le32(quint32 v) {
 // One-member LHA archive of the least each header level needs, holding `stream` as -lh5-.
 QByteArray LhaArchive(int level, const QByteArray& name, const QByteArray& plain,
                       const QByteArray& stream) {
-    const QByteArray sizes = QByteArray("-lh5-") + Le32(quint32(stream.size())) +
-                             Le32(quint32(plain.size()));
+    const QByteArray sizes =
+        QByteArray("-lh5-") + Le32(quint32(stream.size())) + Le32(quint32(plain.size()));
     const QByteArray crc = Le16(Crc16(plain));
     QByteArray header;
     if (level == 0 || level == 1) {
@@ -192,7 +192,8 @@ private slots:
         const QByteArray plain = ToQByteArray(out.bytes);
         QCOMPARE(plain.size(), qsizetype(m.plainSize));
         QCOMPARE(Crc16(plain), m.crc);
-        if (name == "one.txt") QCOMPARE(plain, QByteArray("abcabcabcabcabcabcabcabcabcabcabcabcabc\n"));
+        if (name == "one.txt")
+            QCOMPARE(plain, QByteArray("abcabcabcabcabcabcabcabcabcabcabcabcabc\n"));
     }
 
 private:

@@ -56,7 +56,8 @@ Run RunCommand(const QStringList& command, const QStringList& env, const QByteAr
     QStringList args{QStringLiteral("-w")};
     if (asNobody)
         args << QStringLiteral("setpriv") << QStringLiteral("--reuid=65534")
-             << QStringLiteral("--regid=65534") << QStringLiteral("--clear-groups") << QStringLiteral("--");
+             << QStringLiteral("--regid=65534") << QStringLiteral("--clear-groups")
+             << QStringLiteral("--");
     args << QStringLiteral("env") << QStringLiteral("-i") << env << command;
     QProcess process;
     process.start(QStringLiteral("setsid"), args);
@@ -154,7 +155,8 @@ private slots:
     // rights for whoever starts it.
     void setUserIdProgramIsRefused() {
         QTemporaryDir dir;
-        const QString program = CopyProgram(dir, QStringLiteral("id"), ForEveryone, QStringLiteral("/usr/bin/id"));
+        const QString program =
+            CopyProgram(dir, QStringLiteral("id"), ForEveryone, QStringLiteral("/usr/bin/id"));
         QCOMPARE(::chmod(QFile::encodeName(program).constData(), 04755), 0);
         const QByteArray before = ReadFile(program);
         const Run run = RunCommand({Cli, QStringLiteral("lock"), QStringLiteral("--data"),
@@ -178,7 +180,8 @@ private slots:
     void stubStartsNoDialogFromThePath() {
         QFETCH(bool, setUserId);
         if (setUserId && ::geteuid() != 0)
-            QSKIP("needs the superuser: the locked program must belong to another user than nobody");
+            QSKIP(
+                "needs the superuser: the locked program must belong to another user than nobody");
         QTemporaryDir dir;
         OpenFolderWithKeys(dir);
         const QString evil = dir.filePath(QStringLiteral("evil"));
@@ -187,22 +190,27 @@ private slots:
         const QString mark = evil + QStringLiteral("/ran");
         QVERIFY(WriteFile(evil + QStringLiteral("/zenity"),
                           "#!/bin/sh\ntouch '" + QFile::encodeName(mark) + "'\necho pw\n"));
-        QVERIFY(WriteFile(evil + QStringLiteral("/kdialog"), ReadFile(evil + QStringLiteral("/zenity"))));
+        QVERIFY(WriteFile(evil + QStringLiteral("/kdialog"),
+                          ReadFile(evil + QStringLiteral("/zenity"))));
         for (const char* name : {"/zenity", "/kdialog"})
-            QVERIFY(QFile::setPermissions(evil + QString::fromLatin1(name), QFile::Permissions(0x7755)));
-        const QString program = CopyProgram(dir, QStringLiteral("id"), ForEveryone, QStringLiteral("/usr/bin/id"));
+            QVERIFY(QFile::setPermissions(evil + QString::fromLatin1(name),
+                                          QFile::Permissions(0x7755)));
+        const QString program =
+            CopyProgram(dir, QStringLiteral("id"), ForEveryone, QStringLiteral("/usr/bin/id"));
         QVERIFY(Lock(program, QStringLiteral("pw")).ok());
         if (setUserId) QCOMPARE(::chmod(QFile::encodeName(program).constData(), 04755), 0);
 
-        const Run run = RunCommand({program},
-                                   {QStringLiteral("PATH=") + evil + QStringLiteral(":/usr/bin:/bin"),
-                                    QStringLiteral("DISPLAY=:99"), QStringLiteral("HOME=/")},
-                                   {}, setUserId);
+        const Run run =
+            RunCommand({program},
+                       {QStringLiteral("PATH=") + evil + QStringLiteral(":/usr/bin:/bin"),
+                        QStringLiteral("DISPLAY=:99"), QStringLiteral("HOME=/")},
+                       {}, setUserId);
         QVERIFY2(!QFile::exists(mark), "the dialog from PATH was started");
         QCOMPARE(run.out, QByteArray());
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral("没有输入密码，程序没有运行。")),
-                 run.err.constData());
+        QVERIFY2(
+            QString::fromUtf8(run.err).contains(QStringLiteral("没有输入密码，程序没有运行。")),
+            run.err.constData());
     }
 
     // A locked file damaged so that it still expands: unlocking it fails and keeps the file.
@@ -236,8 +244,9 @@ private slots:
         const QString program = CopyProgram(dir, QStringLiteral("prog"), ForEveryone);
         QCOMPARE(::chown(QFile::encodeName(program).constData(), 65534, 65534), 0);
         const QByteArray before = ReadFile(program);
-        const Run run = RunCommand({Cli, QStringLiteral("lock"), QStringLiteral("--data"), data, program},
-                                   Plain, "pw\n\n", true);
+        const Run run =
+            RunCommand({Cli, QStringLiteral("lock"), QStringLiteral("--data"), data, program},
+                       Plain, "pw\n\n", true);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(QString::fromUtf8(run.err).trimmed(),
                  QStringLiteral("pxa-cli: 无法在文件夹 %1 中建立新文件：没有权限").arg(dir.path()));
@@ -263,8 +272,8 @@ private slots:
         const QByteArray plain = ReadFile(program);
         if (!locking) QVERIFY(Lock(program, QStringLiteral("pw-4711")).ok());
         Terminal terminal;
-        QVERIFY(terminal.start({Cli, QString::fromLatin1(locking ? "lock" : "unlock"), QStringLiteral("--data"),
-                                OpenFolderWithKeys(dir), program},
+        QVERIFY(terminal.start({Cli, QString::fromLatin1(locking ? "lock" : "unlock"),
+                                QStringLiteral("--data"), OpenFolderWithKeys(dir), program},
                                Plain));
         QVERIFY2(terminal.waitFor("请输入密码："), terminal.seen().constData());
         terminal.type("pw-4711\r");
@@ -303,8 +312,9 @@ private slots:
         QVERIFY(LockFile(job).ok());
 
         Terminal terminal;
-        QVERIFY(terminal.start({bash, QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-i")},
-                               Plain + QStringList{QStringLiteral("PS1=PXA$ "), QStringLiteral("TERM=dumb")}));
+        QVERIFY(terminal.start(
+            {bash, QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-i")},
+            Plain + QStringList{QStringLiteral("PS1=PXA$ "), QStringLiteral("TERM=dumb")}));
         QVERIFY2(terminal.waitFor("PXA$ "), terminal.seen().constData());
         terminal.type("'" + QFile::encodeName(program) + "' \"ran\" \"ok\"\r");
         QVERIFY2(terminal.waitFor("口令："), terminal.seen().constData());

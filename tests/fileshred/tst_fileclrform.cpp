@@ -19,8 +19,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <unistd.h>
 
@@ -29,7 +29,8 @@ void RegisterFileShred(FeatureRegistry& registry);
 namespace {
 // The confirmation names the file; `links` is the line on other names, when there are some.
 QString Confirm(const QString& file, const QString& links = {}) {
-    return QStringLiteral("要彻底删除的文件：\r\n%1\r\n\r\n%2文件彻底删除后将不能被恢复，是否继续？")
+    return QStringLiteral(
+               "要彻底删除的文件：\r\n%1\r\n\r\n%2文件彻底删除后将不能被恢复，是否继续？")
         .arg(file, links.isEmpty() ? QString() : links + QStringLiteral("\r\n"));
 }
 }  // namespace
@@ -49,7 +50,8 @@ private slots:
         form.btnStart->click();
         form.setFileName(QStringLiteral("/nonexistent/file"));
         form.btnStart->click();
-        QCOMPARE(recorder.texts(), (QStringList{"请先选择要彻底删除的文件！", "请先选择要彻底删除的文件！"}));
+        QCOMPARE(recorder.texts(),
+                 (QStringList{"请先选择要彻底删除的文件！", "请先选择要彻底删除的文件！"}));
     }
 
     // The question names the file and, for a file with a second name, warns that the other
@@ -69,9 +71,10 @@ private slots:
         form.btnOpenFile->click();
         QCOMPARE(form.fileSize(), 6);
         form.btnStart->click();
-        QCOMPARE(recorder.texts(),
-                 QStringList{Confirm(file, QStringLiteral("此文件还有 1 个其他文件名（硬链接），"
-                                                          "它们的内容也会被清零，但不会被删除。"))});
+        QCOMPARE(
+            recorder.texts(),
+            QStringList{Confirm(file, QStringLiteral("此文件还有 1 个其他文件名（硬链接），"
+                                                     "它们的内容也会被清零，但不会被删除。"))});
         QCOMPARE(recorder.entries[0].kind, MessageSink::Kind::Question);
         QCOMPARE(recorder.entries[0].defaultAnswer, DefaultAnswer::No);
         QVERIFY(!form.busy());

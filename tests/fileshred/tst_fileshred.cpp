@@ -44,7 +44,8 @@ QString Witness(const QTemporaryDir& other, const QString& file) {
 constexpr qint64 MB = 1048576;
 
 // A file of `size` bytes that holds data (the pattern) only at `stretches` (offset, length).
-bool MakeSparse(const QString& path, qint64 size, const QList<std::pair<qint64, qint64>>& stretches) {
+bool MakeSparse(const QString& path, qint64 size,
+                const QList<std::pair<qint64, qint64>>& stretches) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return false;
     bool ok = ::ftruncate(fd, size) == 0;
@@ -170,11 +171,12 @@ private slots:
 
         qint64 most = before;
         qint64 lastDone = 0;
-        const ShredOutcome outcome = ShredFile({file, ShredRenameTarget(file)}, [&](qint64 done, qint64) {
-            most = std::max(most, Blocks(witness));
-            QVERIFY(done > lastDone);
-            lastDone = done;
-        });
+        const ShredOutcome outcome =
+            ShredFile({file, ShredRenameTarget(file)}, [&](qint64 done, qint64) {
+                most = std::max(most, Blocks(witness));
+                QVERIFY(done > lastDone);
+                lastDone = done;
+            });
         QVERIFY2(outcome.status.ok(), qPrintable(outcome.status.message()));
         QVERIFY(outcome.deleted);
         QCOMPARE(lastDone, size);
@@ -191,10 +193,14 @@ private slots:
         QCOMPARE(ShredLinkWarning(file), QString());
         for (int names = 2; names <= 3; ++names) {
             const QString other = dir.filePath(QStringLiteral("name%1").arg(names));
-            QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
-            QCOMPARE(ShredLinkWarning(file),
-                     QStringLiteral("此文件还有 %1 个其他文件名（硬链接），它们的内容也会被清零，但不会被删除。")
-                         .arg(names - 1));
+            QCOMPARE(
+                ::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()),
+                0);
+            QCOMPARE(
+                ShredLinkWarning(file),
+                QStringLiteral(
+                    "此文件还有 %1 个其他文件名（硬链接），它们的内容也会被清零，但不会被删除。")
+                    .arg(names - 1));
         }
         QCOMPARE(ShredLinkWarning(dir.path()), QString());
     }
@@ -213,7 +219,8 @@ private slots:
         const CliRun run = Cli({QStringLiteral("shred"), file});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.errors,
-                 QStringLiteral("pxa-cli: 警告：%1：此文件还有 1 个其他文件名（硬链接），它们的内容也会被清零，但不会被删除。\n")
+                 QStringLiteral("pxa-cli: 警告：%1：此文件还有 1 "
+                                "个其他文件名（硬链接），它们的内容也会被清零，但不会被删除。\n")
                      .arg(file));
         QVERIFY(!QFileInfo::exists(file));
         QVERIFY(QDir(dir.path()).isEmpty());
@@ -249,8 +256,8 @@ private slots:
         QVERIFY(WriteFile(file, "secret"));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
         QVERIFY(ClearReadOnly(file).ok());
-        QCOMPARE(QFile::permissions(file) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                             QFile::WriteGroup),
+        QCOMPARE(QFile::permissions(file) &
+                     (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         QVERIFY(ShredFile({file, ShredRenameTarget(file)}).deleted);
         QVERIFY(!QFileInfo::exists(file));
@@ -303,8 +310,8 @@ private slots:
         const ShredOutcome outcome = ShredFile(job);
         QVERIFY(!outcome.status.ok());
         QVERIFY(!outcome.deleted);
-        QCOMPARE(outcome.status.message(),
-                 message.replace(QStringLiteral("%1"), file).replace(QStringLiteral("%2"), job.renameTarget));
+        QCOMPARE(outcome.status.message(), message.replace(QStringLiteral("%1"), file)
+                                               .replace(QStringLiteral("%2"), job.renameTarget));
         QCOMPARE(QFileInfo::exists(file), fileLeft);
         QCOMPARE(QFileInfo::exists(job.renameTarget), targetLeft);
     }

@@ -18,8 +18,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 void RegisterFileSplit(FeatureRegistry& registry);
 
@@ -85,7 +85,8 @@ private slots:
             << QStringList{"按照您选择的文件和您指定的文件大小，此文件不需要分割！"};
         QTest::newRow("1000 pieces declined")
             << 1024LL * 1024 << "1" << 0 << false
-            << QStringList{"按照文件大小和您指定的分割大小，文件将被\r\n分割成超过1000个，是否继续？"};
+            << QStringList{
+                   "按照文件大小和您指定的分割大小，文件将被\r\n分割成超过1000个，是否继续？"};
         QTest::newRow("folder cannot be made")
             << 4096LL << "1" << 0 << true
             << QStringList{"创建文件保存路径失败！\r\n无法创建文件夹 %DIR/name：已有同名的文件"};
@@ -148,7 +149,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 30000);
         QCOMPARE(form.SB->currentMessage(), QStringLiteral("文件分割完毕！"));
         QCOMPARE(recorder.texts(),
-                 QStringList{"第一个分割文件与原文件同名，连接后的文件将命名为“backup.7z_joined.001”。"});
+                 QStringList{
+                     "第一个分割文件与原文件同名，连接后的文件将命名为“backup.7z_joined.001”。"});
     }
 
     void failureIsReported() {
@@ -206,8 +208,9 @@ private slots:
                    form.lblPath->height() >= form.lblPath->heightForWidth(form.lblPath->width());
         };
         QVERIFY(fits());
-        form.setFileName(QStringLiteral("/home/用户/下载/2026年 夏天 全家 去 海边 旅行 时 拍 的 录像 "
-                                        "第一部分 到 第三部分/旅行录像 gjpqy.avi"));
+        form.setFileName(
+            QStringLiteral("/home/用户/下载/2026年 夏天 全家 去 海边 旅行 时 拍 的 录像 "
+                           "第一部分 到 第三部分/旅行录像 gjpqy.avi"));
         QTRY_VERIFY(fits());
         qApp->setStyleSheet(QString());
         QTRY_VERIFY(fits());

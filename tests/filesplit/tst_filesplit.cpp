@@ -58,16 +58,22 @@ private slots:
         QTest::addColumn<qint64>("number");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("piece");
-        QTest::newRow("first") << "/x/movie.avi" << 1LL << "/x/movie/" << "movie.001";
-        QTest::newRow("three digits") << "/x/movie.avi" << 999LL << "/x/movie/" << "movie.999";
-        QTest::newRow("four digits") << "/x/movie.avi" << 1000LL << "/x/movie/" << "movie.1000";
-        QTest::newRow("last extension only")
-            << "/x/a.tar.gz" << 2LL << "/x/a.tar/" << "a.tar.002";
-        QTest::newRow("no extension") << "/x/README" << 1LL << "/x/README_split/" << "README.001";
-        QTest::newRow("dot in the folder only")
-            << "/x.d/README" << 12LL << "/x.d/README_split/" << "README.012";
-        QTest::newRow("hidden file") << "/x/.bashrc" << 3LL << "/x/.bashrc_split/" << ".bashrc.003";
-        QTest::newRow("Chinese name") << "/x/报告.doc" << 7LL << "/x/报告/" << "报告.007";
+        QTest::newRow("first") << "/x/movie.avi" << 1LL << "/x/movie/"
+                               << "movie.001";
+        QTest::newRow("three digits") << "/x/movie.avi" << 999LL << "/x/movie/"
+                                      << "movie.999";
+        QTest::newRow("four digits") << "/x/movie.avi" << 1000LL << "/x/movie/"
+                                     << "movie.1000";
+        QTest::newRow("last extension only") << "/x/a.tar.gz" << 2LL << "/x/a.tar/"
+                                             << "a.tar.002";
+        QTest::newRow("no extension") << "/x/README" << 1LL << "/x/README_split/"
+                                      << "README.001";
+        QTest::newRow("dot in the folder only") << "/x.d/README" << 12LL << "/x.d/README_split/"
+                                                << "README.012";
+        QTest::newRow("hidden file") << "/x/.bashrc" << 3LL << "/x/.bashrc_split/"
+                                     << ".bashrc.003";
+        QTest::newRow("Chinese name") << "/x/报告.doc" << 7LL << "/x/报告/"
+                                      << "报告.007";
     }
     void names() {
         QFETCH(QString, source);
@@ -104,9 +110,9 @@ private slots:
         QTest::newRow("25 MB in 10 MB pieces")
             << "name.ext" << 25 * MB << 10 * MB << QList<qint64>{10 * MB, 10 * MB, 5 * MB}
             << R"(copy /b "name.001"+"name.002"+"name.003" "name.ext")";
-        QTest::newRow("exact multiple") << "name.ext" << 20 * MB << 10 * MB
-                                        << QList<qint64>{10 * MB, 10 * MB}
-                                        << R"(copy /b "name.001"+"name.002" "name.ext")";
+        QTest::newRow("exact multiple")
+            << "name.ext" << 20 * MB << 10 * MB << QList<qint64>{10 * MB, 10 * MB}
+            << R"(copy /b "name.001"+"name.002" "name.ext")";
         QTest::newRow("no extension")
             << "README" << 2500LL << 1000LL << QList<qint64>{1000, 1000, 500}
             << R"(copy /b "README.001"+"README.002"+"README.003" "README")";
@@ -297,9 +303,9 @@ private slots:
         QTemporaryDir dir;
         const SplitJob job = JobFor(dir.filePath(QStringLiteral("gone.bin")), 10);
         const SplitOutcome outcome = SplitFile(job);
-        QCOMPARE(outcome.status.message(),
-                 QStringLiteral("无法打开要分割的文件 %1：No such file or directory")
-                     .arg(job.source));
+        QCOMPARE(
+            outcome.status.message(),
+            QStringLiteral("无法打开要分割的文件 %1：No such file or directory").arg(job.source));
         QVERIFY(QDir(job.outputFolder).isEmpty());
     }
 

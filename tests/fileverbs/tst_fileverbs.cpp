@@ -3,7 +3,6 @@
 // write, read back and take away — in this test's own data and configuration folders. No entry
 // ever becomes the desktop's default opener of a file type.
 
-#include "support/TestSupport.h"
 #include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/Utils.h"
@@ -11,6 +10,7 @@
 #include "platform/FileManagerActions.h"
 #include "platform/dummy/DummyFileManagerActions.h"
 #include "platform/linux/DesktopEntry.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,9 +105,7 @@ class TestFileVerbs : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        QDir(dataHome()).removeRecursively();
-    }
+    void cleanup() { QDir(dataHome()).removeRecursively(); }
 
     // ---- the routines the tool windows call -----------------------------------------------
 
@@ -134,7 +132,8 @@ private slots:
         QVERIFY(!RegisterFileVerb(true, false, caption, switchName, Pxa));
         QVERIFY(RegisterFileVerb(false, true, caption, switchName, Pxa));
         QCOMPARE(messages.texts(), QStringList{"设置成功！"});
-        QCOMPARE(actions.actions.value(switchName), Action(caption, switchName, Pxa, false, comment, "pxa"));
+        QCOMPARE(actions.actions.value(switchName),
+                 Action(caption, switchName, Pxa, false, comment, "pxa"));
         QVERIFY(RegisterFileVerb(true, false, caption, switchName, Pxa));
         QVERIFY(!RegisterFileVerb(true, false, caption, switchName, "/elsewhere/pxa"));
         QCOMPARE(messages.entries.size(), 1);  // queries show nothing
@@ -152,7 +151,8 @@ private slots:
         MessageRecorder messages;
         QVERIFY(RegisterExeVerb(false, true, ExeVerbCaption(), Pxa));
         QCOMPARE(actions.actions.value("/ExeLock"),
-                 Action(ExeVerbCaption(), "/ExeLock", Pxa, true, "给程序加上密码，运行前须先输入密码", "pxa"));
+                 Action(ExeVerbCaption(), "/ExeLock", Pxa, true,
+                        "给程序加上密码，运行前须先输入密码", "pxa"));
         QVERIFY(RegisterExeVerb(true, false, ExeVerbCaption(), Pxa));
         QVERIFY(RegisterExeVerb(false, false, ExeVerbCaption(), Pxa));
         QVERIFY(!RegisterExeVerb(true, false, ExeVerbCaption(), Pxa));
@@ -165,12 +165,13 @@ private slots:
         QTest::addColumn<bool>("enable");
         QTest::addColumn<QString>("message");
         using P = FileActionChange::Problem;
-        QTest::newRow("unwritable") << int(P::Unwritable) << true
-                                    << "无法写入文件管理器的菜单项：/FileSP";
-        QTest::newRow("not removable") << int(P::Unwritable) << false
-                                       << "无法删除文件管理器的菜单项：/FileSP";
-        QTest::newRow("foreign file") << int(P::Foreign) << true
-                                      << "文件 /FileSP 不是本程序建立的，没有改动它，菜单项未能设置。";
+        QTest::newRow("unwritable")
+            << int(P::Unwritable) << true << "无法写入文件管理器的菜单项：/FileSP";
+        QTest::newRow("not removable")
+            << int(P::Unwritable) << false << "无法删除文件管理器的菜单项：/FileSP";
+        QTest::newRow("foreign file")
+            << int(P::Foreign) << true
+            << "文件 /FileSP 不是本程序建立的，没有改动它，菜单项未能设置。";
     }
 
     void failureIsNoSuccess() {
@@ -205,7 +206,8 @@ private slots:
         QFETCH(QString, program);
         FileManagerActions& actions = FileManagerActions::system();
         const FileAction split = splitAction(program);
-        const FileAction lock = Action(ExeVerbCaption(), "/ExeLock", program, true, "说明", "/opt/图标 1.svg");
+        const FileAction lock =
+            Action(ExeVerbCaption(), "/ExeLock", program, true, "说明", "/opt/图标 1.svg");
         QVERIFY(actions.add(split).ok());
         QVERIFY(actions.add(lock).ok());
         QCOMPARE(actions.find("/FileSP"), split);
@@ -280,11 +282,12 @@ private slots:
         QCOMPARE(defaults(), QStringList());
 
         // An entry as earlier versions wrote it, offered for every file by its type.
-        QVERIFY(WriteFile(application("fileclr"),
-                          "[Desktop Entry]\nType=Application\nName=用文件删除助手彻底删除\nExec=\"" +
-                              QFile::encodeName(program) +
-                              "\" \"/FileClr\" %f\nMimeType=application/octet-stream;\n"
-                              "NoDisplay=true\nTerminal=false\nX-Pxa-Verb=/FileClr\n"));
+        QVERIFY(
+            WriteFile(application("fileclr"),
+                      "[Desktop Entry]\nType=Application\nName=用文件删除助手彻底删除\nExec=\"" +
+                          QFile::encodeName(program) +
+                          "\" \"/FileClr\" %f\nMimeType=application/octet-stream;\n"
+                          "NoDisplay=true\nTerminal=false\nX-Pxa-Verb=/FileClr\n"));
         QVERIFY(!defaults().isEmpty());
         RefreshFileVerbs();
         QCOMPARE(defaults(), QStringList());
@@ -313,7 +316,8 @@ private slots:
         QCOMPARE(execArguments(desktopEntryExec(file)), QStringList{exe});
         QVERIFY(IsAutoRun("pxa", exe));
         for (const char* key : {"Name", "Comment", "Icon", "Categories"})
-            QVERIFY2(!keys.value(QStringLiteral("Desktop Entry/") + QLatin1String(key)).isEmpty(), key);
+            QVERIFY2(!keys.value(QStringLiteral("Desktop Entry/") + QLatin1String(key)).isEmpty(),
+                     key);
         if (!QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
             if (const auto complaint = invalidEntry(file)) QFAIL(qPrintable(*complaint));
         QVERIFY(SetAutoRun("pxa", exe, false));
@@ -328,8 +332,13 @@ private slots:
         const QString program = recordingProgram(dir.path(), "my 'pxa' $x", log);
         QVERIFY(FileManagerActions::system().add(splitAction(program)).ok());
 
-        const QStringList names{"a b.txt", "it's \"q\".txt", "$(touch pwned) $HOME.txt",
-                                "`touch pwned`.txt", "-rf", "new\nline.txt", "中文 名.iso"};
+        const QStringList names{"a b.txt",
+                                "it's \"q\".txt",
+                                "$(touch pwned) $HOME.txt",
+                                "`touch pwned`.txt",
+                                "-rf",
+                                "new\nline.txt",
+                                "中文 名.iso"};
         QStringList expected;
         for (const QString& name : names) {
             QVERIFY(WriteFile(dir.filePath(name), "x"));
@@ -367,10 +376,14 @@ private slots:
         QTemporaryDir dir;
         const QString log = dir.filePath("argv");
         const QString program = recordingProgram(dir.path(), "pxa", log);
-        QVERIFY(FileManagerActions::system().add(Action(ExeVerbCaption(), "/ExeLock", program, true)).ok());
+        QVERIFY(FileManagerActions::system()
+                    .add(Action(ExeVerbCaption(), "/ExeLock", program, true))
+                    .ok());
         QVERIFY(QFile::copy(QStandardPaths::findExecutable("true"), dir.filePath("tool.txt")));
         QVERIFY(WriteFile(dir.filePath("notes.exe"), "MZ not a program here"));
-        QVERIFY(WriteFile(dir.filePath("readme"), "\x7f" "EL"));
+        QVERIFY(WriteFile(dir.filePath("readme"),
+                          "\x7f"
+                          "EL"));
 
         QProcess run;
         run.setWorkingDirectory(dir.path());
@@ -392,9 +405,10 @@ private slots:
 
     void foreignFilesStay() {
         QFETCH(QString, file);
-        const QByteArray foreign = QTest::currentDataTag() == QByteArray("script marked for another command")
-                                       ? "#!/bin/sh\n# X-Pxa-Verb=/FileClr\n"
-                                       : "[Desktop Entry]\nType=Application\nName=mine\nExec=mine\n";
+        const QByteArray foreign =
+            QTest::currentDataTag() == QByteArray("script marked for another command")
+                ? "#!/bin/sh\n# X-Pxa-Verb=/FileClr\n"
+                : "[Desktop Entry]\nType=Application\nName=mine\nExec=mine\n";
         QDir().mkpath(QFileInfo(file).absolutePath());
         QVERIFY(WriteFile(file, foreign));
         FileManagerActions& actions = FileManagerActions::system();

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -48,7 +48,10 @@ private slots:
     void oneWindowPerSlot() {
         WindowSlots windows;
         int made = 0;
-        const auto create = [&made] { ++made; return new TFeatureForm; };
+        const auto create = [&made] {
+            ++made;
+            return new TFeatureForm;
+        };
         QPointer<QWidget> first = windows.show(QStringLiteral("N22"), create);
         QCOMPARE(windows.show(QStringLiteral("N22"), create), first.data());
         QCOMPARE(made, 1);

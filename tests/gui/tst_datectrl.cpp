@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 

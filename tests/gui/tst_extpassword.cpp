@@ -45,7 +45,8 @@ private slots:
         QTest::addColumn<bool>("passed");
         QTest::addColumn<int>("wrong");
         QTest::newRow("right at once") << 1 << QStringList({"附加 Pw"}) << true << 0;
-        QTest::newRow("wrong, then right") << 1 << QStringList({"附加 pw", "login-1", "附加 Pw"}) << true << 2;
+        QTest::newRow("wrong, then right")
+            << 1 << QStringList({"附加 pw", "login-1", "附加 Pw"}) << true << 2;
         QTest::newRow("empty is not it") << 1 << QStringList({"", "cancel"}) << false << 1;
         QTest::newRow("cancel") << 1 << QStringList({"cancel"}) << false << 0;
         QTest::newRow("other user's") << 2 << QStringList({"附加 Pw", "cancel"}) << false << 1;
@@ -64,7 +65,8 @@ private slots:
             });
             QCOMPARE(p->windowTitle(), QStringLiteral("附加密码"));
             QCOMPARE(p->Label1->text(),
-                     QStringLiteral("请输入附加密码，这个密码不同于您登陆软件时的密码，设置此密码是为了保护您的关键信息的安全。"));
+                     QStringLiteral("请输入附加密码，这个密码不同于您登陆软件时的密码，设置此密码是"
+                                    "为了保护您的关键信息的安全。"));
             QVERIFY(p->Label1->wordWrap());
             QCOMPARE(p->Edit1->echoMode(), QLineEdit::Password);
             QTRY_COMPARE(QApplication::focusWidget(), p->Edit1);

@@ -23,8 +23,9 @@ private slots:
         data = std::make_unique<OpenDataModule>();
         QVERIFY(data->ok());
         SqlExec("Delete From tblClass");
-        SqlExec("Insert Into tblClass(FID, FName, FType, FUserID) Values "
-                "(7, 'B \"引号\"', 2, 0), (4, 'A', 2, 3), (5, '别人的', 2, 8), (6, '工作', 1, 0)");
+        SqlExec(
+            "Insert Into tblClass(FID, FName, FType, FUserID) Values "
+            "(7, 'B \"引号\"', 2, 0), (4, 'A', 2, 3), (5, '别人的', 2, 8), (6, '工作', 1, 0)");
         SetCurUser(3);
     }
     void cleanup() { data.reset(); }

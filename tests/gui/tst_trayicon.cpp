@@ -13,9 +13,15 @@ struct FakeTray final : TrayBackend {
     QString title, text, tip;
     int kind = -1;
     bool available() const override { return true; }
-    bool add(const QIcon&, const QString& t) override { tip = t; return true; }
+    bool add(const QIcon&, const QString& t) override {
+        tip = t;
+        return true;
+    }
     bool remove() override { return true; }
-    bool update(const QIcon&, const QString& t) override { tip = t; return true; }
+    bool update(const QIcon&, const QString& t) override {
+        tip = t;
+        return true;
+    }
     bool balloon(const QString& ti, const QString& te, int k, int) override {
         ++balloons;
         title = ti;
@@ -46,7 +52,7 @@ private slots:
         QVERIFY(icon.ShowBalloon("标题", "内容", 1, 20));
         QCOMPARE(fake->balloons, 1);
         QVERIFY(icon.ShowBalloon(QString(100, 'T'), QString(300, 'x'), 7, 20));
-        QCOMPARE(fake->title.size(), 63);   // fields are never overrun
+        QCOMPARE(fake->title.size(), 63);  // fields are never overrun
         QCOMPARE(fake->text.size(), 255);
         QCOMPARE(fake->kind, 3);
         icon.setHint("新的提示");  // a later tip change repeats no balloon

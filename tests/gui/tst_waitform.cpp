@@ -5,8 +5,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -45,8 +45,9 @@ private slots:
         RunWith([&](TWaitForm* f) {
             QCOMPARE(f->windowTitle(), kCaption);
             QVERIFY(f->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-            QCOMPARE(f->findChild<QLabel*>("lblHint")->text(),
-                     QStringLiteral("现在将自动执行以下任务，按<取消>停止执行，按<确定>立即执行："));
+            QCOMPARE(
+                f->findChild<QLabel*>("lblHint")->text(),
+                QStringLiteral("现在将自动执行以下任务，按<取消>停止执行，按<确定>立即执行："));
             QCOMPARE(f->findChild<QLabel*>("lblWaitPrompt")->text(), kPrompt);
             QCOMPARE(f->findChild<QLabel*>("lblWaitPrompt")->textFormat(), Qt::PlainText);
             QCOMPARE(f->findChild<QLabel*>("lblTime")->text(), QStringLiteral("600秒"));

@@ -13,13 +13,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QListView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -77,12 +77,20 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("mods");
         QTest::addColumn<int>("value");  // -1: the key is not taken
-        QTest::newRow("ctrl alt letter") << int(Qt::Key_N) << int(Qt::ControlModifier | Qt::AltModifier) << int(CtrlAltN);
+        QTest::newRow("ctrl alt letter")
+            << int(Qt::Key_N) << int(Qt::ControlModifier | Qt::AltModifier) << int(CtrlAltN);
         QTest::newRow("plain key gets alt") << int(Qt::Key_F5) << 0 << int(AltF5);
-        QTest::newRow("shift only gets alt") << int(Qt::Key_A) << int(Qt::ShiftModifier) << int(scAlt | 'A');
-        QTest::newRow("shifted digit is the digit") << int(Qt::Key_Exclam) << int(Qt::ShiftModifier | Qt::ControlModifier) << int(scShift | scCtrl | '1');
-        QTest::newRow("shifted plus is the equal key") << int(Qt::Key_Plus) << int(Qt::ShiftModifier | Qt::ControlModifier) << int(scShift | scCtrl | 0xBB);
-        QTest::newRow("number pad") << int(Qt::Key_7) << int(Qt::ControlModifier | Qt::KeypadModifier) << int(scCtrl | 0x67);
+        QTest::newRow("shift only gets alt")
+            << int(Qt::Key_A) << int(Qt::ShiftModifier) << int(scAlt | 'A');
+        QTest::newRow("shifted digit is the digit")
+            << int(Qt::Key_Exclam) << int(Qt::ShiftModifier | Qt::ControlModifier)
+            << int(scShift | scCtrl | '1');
+        QTest::newRow("shifted plus is the equal key")
+            << int(Qt::Key_Plus) << int(Qt::ShiftModifier | Qt::ControlModifier)
+            << int(scShift | scCtrl | 0xBB);
+        QTest::newRow("number pad")
+            << int(Qt::Key_7) << int(Qt::ControlModifier | Qt::KeypadModifier)
+            << int(scCtrl | 0x67);
         // The number pad's own keys are no shifted keys of the main block.
         const int ctrlPad = int(Qt::ControlModifier | Qt::KeypadModifier);
         QTest::newRow("number pad *") << int(Qt::Key_Asterisk) << ctrlPad << int(scCtrl | 0x6A);
@@ -90,18 +98,31 @@ private slots:
         QTest::newRow("number pad -") << int(Qt::Key_Minus) << ctrlPad << int(scCtrl | 0x6D);
         QTest::newRow("number pad /") << int(Qt::Key_Slash) << ctrlPad << int(scCtrl | 0x6F);
         QTest::newRow("number pad .") << int(Qt::Key_Period) << ctrlPad << int(scCtrl | 0x6E);
-        QTest::newRow("number pad * alone gets alt") << int(Qt::Key_Asterisk) << int(Qt::KeypadModifier) << int(scAlt | 0x6A);
-        QTest::newRow("shift number pad +") << int(Qt::Key_Plus) << int(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier) << int(scShift | scCtrl | 0x6B);
+        QTest::newRow("number pad * alone gets alt")
+            << int(Qt::Key_Asterisk) << int(Qt::KeypadModifier) << int(scAlt | 0x6A);
+        QTest::newRow("shift number pad +")
+            << int(Qt::Key_Plus)
+            << int(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier)
+            << int(scShift | scCtrl | 0x6B);
         // With NumLock off the pad sends moving keys: still the same pad key.
-        QTest::newRow("number pad 8, NumLock off") << int(Qt::Key_Up) << ctrlPad << int(scCtrl | 0x68);
-        QTest::newRow("number pad 5, NumLock off") << int(Qt::Key_Clear) << ctrlPad << int(scCtrl | 0x65);
-        QTest::newRow("number pad 0, NumLock off") << int(Qt::Key_Insert) << ctrlPad << int(scCtrl | 0x60);
-        QTest::newRow("number pad ., NumLock off") << int(Qt::Key_Delete) << ctrlPad << int(scCtrl | 0x6E);
-        QTest::newRow("arrow key is no pad key") << int(Qt::Key_Up) << int(Qt::ControlModifier) << int(scCtrl | 0x26);
-        QTest::newRow("shifted 8 is 8") << int(Qt::Key_Asterisk) << int(Qt::ShiftModifier | Qt::ControlModifier) << int(scShift | scCtrl | '8');
+        QTest::newRow("number pad 8, NumLock off")
+            << int(Qt::Key_Up) << ctrlPad << int(scCtrl | 0x68);
+        QTest::newRow("number pad 5, NumLock off")
+            << int(Qt::Key_Clear) << ctrlPad << int(scCtrl | 0x65);
+        QTest::newRow("number pad 0, NumLock off")
+            << int(Qt::Key_Insert) << ctrlPad << int(scCtrl | 0x60);
+        QTest::newRow("number pad ., NumLock off")
+            << int(Qt::Key_Delete) << ctrlPad << int(scCtrl | 0x6E);
+        QTest::newRow("arrow key is no pad key")
+            << int(Qt::Key_Up) << int(Qt::ControlModifier) << int(scCtrl | 0x26);
+        QTest::newRow("shifted 8 is 8")
+            << int(Qt::Key_Asterisk) << int(Qt::ShiftModifier | Qt::ControlModifier)
+            << int(scShift | scCtrl | '8');
         QTest::newRow("backspace clears") << int(Qt::Key_Backspace) << 0 << 0;
-        QTest::newRow("ctrl backspace is a key") << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << int(scCtrl | 0x08);
-        QTest::newRow("modifier alone waits") << int(Qt::Key_Control) << int(Qt::ControlModifier) << -1;
+        QTest::newRow("ctrl backspace is a key")
+            << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << int(scCtrl | 0x08);
+        QTest::newRow("modifier alone waits")
+            << int(Qt::Key_Control) << int(Qt::ControlModifier) << -1;
         QTest::newRow("tab moves on") << int(Qt::Key_Tab) << 0 << -1;
         QTest::newRow("escape gives up") << int(Qt::Key_Escape) << 0 << -1;
     }
@@ -148,8 +169,9 @@ private slots:
         desktop->takenElsewhere.insert(AltF5);
         SqlExec("Update tblHotKey Set FKeyValue=?, FKeyString='Alt+F5' Where FFileName='万年历'",
                 {int(AltF5)});
-        SqlExec("Update tblHotKey Set FKeyValue=?, FKeyString='Ctrl+Alt+N' Where FFileName='内存整理'",
-                {int(CtrlAltN)});
+        SqlExec(
+            "Update tblHotKey Set FKeyValue=?, FKeyString='Ctrl+Alt+N' Where FFileName='内存整理'",
+            {int(CtrlAltN)});
         THotkeyManagerForm form;
         const auto keyText = [&form](const char* name) {
             return form.grdHotkey->model()->index(RowOf(form, name), 1).data().toString();
@@ -183,7 +205,8 @@ private slots:
                     seen << view->model()->index(r, 0, view->rootIndex()).data().toString();
                 return seen;
             };
-            (void)QTest::qWaitFor([&] { return names().contains("setup.sh"); }, 10000);  // checked below
+            (void)QTest::qWaitFor([&] { return names().contains("setup.sh"); },
+                                  10000);  // checked below
             listed = names();
             dialog->reject();
         });
@@ -199,9 +222,10 @@ private slots:
         QTest::addColumn<bool>("withFile");
         QTest::addColumn<QString>("message");
         QTest::newRow("no name") << "  " << int(CtrlAltN) << true << "请为此热键设置指定一个名称！";
-        QTest::newRow("no program") << "工具" << int(CtrlAltN) << false << "请为该热键功能指定一个运行程序！";
-        QTest::newRow("key of a built-in") << "工具" << int(AltF5) << true
-                                           << "热键 Alt+F5 已被“万年历”使用，请另选一个热键！";
+        QTest::newRow("no program")
+            << "工具" << int(CtrlAltN) << false << "请为该热键功能指定一个运行程序！";
+        QTest::newRow("key of a built-in")
+            << "工具" << int(AltF5) << true << "热键 Alt+F5 已被“万年历”使用，请另选一个热键！";
     }
     void editRefusals() {
         QFETCH(QString, name);
@@ -242,7 +266,8 @@ private slots:
         SetOpenFileChooserForTests({});
         const int r = RowOf(form, "工具");
         QVERIFY(r >= 0);
-        QCOMPARE(form.grdHotkey->model()->index(r, 1).data().toString(), QStringLiteral("Ctrl+Alt+N"));
+        QCOMPARE(form.grdHotkey->model()->index(r, 1).data().toString(),
+                 QStringLiteral("Ctrl+Alt+N"));
         QCOMPARE(form.grdHotkey->model()->index(r, 2).data().toString(), program);
         QVERIFY(form.rows()[r].index > 0);
 
@@ -314,9 +339,10 @@ private slots:
     }
 
     void deleteEntries() {
-        SqlExec("Insert Into tblHotKey(FName, FKeyValue, FFileName, FType, FUserID) "
-                "Values('工具', ?, ?, 0, 1)",
-                {int(CtrlAltN), program});
+        SqlExec(
+            "Insert Into tblHotKey(FName, FKeyValue, FFileName, FType, FUserID) "
+            "Values('工具', ?, ?, 0, 1)",
+            {int(CtrlAltN), program});
         MessageRecorder messages;
         THotkeyManagerForm form;
         QVERIFY(desktop->held.contains(CtrlAltN));

@@ -46,11 +46,11 @@ xcb_connection_t* HoldElsewhere(xcb_keysym_t keysym) {
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    const bool held = codes && codes[0] != XCB_NO_SYMBOL &&
-                      !xcb_request_check(other, xcb_grab_key_checked(
-                                                    other, 1, root,
-                                                    XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, codes[0],
-                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const bool held =
+        codes && codes[0] != XCB_NO_SYMBOL &&
+        !xcb_request_check(
+            other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                                        codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     free(codes);
     xcb_key_symbols_free(symbols);
     if (held) return other;
@@ -72,7 +72,8 @@ class TestHotKeysX11 : public QObject {
         const qsizetype before = ran.size();
         Press(keys);
         Press("ctrl+alt+l");
-        if (!QTest::qWaitFor([&] { return ran.contains("工作日志") && ran.last() == "工作日志"; }, 10000))
+        if (!QTest::qWaitFor([&] { return ran.contains("工作日志") && ran.last() == "工作日志"; },
+                             10000))
             return {"<no sentinel>"};
         QStringList got = ran.mid(before);
         got.removeLast();

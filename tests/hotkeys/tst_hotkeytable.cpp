@@ -13,9 +13,10 @@ constexpr quint16 CtrlAltN = scCtrl | scAlt | 'N';
 constexpr quint16 AltF5 = scAlt | 0x74;
 
 int AddUserRow(const QString& name, quint16 key, int user = 1) {
-    SqlExec("Insert Into tblHotKey(FName, FKeyValue, FKeyString, FFileName, FType, FIndex, FUserID)"
-            " Values(?, ?, ?, '/bin/true', 0, 0, ?)",
-            {name, int(key), ShortCutToText(key), user});
+    SqlExec(
+        "Insert Into tblHotKey(FName, FKeyValue, FKeyString, FFileName, FType, FIndex, FUserID)"
+        " Values(?, ?, ?, '/bin/true', 0, 0, ?)",
+        {name, int(key), ShortCutToText(key), user});
     return SqlInt("Select max(FID) From tblHotKey");
 }
 
@@ -53,7 +54,8 @@ private slots:
     void shortCutText_data() {
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("modifier order") << int(scAlt | scCtrl | scShift | 'A') << "Shift+Ctrl+Alt+A";
+        QTest::newRow("modifier order")
+            << int(scAlt | scCtrl | scShift | 'A') << "Shift+Ctrl+Alt+A";
         QTest::newRow("ctrl alt") << int(CtrlAltN) << "Ctrl+Alt+N";
         QTest::newRow("digit") << int(scCtrl | '7') << "Ctrl+7";
         QTest::newRow("F1") << 0x70 << "F1";
@@ -120,7 +122,8 @@ private slots:
         SetCurUser(1);
         const auto id = AddHotKey("编辑器", CtrlAltN, "/usr/bin/editor", 3);
         QVERIFY(id);
-        QCOMPARE(SqlInt("Select FUserID From tblHotKey Where FID=? And FType=0 And FIndex=3", {*id}), 1);
+        QCOMPARE(
+            SqlInt("Select FUserID From tblHotKey Where FID=? And FType=0 And FIndex=3", {*id}), 1);
 
         HotKeyRow row = *(*HotKeyRowByIndex(3));
         QCOMPARE(row.id, *id);
@@ -131,7 +134,8 @@ private slots:
         QCOMPARE((*HotKeyRowByIndex(4))->keyString, QStringLiteral("Alt+F5"));
 
         // A built-in row is never deleted, not even by a direct call.
-        const int builtIn = SqlInt("Select FID From tblHotKey Where FFileName='设置' And FUserID=0");
+        const int builtIn =
+            SqlInt("Select FID From tblHotKey Where FFileName='设置' And FUserID=0");
         QVERIFY(DeleteHotKey(builtIn));
         QCOMPARE(SqlInt("Select count(*) From tblHotKey Where FID=?", {builtIn}), 1);
         QVERIFY(DeleteHotKey(*id));
@@ -195,8 +199,9 @@ private slots:
         QList<QPair<quint32, quint16>> pressed;
         {
             THotKeyManager manager(desktop);
-            connect(&manager, &THotKeyManager::OnHotKeyPressed,
-                    [&](quint32 key, quint16 index) { pressed.append({key, index}); });
+            connect(&manager, &THotKeyManager::OnHotKeyPressed, [&](quint32 key, quint16 index) {
+                pressed.append({key, index});
+            });
             const quint16 a = manager.AddHotKey(CtrlAltN);
             const quint16 b = manager.AddHotKey(AltF5);
             QVERIFY(a > 0 && b > 0 && a != b);

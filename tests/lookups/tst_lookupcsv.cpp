@@ -17,11 +17,17 @@ private slots:
             << QByteArray("a,b\r\n\"x,y\",\"say \"\"hi\"\"\"\r\n\"two\nlines\",\r\n")
             << R{{"a", "b"}, {"x,y", "say \"hi\""}, {"two\nlines", ""}} << QString();
         QTest::newRow("byte-order mark, empty fields")
-            << QByteArray("\xEF\xBB\xBF" "a,b,c\n,,\n") << R{{"a", "b", "c"}, {"", "", ""}} << QString();
-        QTest::newRow("single quote is plain") << QByteArray("a\n'x'\n") << R{{"a"}, {"'x'"}} << QString();
+            << QByteArray(
+                   "\xEF\xBB\xBF"
+                   "a,b,c\n,,\n")
+            << R{{"a", "b", "c"}, {"", "", ""}} << QString();
+        QTest::newRow("single quote is plain")
+            << QByteArray("a\n'x'\n") << R{{"a"}, {"'x'"}} << QString();
         QTest::newRow("unterminated quote") << QByteArray("a\n\"abc\n") << R{{"a"}} << "第 3 行";
-        QTest::newRow("text after closing quote") << QByteArray("a\n\"ab\"c\n") << R{{"a"}} << "第 2 行";
-        QTest::newRow("quote inside unquoted field") << QByteArray("a\nab\"c\n") << R{{"a"}} << "第 2 行";
+        QTest::newRow("text after closing quote")
+            << QByteArray("a\n\"ab\"c\n") << R{{"a"}} << "第 2 行";
+        QTest::newRow("quote inside unquoted field")
+            << QByteArray("a\nab\"c\n") << R{{"a"}} << "第 2 行";
         QTest::newRow("invalid UTF-8") << QByteArray("a\n\xFF\xFE\n") << R{} << "UTF-8";
     }
     void records() {
@@ -33,8 +39,10 @@ private slots:
         QStringList fields;
         while (reader.next(fields)) got << fields;
         QCOMPARE(got, records);
-        if (error.isEmpty()) QVERIFY2(reader.error().isEmpty(), qPrintable(reader.error()));
-        else QVERIFY2(reader.error().contains(error), qPrintable(reader.error()));
+        if (error.isEmpty())
+            QVERIFY2(reader.error().isEmpty(), qPrintable(reader.error()));
+        else
+            QVERIFY2(reader.error().contains(error), qPrintable(reader.error()));
     }
 
     void toRecordset() {
@@ -43,7 +51,8 @@ private slots:
         QString why;
         // Columns found by name in any order; extra columns ignored; empty integer is null,
         // empty text is empty text.
-        auto t = CsvToRecordset("fname,Extra,FID\n北京市,x,11\n,y,\n\"a,\"\"b\",z,-5\n", fields, &why);
+        auto t =
+            CsvToRecordset("fname,Extra,FID\n北京市,x,11\n,y,\n\"a,\"\"b\",z,-5\n", fields, &why);
         QVERIFY2(t, qPrintable(why));
         QCOMPARE(t->rowCount(), 3);
         QCOMPARE(t->intValue(0, 0), 11);

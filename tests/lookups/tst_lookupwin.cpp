@@ -216,10 +216,15 @@ private slots:
         const QString beijing = "卡类型：中国移动  归属地：北京市 北京市";
         QTest::newRow("seven digits") << "1380013" << beijing << "";
         QTest::newRow("eleven digits, the rest ignored") << "13800138000" << beijing << "";
-        QTest::newRow("six digits keeps the earlier answer")
-            << "138001" << "earlier answer" << "最少要输入手机号码的前七位！";
-        QTest::newRow("unknown prefix") << "1940000" << "未找到此手机号码资料！" << "";
-        QTest::newRow("quote is a plain character") << "13'0000" << "未找到此手机号码资料！" << "";
+        QTest::newRow("six digits keeps the earlier answer") << "138001"
+                                                             << "earlier answer"
+                                                             << "最少要输入手机号码的前七位！";
+        QTest::newRow("unknown prefix") << "1940000"
+                                        << "未找到此手机号码资料！"
+                                        << "";
+        QTest::newRow("quote is a plain character") << "13'0000"
+                                                    << "未找到此手机号码资料！"
+                                                    << "";
     }
     void mobileAnswers() {
         QFETCH(QString, input);

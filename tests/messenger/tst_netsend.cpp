@@ -14,8 +14,8 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QtEndian>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -127,19 +127,32 @@ private slots:
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("host");  // empty: refused
         QTest::addColumn<int>("port");
-        QTest::newRow("name") << "pc1" << "pc1" << 4000;
-        QTest::newRow("name:port") << "pc1:1234" << "pc1" << 1234;
-        QTest::newRow("ipv4:port") << "10.0.0.7:65535" << "10.0.0.7" << 65535;
-        QTest::newRow("bare ipv6") << "fe80::1" << "fe80::1" << 4000;
-        QTest::newRow("bracketed ipv6:port") << "[::1]:77" << "::1" << 77;
-        QTest::newRow("bracketed ipv6") << "[::1]" << "::1" << 4000;
-        QTest::newRow("empty") << "" << "" << 0;
-        QTest::newRow("port 0") << "pc1:0" << "" << 0;
-        QTest::newRow("port too big") << "pc1:65536" << "" << 0;
-        QTest::newRow("port not a number") << "pc1:http" << "" << 0;
-        QTest::newRow("no port after colon") << "pc1:" << "" << 0;
-        QTest::newRow("unclosed bracket") << "[::1:5" << "" << 0;
-        QTest::newRow("no host") << ":5" << "" << 0;
+        QTest::newRow("name") << "pc1"
+                              << "pc1" << 4000;
+        QTest::newRow("name:port") << "pc1:1234"
+                                   << "pc1" << 1234;
+        QTest::newRow("ipv4:port") << "10.0.0.7:65535"
+                                   << "10.0.0.7" << 65535;
+        QTest::newRow("bare ipv6") << "fe80::1"
+                                   << "fe80::1" << 4000;
+        QTest::newRow("bracketed ipv6:port") << "[::1]:77"
+                                             << "::1" << 77;
+        QTest::newRow("bracketed ipv6") << "[::1]"
+                                        << "::1" << 4000;
+        QTest::newRow("empty") << ""
+                               << "" << 0;
+        QTest::newRow("port 0") << "pc1:0"
+                                << "" << 0;
+        QTest::newRow("port too big") << "pc1:65536"
+                                      << "" << 0;
+        QTest::newRow("port not a number") << "pc1:http"
+                                           << "" << 0;
+        QTest::newRow("no port after colon") << "pc1:"
+                                             << "" << 0;
+        QTest::newRow("unclosed bracket") << "[::1:5"
+                                          << "" << 0;
+        QTest::newRow("no host") << ":5"
+                                 << "" << 0;
     }
     void parseRecipient() {
         QFETCH(QString, recipient);
@@ -175,7 +188,8 @@ private slots:
 
     void encodeLimits() {
         QVERIFY(EncodeNetSendRecord({"u", "h", QString(kMaxNetSendText, 'a')}).ok());
-        const auto tooLong = EncodeNetSendRecord({"u", "h", QString(kMaxNetSendText / 3 + 1, u'汉')});
+        const auto tooLong =
+            EncodeNetSendRecord({"u", "h", QString(kMaxNetSendText / 3 + 1, u'汉')});
         QVERIFY(!tooLong.ok());
         QVERIFY(tooLong.message().startsWith("消息太长"));
         QVERIFY(!EncodeNetSendRecord({"u", "h", ""}).ok());
@@ -211,8 +225,7 @@ private slots:
         QFETCH(int, decidedAfter);
         NetSendReader reader;
         int taken = 0;
-        while (taken < bytes.size() && reader.wanted() > 0)
-            reader.feed(bytes.mid(taken++, 1));
+        while (taken < bytes.size() && reader.wanted() > 0) reader.feed(bytes.mid(taken++, 1));
         QCOMPARE(int(reader.state()), state);
         QCOMPARE(taken, decidedAfter);
         QCOMPARE(reader.wanted(), 0);
@@ -290,8 +303,8 @@ private slots:
         QVERIFY(a.listen(0, QHostAddress::LocalHost).ok());
         QVERIFY(b.listen(0, QHostAddress::LocalHost).ok());
         ListenerLog logA(a), logB(b);
-        const QStringList to = SplitRecipients(
-            QString("127.0.0.1:%1；127.0.0.1:%2").arg(b.port()).arg(a.port()));
+        const QStringList to =
+            SplitRecipients(QString("127.0.0.1:%1；127.0.0.1:%2").arg(b.port()).arg(a.port()));
         QList<NetSendDelivery> result;
         bool done = false;
         SendNetRecords(to, kDefaultNetSendPort, Record("张三", "pc-zhang", "你好，<b>李四</b>"),
@@ -319,11 +332,13 @@ private slots:
     void badRecordsDropped_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<TNetSendListener::Drop>("reason");
-        QTest::newRow("malformed") << QByteArray("HELO pxa\r\n") << TNetSendListener::Drop::Malformed;
+        QTest::newRow("malformed")
+            << QByteArray("HELO pxa\r\n") << TNetSendListener::Drop::Malformed;
         // A header announcing more than the limit, followed by a flood the listener never reads.
         QTest::newRow("oversize") << Header(1, 1, 60000) + QByteArray(200000, 'x')
                                   << TNetSendListener::Drop::Oversize;
-        QTest::newRow("bad utf-8") << Header(1, 1, 1) + "ab\xff" << TNetSendListener::Drop::Malformed;
+        QTest::newRow("bad utf-8")
+            << Header(1, 1, 1) + "ab\xff" << TNetSendListener::Drop::Malformed;
     }
     void badRecordsDropped() {
         QFETCH(QByteArray, bytes);
@@ -401,9 +416,11 @@ private slots:
         // The sender learns of each message that was not shown.
         for (int i = 0; i < 5; ++i) {
             const Status sent = SendNetRecordAndWait(to, 0, Record("u", "h", QString::number(i)));
-            QCOMPARE(sent.message(),
-                     i < 3 ? QString()
-                           : QString("127.0.0.1 拒收了这条消息：对方一分钟内收到的消息太多，请稍后再发。"));
+            QCOMPARE(
+                sent.message(),
+                i < 3 ? QString()
+                      : QString(
+                            "127.0.0.1 拒收了这条消息：对方一分钟内收到的消息太多，请稍后再发。"));
         }
         QCOMPARE(log.messages.size(), 3);
         QCOMPARE(log.drops.count(TNetSendListener::Drop::TooFrequent), 2);
@@ -420,11 +437,14 @@ private slots:
         const quint16 free = FreePort();
         QTest::newRow("nobody listens")
             << QString("127.0.0.1:%1").arg(free)
-            << QString("127.0.0.1 上没有程序在端口 %1 接收消息（对方没有运行本程序，或没有打开网络信使的接收）。")
+            << QString(
+                   "127.0.0.1 上没有程序在端口 %1 "
+                   "接收消息（对方没有运行本程序，或没有打开网络信使的接收）。")
                    .arg(free);
         QTest::newRow("unknown host") << "no-such-host.invalid:5000"
                                       << "找不到机器“no-such-host.invalid”。";
-        QTest::newRow("empty part") << "" << "没有机器名或IP地址";
+        QTest::newRow("empty part") << ""
+                                    << "没有机器名或IP地址";
     }
     void senderFailures() {
         QFETCH(QString, recipient);
@@ -438,8 +458,8 @@ private slots:
     void silentReceiverTimesOut() {
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        const Status s = SendNetRecordAndWait(QString("127.0.0.1:%1").arg(silent.serverPort()),
-                                              0, Record("u", "h", "x"), 300);
+        const Status s = SendNetRecordAndWait(QString("127.0.0.1:%1").arg(silent.serverPort()), 0,
+                                              Record("u", "h", "x"), 300);
         QCOMPARE(s.message(), QString("连接 127.0.0.1 超时，对方没有回应。"));
     }
 
@@ -461,15 +481,16 @@ private slots:
         QVERIFY(listener.apply({true, port}).ok());  // already there: left alone
         QVERIFY(listener.apply({false, port}).ok());
         QVERIFY(!listener.isListening());
-        const Status off = SendNetRecordAndWait(QString("127.0.0.1:%1").arg(port), 0,
-                                                Record("u", "h", "x"));
+        const Status off =
+            SendNetRecordAndWait(QString("127.0.0.1:%1").arg(port), 0, Record("u", "h", "x"));
         QVERIFY(off.message().contains("没有程序在端口"));
         // A port another program holds.
         QTcpServer other;
         QVERIFY(other.listen(QHostAddress::Any, 0));
         const Status taken = listener.apply({true, other.serverPort()});
-        QCOMPARE(taken.message(), QString("网络信使无法在端口 %1 上接收消息：端口已被其他程序占用。")
-                                      .arg(other.serverPort()));
+        QCOMPARE(taken.message(),
+                 QString("网络信使无法在端口 %1 上接收消息：端口已被其他程序占用。")
+                     .arg(other.serverPort()));
     }
 
     // What a sender makes of each answer, from a receiver of this version or an older one
@@ -478,8 +499,9 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("message");  // empty: delivered
         QTest::newRow("taken") << QByteArray("\x06") << "";
-        QTest::newRow("too frequent") << QByteArray("\x15\x01")
-                                      << "127.0.0.1 拒收了这条消息：对方一分钟内收到的消息太多，请稍后再发。";
+        QTest::newRow("too frequent")
+            << QByteArray("\x15\x01")
+            << "127.0.0.1 拒收了这条消息：对方一分钟内收到的消息太多，请稍后再发。";
         QTest::newRow("reason unknown") << QByteArray("\x15\x09") << "127.0.0.1 拒收了这条消息。";
         QTest::newRow("reason missing") << QByteArray("\x15") << "127.0.0.1 拒收了这条消息。";
         QTest::newRow("stranger") << QByteArray("?") << "127.0.0.1 没有收下消息。";
@@ -557,14 +579,17 @@ private slots:
         const quint16 port = FreePort();
         QVERIFY(listener.apply({true, port}).ok());
         QVERIFY(!ListeningOn(port).isEmpty());
-        for (const QString& local : ListeningOn(port)) QVERIFY2(!IsWildcard(local), qPrintable(local));
+        for (const QString& local : ListeningOn(port))
+            QVERIFY2(!IsWildcard(local), qPrintable(local));
         const QList<QHostAddress> bound = listener.addresses();
         QVERIFY(bound.contains(QHostAddress(QHostAddress::LocalHost)));
         for (const QHostAddress& a : bound) QVERIFY2(IsLanScoped(a), qPrintable(a.toString()));
         // As the addresses are listed (scope ids included), so that following them changes nothing.
         const QList<QHostAddress> lan = LanScopedAddresses();
-        QCOMPARE(QSet<QHostAddress>(bound.begin(), bound.end()), QSet<QHostAddress>(lan.begin(), lan.end()));
-        QVERIFY(SendNetRecordAndWait(QString("127.0.0.1:%1").arg(port), 0, Record("u", "h", "x")).ok());
+        QCOMPARE(QSet<QHostAddress>(bound.begin(), bound.end()),
+                 QSet<QHostAddress>(lan.begin(), lan.end()));
+        QVERIFY(
+            SendNetRecordAndWait(QString("127.0.0.1:%1").arg(port), 0, Record("u", "h", "x")).ok());
         // This computer's other addresses (a public one, a documentation one here) are closed.
         for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
             if (IsLanScoped(a) || a.protocol() != QAbstractSocket::IPv4Protocol) continue;
@@ -612,14 +637,15 @@ private slots:
         TNetSendListener listener;
         listener.setConnectionLimits(3, 4);
         QVERIFY(listener.listen(0, QHostAddress::Any).ok());
-        if (QTcpServer v6; !v6.listen(QHostAddress::LocalHostIPv6, 0)) QSKIP("no IPv6 loopback here");
+        if (QTcpServer v6; !v6.listen(QHostAddress::LocalHostIPv6, 0))
+            QSKIP("no IPv6 loopback here");
         ListenerLog log(listener);
         SlowPeers slow;
         slow.open(QHostAddress("127.0.0.2"), QHostAddress::LocalHost, listener.port(), 3);
         slow.open(QHostAddress::LocalHostIPv6, QHostAddress::LocalHostIPv6, listener.port(), 1);
-        QVERIFY(SendNetRecordAndWait(QString("[::1]:%1").arg(listener.port()), 0,
-                                     Record("u", "h", "x"))
-                    .ok());
+        QVERIFY(
+            SendNetRecordAndWait(QString("[::1]:%1").arg(listener.port()), 0, Record("u", "h", "x"))
+                .ok());
         QCOMPARE(log.messages.size(), 1);
         QCOMPARE(log.drops, QList{TNetSendListener::Drop::TooManyConnections});
         QCOMPARE(log.dropAddresses, QStringList{"127.0.0.2"});
@@ -632,9 +658,10 @@ private slots:
         QTest::newRow("right-to-left override")
             << QString::fromUtf8("admin\u202Egnp.exe") << "admin<U+202E>gnp.exe";
         QTest::newRow("isolates") << QString::fromUtf8("a\u2066b\u2069") << "a<U+2066>b<U+2069>";
-        QTest::newRow("zero width") << QString::fromUtf8("p\u200Ba\u200Dy\uFEFF")
-                                    << "p<U+200B>a<U+200D>y<U+FEFF>";
-        QTest::newRow("marks") << QString::fromUtf8("\u200E\u200F\u061C") << "<U+200E><U+200F><U+061C>";
+        QTest::newRow("zero width")
+            << QString::fromUtf8("p\u200Ba\u200Dy\uFEFF") << "p<U+200B>a<U+200D>y<U+FEFF>";
+        QTest::newRow("marks") << QString::fromUtf8("\u200E\u200F\u061C")
+                               << "<U+200E><U+200F><U+061C>";
         QTest::newRow("tag character") << QString::fromUcs4(U"x\U000E0041") << "x<U+E0041>";
         QTest::newRow("ordinary text") << QString::fromUtf8("你好 مرحبا 😀\t\r\n<b>")
                                        << QString::fromUtf8("你好 مرحبا 😀\t\r\n<b>");
@@ -663,11 +690,13 @@ private slots:
 
     void lossesDescribed() {
         QCOMPARE(DescribeLosses(0, {}, true), QString());
-        QCOMPARE(DescribeLosses(2, {}, true), QString("另有 2 条来自该地址的消息因过于频繁被丢弃。"));
+        QCOMPARE(DescribeLosses(2, {}, true),
+                 QString("另有 2 条来自该地址的消息因过于频繁被丢弃。"));
         QCOMPARE(DescribeLosses(0, {5, "fd00::/64"}, false),
                  QString("此前断开了 5 个无效或过慢的连接，最多来自 fd00::/64。"));
         QCOMPARE(DescribeLosses(3, {1, "10.0.0.9"}, false),
-                 QString("另有 3 条消息因过于频繁被丢弃。\n此前断开了 1 个无效或过慢的连接，最多来自 10.0.0.9。"));
+                 QString("另有 3 条消息因过于频繁被丢弃。\n此前断开了 1 "
+                         "个无效或过慢的连接，最多来自 10.0.0.9。"));
     }
 
     // pxa-cli send: status 0 when the message arrived; 1 with the reason when it was refused
@@ -689,13 +718,16 @@ private slots:
         QTRY_COMPARE(log.messages.size(), 1);
         QCOMPARE(log.messages.first().text, QString("命令行的消息"));
         // A second message within the minute is past this listener's limit.
-        QCOMPARE(run({QString("127.0.0.1:%1").arg(listener.port()), "又一条"}),
-                 QString("1 pxa-cli: 127.0.0.1 拒收了这条消息：对方一分钟内收到的消息太多，请稍后再发。"));
+        QCOMPARE(
+            run({QString("127.0.0.1:%1").arg(listener.port()), "又一条"}),
+            QString(
+                "1 pxa-cli: 127.0.0.1 拒收了这条消息：对方一分钟内收到的消息太多，请稍后再发。"));
         QCOMPARE(log.messages.size(), 1);
         QCOMPARE(log.drops, QList{TNetSendListener::Drop::TooFrequent});
         const quint16 free = FreePort();
         QCOMPARE(run({QString("127.0.0.1:%1").arg(free), "x"}),
-                 QString("1 pxa-cli: 127.0.0.1 上没有程序在端口 %1 接收消息（对方没有运行本程序，或没有打开网络信使的接收）。")
+                 QString("1 pxa-cli: 127.0.0.1 上没有程序在端口 %1 "
+                         "接收消息（对方没有运行本程序，或没有打开网络信使的接收）。")
                      .arg(free));
         QVERIFY(run({"127.0.0.1", "  "}).startsWith("1 "));
         QVERIFY(run({"127.0.0.1"}).startsWith("2 "));

@@ -20,9 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTcpServer>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -57,8 +57,13 @@ QWidget* ListWindow() {
 }
 
 NetMessage Message(int n) {
-    return {QString("192.168.7.%1").arg(n), "李四", "pc-lisi", QString("第 %1 条").arg(n),
-            QDateTime(QDate(2026, 5, 1), QTime(9, 0, n)), 0, {}};
+    return {QString("192.168.7.%1").arg(n),
+            "李四",
+            "pc-lisi",
+            QString("第 %1 条").arg(n),
+            QDateTime(QDate(2026, 5, 1), QTime(9, 0, n)),
+            0,
+            {}};
 }
 
 QList<TNetMsgForm*> MessageWindows() {
@@ -125,8 +130,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no recipient") << "  " << "你好" << "必须输入要发送的机器名或IP地址！" << "Edit1";
-        QTest::newRow("blank message") << "pc1" << " \r\n\t " << "必须输入要发送的消息内容！" << "Memo1";
+        QTest::newRow("no recipient") << "  "
+                                      << "你好"
+                                      << "必须输入要发送的机器名或IP地址！"
+                                      << "Edit1";
+        QTest::newRow("blank message") << "pc1"
+                                       << " \r\n\t "
+                                       << "必须输入要发送的消息内容！"
+                                       << "Memo1";
     }
     void emptyFields() {
         QFETCH(QString, to);
@@ -147,8 +158,9 @@ private slots:
     // Both instances get the message, each in a window captioned with the real address.
     void sendToTwoInstances() {
         MessageRecorder recorder;
-        TNetSendForm* form = NewForm(
-            QString("127.0.0.1:%1；127.0.0.1:%2").arg(a->port()).arg(b->port()), "  下午三点开会  ");
+        TNetSendForm* form =
+            NewForm(QString("127.0.0.1:%1；127.0.0.1:%2").arg(a->port()).arg(b->port()),
+                    "  下午三点开会  ");
         QSignalSpy finished(form, &TNetSendForm::sendFinished);
         form->Button1->click();
         // The click returns at once; the window waits for the answers without blocking.
@@ -177,8 +189,7 @@ private slots:
     // and the user is told it failed instead of being told all went well.
     void countWithEmptyPart() {
         MessageRecorder recorder;
-        TNetSendForm* form =
-            NewForm(QString("127.0.0.1:%1;;127.0.0.1:%1").arg(a->port()), "hello");
+        TNetSendForm* form = NewForm(QString("127.0.0.1:%1;;127.0.0.1:%1").arg(a->port()), "hello");
         QSignalSpy finished(form, &TNetSendForm::sendFinished);
         form->Button1->click();
         QTRY_COMPARE(finished.size(), 1);
@@ -196,9 +207,12 @@ private slots:
         QSignalSpy finished(form, &TNetSendForm::sendFinished);
         form->Button1->click();
         QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(recorder.texts(),
-                 QStringList{QString("共 1 个用户，0 个收到了消息，1 个没有收到：\r\n127.0.0.1 上没有程序在端口 %1 接收消息（对方没有运行本程序，或没有打开网络信使的接收）。")
-                                 .arg(port)});
+        QCOMPARE(
+            recorder.texts(),
+            QStringList{
+                QString("共 1 个用户，0 个收到了消息，1 个没有收到：\r\n127.0.0.1 上没有程序在端口 "
+                        "%1 接收消息（对方没有运行本程序，或没有打开网络信使的接收）。")
+                    .arg(port)});
     }
 
     // A message on its way still arrives, and its answer still comes, when the window is
@@ -214,8 +228,13 @@ private slots:
     }
 
     void receivedWindow() {
-        NetMessage m{"192.168.3.9", "<b>管理员</b>", "", "第一行\n第二行",
-                     QDateTime(QDate(2026, 5, 1), QTime(9, 30, 5)), 7, {}};
+        NetMessage m{"192.168.3.9",
+                     "<b>管理员</b>",
+                     "",
+                     "第一行\n第二行",
+                     QDateTime(QDate(2026, 5, 1), QTime(9, 30, 5)),
+                     7,
+                     {}};
         auto* w = qobject_cast<TNetMsgForm*>(ShowNetMessage(m));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QString("来自 192.168.3.9 的消息"));
@@ -234,8 +253,9 @@ private slots:
         // Connections closed before the message are counted on a line of their own.
         m.refusedBefore = {12, "10.0.0.66"};
         w = qobject_cast<TNetMsgForm*>(ShowNetMessage(m));
-        QCOMPARE(w->lblDropped->text(), QString("另有 7 条来自该地址的消息因过于频繁被丢弃。\n"
-                                                "此前断开了 12 个无效或过慢的连接，最多来自 10.0.0.66。"));
+        QCOMPARE(w->lblDropped->text(),
+                 QString("另有 7 条来自该地址的消息因过于频繁被丢弃。\n"
+                         "此前断开了 12 个无效或过慢的连接，最多来自 10.0.0.66。"));
     }
 
     // A flood of senders: five message windows, each at a place of its own, and the rest in one
@@ -293,9 +313,11 @@ private slots:
         }
         QCOMPARE(list.grdMessages->model()->rowCount(), TNetMsgListForm::kKept);
         QCOMPARE(list.grdMessages->model()->index(0, 4).data().toString(), QString("2"));
-        QCOMPARE(list.windowTitle(), QString("收到的其他消息（%1 条）").arg(TNetMsgListForm::kKept + 2));
-        QCOMPARE(list.lblDropped->text(), QString("另有 3 条消息因过于频繁被丢弃。\n"
-                                                  "此前断开了 10 个无效或过慢的连接，最多来自 10.0.0.1。"));
+        QCOMPARE(list.windowTitle(),
+                 QString("收到的其他消息（%1 条）").arg(TNetMsgListForm::kKept + 2));
+        QCOMPARE(list.lblDropped->text(),
+                 QString("另有 3 条消息因过于频繁被丢弃。\n"
+                         "此前断开了 10 个无效或过慢的连接，最多来自 10.0.0.1。"));
     }
 
     // The tray program's start step listens on the user's port unless switched off, and says so
@@ -346,11 +368,13 @@ private slots:
         QCOMPARE(host->tray->balloons.size(), 1);
         QCOMPARE(host->tray->balloons[0].title, QString("网络信使"));
         QCOMPARE(host->tray->balloons[0].kind, 1);
-        QCOMPARE(host->tray->balloons[0].text,
-                 (listen == "all" ? QString("网络信使正在所有网络接口的 TCP 端口 %1 上接收消息。")
-                                  : QString("网络信使正在 TCP 端口 %1 上接收本机和局域网内其他计算机发来的消息。"))
-                             .arg(port) +
-                     "不需要时，请在“设置”的“常规选项”页取消“允许接收局域网消息”。");
+        QCOMPARE(
+            host->tray->balloons[0].text,
+            (listen == "all"
+                 ? QString("网络信使正在所有网络接口的 TCP 端口 %1 上接收消息。")
+                 : QString("网络信使正在 TCP 端口 %1 上接收本机和局域网内其他计算机发来的消息。"))
+                    .arg(port) +
+                "不需要时，请在“设置”的“常规选项”页取消“允许接收局域网消息”。");
         QCOMPARE(listener->addresses().contains(QHostAddress(QHostAddress::Any)), listen == "all");
         QCOMPARE(listener->port(), port);
         QVERIFY(SendNetRecordAndWait(QString("127.0.0.1:%1").arg(port), 0,
@@ -393,13 +417,22 @@ private slots:
         QFETCH(QString, styleSheet);
         AppliedSkin skin(styleSheet);
         TNetSendForm* form = NewForm("pc1", "你好");
-        auto* w = qobject_cast<TNetMsgForm*>(
-            ShowNetMessage({"192.168.100.200", QString(40, u'长'), "pc-zhang", "你好",
-                            QDateTime(QDate(2026, 5, 1), QTime(9, 0)), 12,
-                            {31, "2001:db8:aaaa:bbbb::/64"}}));
+        auto* w =
+            qobject_cast<TNetMsgForm*>(ShowNetMessage({"192.168.100.200",
+                                                       QString(40, u'长'),
+                                                       "pc-zhang",
+                                                       "你好",
+                                                       QDateTime(QDate(2026, 5, 1), QTime(9, 0)),
+                                                       12,
+                                                       {31, "2001:db8:aaaa:bbbb::/64"}}));
         TNetMsgListForm list;
-        list.add({"192.168.100.201", "李四", "pc-lisi", "你好", QDateTime(QDate(2026, 5, 1), QTime(9, 0)),
-                  3, {31, "2001:db8:aaaa:bbbb::/64"}});
+        list.add({"192.168.100.201",
+                  "李四",
+                  "pc-lisi",
+                  "你好",
+                  QDateTime(QDate(2026, 5, 1), QTime(9, 0)),
+                  3,
+                  {31, "2001:db8:aaaa:bbbb::/64"}});
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -34,8 +34,8 @@ bool hasOneLineEach(const QString& desktopFile) {
         keys << key;
     }
     for (const QString& key : keys)
-        if (!QStringList{"Exec", "Name", "Comment", "Icon", "Categories", "Path", "Terminal", "Type",
-                         "X-GNOME-Autostart-enabled", "X-Pxa-Autostart"}
+        if (!QStringList{"Exec", "Name", "Comment", "Icon", "Categories", "Path", "Terminal",
+                         "Type", "X-GNOME-Autostart-enabled", "X-Pxa-Autostart"}
                  .contains(key))
             return false;
     return keys.contains("Exec") && keys.contains("Name");
@@ -176,7 +176,9 @@ private slots:
         QVERIFY(autostart.remove("pxa"));
 
         for (const char* name : {"../escape", "a/b", "..", ""})
-            QVERIFY2(!DesktopEntries::system().addShortcut(Starting("/opt/pxa", {}, QString::fromUtf8(name))), name);
+            QVERIFY2(!DesktopEntries::system().addShortcut(
+                         Starting("/opt/pxa", {}, QString::fromUtf8(name))),
+                     name);
         QVERIFY(!QFileInfo::exists(home.filePath("escape.desktop")));
     }
 

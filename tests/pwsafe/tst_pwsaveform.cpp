@@ -13,6 +13,7 @@
 #include "gui/FeatureRegistry.h"
 #include "gui/SingleWindow.h"
 #include "gui/kmwIDComboBox.h"
+#include "platform/dummy/DummyScreenLockWatch.h"
 #include "pwsafe/PasswordClipboard.h"
 #include "pwsafe/PwSaveEditFrm.h"
 #include "pwsafe/PwSaveFrm.h"
@@ -21,14 +22,13 @@
 #include "pwsafe/Vault.h"
 #include "pwsafe/VaultIdleLock.h"
 #include "pwsafe/VaultWatch.h"
-#include "platform/dummy/DummyScreenLockWatch.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -152,7 +152,8 @@ private slots:
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 for (int role : {Qt::DisplayRole, Qt::ToolTipRole, Qt::EditRole})
-                    QVERIFY(!f->DBGridEh1->model()->index(r, c).data(role).toString().contains("pw-"));
+                    QVERIFY(
+                        !f->DBGridEh1->model()->index(r, c).data(role).toString().contains("pw-"));
         QCOMPARE(f->DBGridEh1->currentIndex().row(), 0);
         QVERIFY(messages->entries.isEmpty());
     }
@@ -245,10 +246,11 @@ private slots:
             e->btnSave->click();
         });
         f->btnEdit->click();
-        QCOMPARE(messages->texts(),
-                 QStringList({"账号不能空！", "为了以后查找方便，建议您输入备注，您想现在输入备注吗？",
-                              "为了以后查找方便，建议您输入备注，您想现在输入备注吗？"}));
-        QCOMPARE(PwSavePassword(*safe, id)->value(), QString());  // the password emptied
+        QCOMPARE(
+            messages->texts(),
+            QStringList({"账号不能空！", "为了以后查找方便，建议您输入备注，您想现在输入备注吗？",
+                         "为了以后查找方便，建议您输入备注，您想现在输入备注吗？"}));
+        QCOMPARE(PwSavePassword(*safe, id)->value(), QString());            // the password emptied
         QCOMPARE(Row(f->DBGridEh1, 0), QStringList({"邮箱", "acc2", ""}));  // changed in place
 
         // Viewing: read-only, "关闭(&C)", nothing to save.
@@ -396,7 +398,8 @@ private slots:
         f->DBGridEh1->setCurrentIndex(f->DBGridEh1->model()->index(0, 0));
         f->btnView->click();
         QCOMPARE(QApplication::clipboard()->text(), "看得见-9");
-        QCOMPARE(QApplication::clipboard()->mimeData()->data("x-kde-passwordManagerHint"), "secret");
+        QCOMPARE(QApplication::clipboard()->mimeData()->data("x-kde-passwordManagerHint"),
+                 "secret");
         PasswordClipboard& guard = PasswordClipboard::instance();
         QVERIFY(guard.pending());
         guard.clearIfUnchanged();
@@ -419,7 +422,8 @@ private slots:
             e->btnGenerate->click();
             const QString generated = e->Edit2->text();
             QCOMPARE(generated.size(), 24);
-            QVERIFY(std::all_of(generated.begin(), generated.end(), [](QChar c) { return c.isDigit(); }));
+            QVERIFY(std::all_of(generated.begin(), generated.end(),
+                                [](QChar c) { return c.isDigit(); }));
             QVERIFY(!generated.contains('0') && !generated.contains('1'));
             QCOMPARE(e->Edit2->echoMode(), QLineEdit::Password);
             QCOMPARE(e->lblStrength->text(), QStringLiteral("强度：很强"));

@@ -56,7 +56,8 @@ private slots:
                 const bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z',
                            digit = c.isDigit(), symbol = QString("!#$%&*+-=?@^_~").contains(c);
                 QVERIFY2(lower || upper || digit || symbol, qPrintable(p));
-                hasClass[0] |= lower, hasClass[1] |= upper, hasClass[2] |= digit, hasClass[3] |= symbol;
+                hasClass[0] |= lower, hasClass[1] |= upper, hasClass[2] |= digit,
+                    hasClass[3] |= symbol;
                 if (noLookAlikes) QVERIFY2(!lookAlikes.contains(c), qPrintable(p));
             }
             QCOMPARE(hasClass[0], r.lower);
@@ -97,17 +98,19 @@ private slots:
         QTest::addColumn<QStringList>("remarks");
         QTest::addColumn<int>("skipped");
         QTest::newRow("browser")
-            << QByteArray("name,url,username,password,note\r\n"
-                          "example.com,https://example.com/login,ann,pw-1,\r\n"
-                          "Forum,https://bbs.example.org/,,pw-2,\"first line\nsecond line\"\r\n")
+            << QByteArray(
+                   "name,url,username,password,note\r\n"
+                   "example.com,https://example.com/login,ann,pw-1,\r\n"
+                   "Forum,https://bbs.example.org/,,pw-2,\"first line\nsecond line\"\r\n")
             << QStringList{"ann", "Forum"} << QStringList{"pw-1", "pw-2"}
             << QStringList{"example.com https://example.com/login",
                            "https://bbs.example.org/ first line second line"}
             << 0;
         QTest::newRow("password manager, quoted")
-            << QByteArray("\xEF\xBB\xBF\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n"
-                          "\"Mail, work\",\"bob@example.com\",\" p,\"\"q\"\" \",\"\",\"multi\nline\"\n"
-                          "\"\",\"\",\"orphan\",\"\",\"\"\n")
+            << QByteArray(
+                   "\xEF\xBB\xBF\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n"
+                   "\"Mail, work\",\"bob@example.com\",\" p,\"\"q\"\" \",\"\",\"multi\nline\"\n"
+                   "\"\",\"\",\"orphan\",\"\",\"\"\n")
             << QStringList{"bob@example.com"} << QStringList{" p,\"q\" "}
             << QStringList{"Mail, work multi line"} << 1;
         QTest::newRow("site only, other column order")
@@ -117,9 +120,8 @@ private slots:
         QTest::newRow("chinese headers")
             << QByteArray("名称,用户名,密码,网址,备注\n工行,张三,pw,,工资卡\n")
             << QStringList{"张三"} << QStringList{"pw"} << QStringList{"工行 工资卡"} << 0;
-        QTest::newRow("blank lines")
-            << QByteArray("title,password\n\nA,1\n\n") << QStringList{"A"} << QStringList{"1"}
-            << QStringList{""} << 0;
+        QTest::newRow("blank lines") << QByteArray("title,password\n\nA,1\n\n") << QStringList{"A"}
+                                     << QStringList{"1"} << QStringList{""} << 0;
     }
     void readsExports() {
         QFETCH(QByteArray, csv);
@@ -143,7 +145,8 @@ private slots:
 
     void readsGb18030() {
         QStringEncoder gbk("GB18030");
-        const QByteArray csv = gbk.encode(QStringLiteral("名称,用户名,密码\n招商银行,李四,密码一\n"));
+        const QByteArray csv =
+            gbk.encode(QStringLiteral("名称,用户名,密码\n招商银行,李四,密码一\n"));
         const auto rows = ReadPasswordExport(csv, -1);
         QVERIFY2(rows, qPrintable(rows.message()));
         QCOMPARE(rows->entries.value(0).title, QStringLiteral("李四"));
@@ -154,8 +157,10 @@ private slots:
         QTest::addColumn<QByteArray>("csv");
         QTest::addColumn<QString>("starts");
         QTest::newRow("empty") << QByteArray() << "无法识别这个 CSV 文件";
-        QTest::newRow("no password column") << QByteArray("title,username\na,b\n") << "无法识别这个 CSV 文件";
-        QTest::newRow("only a password column") << QByteArray("password\nx\n") << "无法识别这个 CSV 文件";
+        QTest::newRow("no password column")
+            << QByteArray("title,username\na,b\n") << "无法识别这个 CSV 文件";
+        QTest::newRow("only a password column")
+            << QByteArray("password\nx\n") << "无法识别这个 CSV 文件";
         QTest::newRow("quote never closed")
             << QByteArray("title,password\na,\"open\n") << "CSV 文件有错误：第 ";
     }
@@ -183,7 +188,8 @@ private slots:
         QCOMPARE(SqlInt("Select Count(*) From tblPrivate"), 0);
         const auto imported = ImportPasswordExport(safe, good, 3);
         QVERIFY(imported);
-        QCOMPARE(ImportReport(*imported), QStringLiteral("读取 3 行，导入 2 条，跳过 1 行（没有账号）。"));
+        QCOMPARE(ImportReport(*imported),
+                 QStringLiteral("读取 3 行，导入 2 条，跳过 1 行（没有账号）。"));
         const auto rows = OpenByType(safe, 3);
         QCOMPARE(rows->size(), 2);
         QCOMPARE(PwSavePassword(safe, rows->at(0).id)->value(), QStringLiteral("1"));

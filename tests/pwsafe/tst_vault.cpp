@@ -17,8 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include <memory>
@@ -50,8 +50,8 @@ QString Stored(int id) {
 }
 
 QByteArray VaultRow(int userId) {
-    QSqlQuery q = SqlExec("Select FOpsLimit||'/'||FMemLimit, FSalt, FKey From tblVault Where FUserID=?",
-                          {userId});
+    QSqlQuery q = SqlExec(
+        "Select FOpsLimit||'/'||FMemLimit, FSalt, FKey From tblVault Where FUserID=?", {userId});
     return q.next() ? q.value(0).toByteArray() + q.value(1).toByteArray() + q.value(2).toByteArray()
                     : QByteArray();
 }
@@ -89,7 +89,8 @@ class TestVault : public QObject {
     // User `id` with a login password and, when `ext` is given, an additional password set as
     // an earlier version did (no vault key yet).
     void MakeUser(int id, const QString& ext = QString()) {
-        SqlExec("Insert Into tblUser(FID, FName) Values(?, ?)", {id, QStringLiteral("user%1").arg(id)});
+        SqlExec("Insert Into tblUser(FID, FName) Values(?, ?)",
+                {id, QStringLiteral("user%1").arg(id)});
         QVERIFY(dm()->AddCredential(id, "login"));
         if (!ext.isEmpty()) QVERIFY(dm()->SetUserExtPassword(id, ext));
     }
@@ -124,7 +125,8 @@ private slots:
 
         Vault other(ACMain(), 1);
         for (const char* wrong : {"", "正确-2", "正确-1 "})
-            QCOMPARE(other.unlock(QString::fromUtf8(wrong), *dm()).value(), Vault::Unlocking::WrongPassword);
+            QCOMPARE(other.unlock(QString::fromUtf8(wrong), *dm()).value(),
+                     Vault::Unlocking::WrongPassword);
         QVERIFY(!other.isUnlocked());
         QVERIFY(!other.open(id, stored));
         QCOMPARE(Stored(id), stored);
@@ -282,8 +284,8 @@ private slots:
         const int id = AddEntry(vault, marker, "x");
         AddEntry(vault, "after", "x");  // the row's page stays in use
         QVERIFY(DeletePwSave(vault, id));
-        QByteArray files = ReadFile(data->folder.file("data.db")) +
-                           ReadFile(data->folder.file("data.db-wal"));
+        QByteArray files =
+            ReadFile(data->folder.file("data.db")) + ReadFile(data->folder.file("data.db-wal"));
         QVERIFY(!files.contains(marker.toUtf8()));
     }
 

@@ -20,8 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -79,7 +79,9 @@ class TestWarnEditForm : public QObject {
     std::unique_ptr<MessageRecorder> messages;
 
 private slots:
-    void initTestCase() { SetClockForTests([] { return Now_; }); }
+    void initTestCase() {
+        SetClockForTests([] { return Now_; });
+    }
     void cleanupTestCase() { SetClockForTests({}); }
     void init() {
         data = std::make_unique<OpenDataModule>();
@@ -159,10 +161,11 @@ private slots:
 
     void enablingRules() {
         Editor f;
-        const QList<QWidget*> repeating = {f->ComboBox1, f->Edit10, f->SpeedButton5,
+        const QList<QWidget*> repeating = {f->ComboBox1, f->Edit10,       f->SpeedButton5,
                                            f->Edit6,     f->SpeedButton2, f->CheckBox1};
         const auto all = [](const QList<QWidget*>& ws, bool on) {
-            return std::all_of(ws.begin(), ws.end(), [on](QWidget* w) { return w->isEnabled() == on; });
+            return std::all_of(ws.begin(), ws.end(),
+                               [on](QWidget* w) { return w->isEnabled() == on; });
         };
         f->RadioButton2->click();
         QVERIFY(all(repeating, true));
@@ -238,18 +241,24 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("ticked");  // the action boxes 2..5
         QTest::addColumn<QString>("message");
-        QTest::newRow("everything missing")
-            << "" << false << "" << "2" << "提醒信息必须输入！";
-        QTest::newRow("single without a day")
-            << "开会" << false << "" << "" << "单一提醒必须指定提醒日期！";
-        QTest::newRow("repeating without a kind")
-            << "开会" << true << "" << "" << "必须选择一种循环方式！";
-        QTest::newRow("no action") << "开会" << false << "2026-06-01" << ""
+        QTest::newRow("everything missing") << "" << false << ""
+                                            << "2"
+                                            << "提醒信息必须输入！";
+        QTest::newRow("single without a day") << "开会" << false << ""
+                                              << ""
+                                              << "单一提醒必须指定提醒日期！";
+        QTest::newRow("repeating without a kind") << "开会" << true << ""
+                                                  << ""
+                                                  << "必须选择一种循环方式！";
+        QTest::newRow("no action") << "开会" << false << "2026-06-01"
+                                   << ""
                                    << "必须选择至少一种提醒方式！";
-        QTest::newRow("sound and program without files")
-            << "开会" << false << "2026-06-01" << "35" << "必须选择一个声音文件！";
-        QTest::newRow("program without a file")
-            << "开会" << false << "2026-06-01" << "25" << "必须选择一个程序！";
+        QTest::newRow("sound and program without files") << "开会" << false << "2026-06-01"
+                                                         << "35"
+                                                         << "必须选择一个声音文件！";
+        QTest::newRow("program without a file") << "开会" << false << "2026-06-01"
+                                                << "25"
+                                                << "必须选择一个程序！";
     }
     void checksInOrder() {
         QFETCH(QString, text);
@@ -277,14 +286,38 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("hour up from 23") << "Edit2" << "23" << "Up" << "00";
-        QTest::newRow("hour down from 00") << "Edit2" << "00" << "Down" << "23";
-        QTest::newRow("hour up from 09") << "Edit2" << "09" << "Up" << "10";
-        QTest::newRow("minute up from 59") << "Edit3" << "59" << "Up" << "00";
-        QTest::newRow("minute down from 00") << "Edit3" << "00" << "Down" << "59";
-        QTest::newRow("second up from 59") << "Edit4" << "59" << "Up" << "00";
-        QTest::newRow("second down from 00") << "Edit4" << "00" << "Down" << "59";
-        QTest::newRow("no field entered: the hour") << "" << "07" << "Up" << "08";
+        QTest::newRow("hour up from 23") << "Edit2"
+                                         << "23"
+                                         << "Up"
+                                         << "00";
+        QTest::newRow("hour down from 00") << "Edit2"
+                                           << "00"
+                                           << "Down"
+                                           << "23";
+        QTest::newRow("hour up from 09") << "Edit2"
+                                         << "09"
+                                         << "Up"
+                                         << "10";
+        QTest::newRow("minute up from 59") << "Edit3"
+                                           << "59"
+                                           << "Up"
+                                           << "00";
+        QTest::newRow("minute down from 00") << "Edit3"
+                                             << "00"
+                                             << "Down"
+                                             << "59";
+        QTest::newRow("second up from 59") << "Edit4"
+                                           << "59"
+                                           << "Up"
+                                           << "00";
+        QTest::newRow("second down from 00") << "Edit4"
+                                             << "00"
+                                             << "Down"
+                                             << "59";
+        QTest::newRow("no field entered: the hour") << ""
+                                                    << "07"
+                                                    << "Up"
+                                                    << "08";
     }
     void timeSteps() {
         QFETCH(QString, field);
@@ -383,7 +416,8 @@ private slots:
         e.actions[PlaySound] = true;
         e.waveFile = "/tmp/ding.wav";
         const int id = SaveSample(e);
-        SetOpenFileChooserForTests([](const OpenFileRequest&) { return QStringLiteral("/tmp/gong.wav"); });
+        SetOpenFileChooserForTests(
+            [](const OpenFileRequest&) { return QStringLiteral("/tmp/gong.wav"); });
 
         {
             Editor f(id, TWarnEditForm::ChangeMode);
@@ -427,17 +461,21 @@ private slots:
     void loadRepeating_data() {
         QTest::addColumn<QString>("endDate");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("1899-12-30") << "1899-12-30" << "";
-        QTest::newRow("1899-12-31") << "1899-12-31" << "";
-        QTest::newRow("a real end") << "2027-01-31" << "2027-01-31";
+        QTest::newRow("1899-12-30") << "1899-12-30"
+                                    << "";
+        QTest::newRow("1899-12-31") << "1899-12-31"
+                                    << "";
+        QTest::newRow("a real end") << "2027-01-31"
+                                    << "2027-01-31";
     }
     void loadRepeating() {
         QFETCH(QString, endDate);
         QFETCH(QString, shown);
-        SqlExec("Insert Into tblWarn(FUserID, FText, FTime, FOnceWarn, FDate, FWarnType, FWeek, "
-                "FStartDate, FEndDate) Values(1, '交房租', '07:05:09', 2, '2026-03-15', 6, 1, "
-                "'2026-01-01', ?)",
-                {endDate});
+        SqlExec(
+            "Insert Into tblWarn(FUserID, FText, FTime, FOnceWarn, FDate, FWarnType, FWeek, "
+            "FStartDate, FEndDate) Values(1, '交房租', '07:05:09', 2, '2026-03-15', 6, 1, "
+            "'2026-01-01', ?)",
+            {endDate});
         const int id = SqlInt("Select Max(FID) From tblWarn");
         Editor f(id, TWarnEditForm::ChangeMode);
         QCOMPARE(f->Edit1->text(), "交房租");
@@ -467,18 +505,25 @@ private slots:
         QTest::addColumn<QDate>("opensOn");
         QTest::addColumn<QString>("after");
         const QDate chosen(2026, 7, 9);
-        QTest::newRow("single day") << "SpeedButton1" << "Edit5" << "" << chosen << Now_.date()
-                                    << "2026-07-09";
-        QTest::newRow("start date") << "SpeedButton5" << "Edit10" << "2026-01-02" << chosen
-                                    << QDate(2026, 1, 2) << "2026-07-09";
-        QTest::newRow("end date") << "SpeedButton2" << "Edit6" << "" << chosen << Now_.date()
-                                  << "2026-07-09";
-        QTest::newRow("reminder date")
-            << "SpeedButton6" << "Edit11" << "" << chosen << Now_.date() << "2026-07-09";
-        QTest::newRow("cancelled, a day kept") << "SpeedButton5" << "Edit10" << "2026-01-02"
-                                               << QDate() << QDate(2026, 1, 2) << "2026-01-02";
-        QTest::newRow("cancelled, empty kept")
-            << "SpeedButton1" << "Edit5" << "" << QDate() << Now_.date() << "";
+        QTest::newRow("single day") << "SpeedButton1"
+                                    << "Edit5"
+                                    << "" << chosen << Now_.date() << "2026-07-09";
+        QTest::newRow("start date") << "SpeedButton5"
+                                    << "Edit10"
+                                    << "2026-01-02" << chosen << QDate(2026, 1, 2) << "2026-07-09";
+        QTest::newRow("end date") << "SpeedButton2"
+                                  << "Edit6"
+                                  << "" << chosen << Now_.date() << "2026-07-09";
+        QTest::newRow("reminder date") << "SpeedButton6"
+                                       << "Edit11"
+                                       << "" << chosen << Now_.date() << "2026-07-09";
+        QTest::newRow("cancelled, a day kept")
+            << "SpeedButton5"
+            << "Edit10"
+            << "2026-01-02" << QDate() << QDate(2026, 1, 2) << "2026-01-02";
+        QTest::newRow("cancelled, empty kept") << "SpeedButton1"
+                                               << "Edit5"
+                                               << "" << QDate() << Now_.date() << "";
     }
     void dateButtons() {
         QFETCH(QString, button);
@@ -514,15 +559,34 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("after");
-        QTest::newRow("sound") << "SpeedButton3" << "Edit7" << "" << "/home/a/ding.wav"
-                               << "选择声音文件" << "" << "/home/a/ding.wav";
-        QTest::newRow("sound, starting beside the file before")
-            << "SpeedButton3" << "Edit7" << "/srv/sounds/old.mid" << "/home/a/ding.wav"
-            << "选择声音文件" << "/srv/sounds" << "/home/a/ding.wav";
-        QTest::newRow("program") << "SpeedButton4" << "Edit8" << "/usr/bin/gedit" << "/usr/bin/kate"
-                                 << "选择程序" << "/usr/bin" << "/usr/bin/kate";
-        QTest::newRow("program, cancelled") << "SpeedButton4" << "Edit8" << "/usr/bin/gedit" << ""
-                                            << "选择程序" << "/usr/bin" << "/usr/bin/gedit";
+        QTest::newRow("sound") << "SpeedButton3"
+                               << "Edit7"
+                               << ""
+                               << "/home/a/ding.wav"
+                               << "选择声音文件"
+                               << ""
+                               << "/home/a/ding.wav";
+        QTest::newRow("sound, starting beside the file before") << "SpeedButton3"
+                                                                << "Edit7"
+                                                                << "/srv/sounds/old.mid"
+                                                                << "/home/a/ding.wav"
+                                                                << "选择声音文件"
+                                                                << "/srv/sounds"
+                                                                << "/home/a/ding.wav";
+        QTest::newRow("program") << "SpeedButton4"
+                                 << "Edit8"
+                                 << "/usr/bin/gedit"
+                                 << "/usr/bin/kate"
+                                 << "选择程序"
+                                 << "/usr/bin"
+                                 << "/usr/bin/kate";
+        QTest::newRow("program, cancelled") << "SpeedButton4"
+                                            << "Edit8"
+                                            << "/usr/bin/gedit"
+                                            << ""
+                                            << "选择程序"
+                                            << "/usr/bin"
+                                            << "/usr/bin/gedit";
     }
     void fileButtons() {
         QFETCH(QString, button);

@@ -138,8 +138,9 @@ private slots:
         Save("喝水", QTime(9, 15), false, QDate(), EveryHour);
         Save("交报告", QTime(17, 30, 5), true, QDate(2006, 1, 2));
         Save("交房租", QTime(7, 0), false, QDate(2006, 1, 2), EveryMonth);
-        SqlExec("Update tblWarn Set FStartDate='2026-01-01', FEndDate='2026-12-31' "
-                "Where FText='交房租'");
+        SqlExec(
+            "Update tblWarn Set FStartDate='2026-01-01', FEndDate='2026-12-31' "
+            "Where FText='交房租'");
         SetCurUser(2);
         Save("别人的", QTime(8, 0), true, QDate(2026, 1, 1));
         SetCurUser(1);
@@ -147,11 +148,11 @@ private slots:
         TWarnForm* f = OpenList();
         QCOMPARE(f->windowTitle(), "定时提醒");
         QCOMPARE(WarnForm, f);
-        QCOMPARE(Titles(f->grdWarn),
-                 QStringList({"提醒时间", "提醒日期", "开始日期", "结束日期", "提醒次数", "提醒信息"}));
+        QCOMPARE(Titles(f->grdWarn), QStringList({"提醒时间", "提醒日期", "开始日期", "结束日期",
+                                                  "提醒次数", "提醒信息"}));
         QCOMPARE(f->grdWarn->model()->rowCount(), 4);
-        QCOMPARE(Row(f->grdWarn, 0), QStringList({"17:30:05", "2006-01-02", "", "", "单一提醒",
-                                                  "交报告"}));
+        QCOMPARE(Row(f->grdWarn, 0),
+                 QStringList({"17:30:05", "2006-01-02", "", "", "单一提醒", "交报告"}));
         QCOMPARE(Row(f->grdWarn, 1), QStringList({"07:00:00", "2006-01-02", "2026-01-01",
                                                   "2026-12-31", "循环提醒", "交房租"}));
         QCOMPARE(Row(f->grdWarn, 2),
@@ -221,7 +222,8 @@ private slots:
         QCOMPARE(messages->texts(), QStringList{"确实要删除本条提醒吗？"});
         QCOMPARE(SqlInt("Select Count(*) From tblWarn Where FID=?", {gone}), yes ? 0 : 1);
         QCOMPARE(SqlInt("Select Count(*) From tblWarnExe Where FWarnID=?", {gone}), yes ? 0 : 1);
-        QCOMPARE(Column(f->grdWarn, 5), yes ? QStringList{"早会"} : QStringList({"交报告", "早会"}));
+        QCOMPARE(Column(f->grdWarn, 5),
+                 yes ? QStringList{"早会"} : QStringList({"交报告", "早会"}));
         QCOMPARE(Posted(), yes ? QList<QEvent::Type>{WarnRebuildEvent} : QList<QEvent::Type>());
     }
 
@@ -346,12 +348,9 @@ private slots:
         QTest::addColumn<QString>("close");
         QTest::addColumn<bool>("stopped");
         QTest::newRow("only entry dropped, 关闭") << 1 << QList<bool>{true} << "button" << true;
-        QTest::newRow("only entry dropped, close box")
-            << 1 << QList<bool>{true} << "box" << false;
-        QTest::newRow("only entry dropped, Escape")
-            << 1 << QList<bool>{true} << "escape" << false;
-        QTest::newRow("the question answered no")
-            << 1 << QList<bool>{false} << "button" << false;
+        QTest::newRow("only entry dropped, close box") << 1 << QList<bool>{true} << "box" << false;
+        QTest::newRow("only entry dropped, Escape") << 1 << QList<bool>{true} << "escape" << false;
+        QTest::newRow("the question answered no") << 1 << QList<bool>{false} << "button" << false;
         QTest::newRow("one of two dropped") << 2 << QList<bool>{true} << "button" << false;
         QTest::newRow("both dropped") << 2 << QList<bool>{true, true} << "button" << true;
         QTest::newRow("empty list") << 0 << QList<bool>{true} << "button" << false;

@@ -16,10 +16,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
-#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 #include <memory>
@@ -55,7 +55,9 @@ class TestWarnInfoForm : public QObject {
     }
 
 private slots:
-    void initTestCase() { SetClockForTests([] { return clockNow; }); }
+    void initTestCase() {
+        SetClockForTests([] { return clockNow; });
+    }
     void cleanupTestCase() { SetClockForTests({}); }
     // Built the day before first, so that no alert deferred by an earlier case carries over.
     void init() {
@@ -83,7 +85,8 @@ private slots:
         QCOMPARE(f->btnLater->text(), "稍后提醒");
         const QPoint middle = f->screen()->availableGeometry().center();
         QVERIFY2((f->frameGeometry().center() - middle).manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("%1,%2").arg(f->frameGeometry().center().x())
+                 qPrintable(QStringLiteral("%1,%2")
+                                .arg(f->frameGeometry().center().x())
                                 .arg(f->frameGeometry().center().y())));
         f->btnOk->click();
         QTRY_VERIFY(f.isNull());  // freed

@@ -226,14 +226,17 @@ private slots:
 
     void cliFiringList() {
         SqlExec("Insert Into tblUser(FID, FName) Values(3, 'Ann')");
-        SqlExec("Insert Into tblWarn(FID, FUserID, FText, FTime, FOnceWarn, FDate, FWarnType) Values "
-                "(1, 3, '早会, \"站着开\"', '09:00:00', 2, Null, 2), "
-                "(2, 3, '午饭', '12:00:00', 1, '2026-12-14', Null)");
+        SqlExec(
+            "Insert Into tblWarn(FID, FUserID, FText, FTime, FOnceWarn, FDate, FWarnType) Values "
+            "(1, 3, '早会, \"站着开\"', '09:00:00', 2, Null, 2), "
+            "(2, 3, '午饭', '12:00:00', 1, '2026-12-14', Null)");
         const auto run = [](const QStringList& args) {
             QProcess cli;
-            cli.start(PXA_CLI, QStringList{"reminders", "--data", DataPath, "--user", "ann"} + args);
+            cli.start(PXA_CLI,
+                      QStringList{"reminders", "--data", DataPath, "--user", "ann"} + args);
             cli.waitForFinished(30000);
-            return QString::number(cli.exitCode()) + "\n" + QString::fromUtf8(cli.readAllStandardOutput());
+            return QString::number(cli.exitCode()) + "\n" +
+                   QString::fromUtf8(cli.readAllStandardOutput());
         };
         QCOMPARE(run({"--date", "2026-12-14"}),
                  QStringLiteral("0\nfid,time,text,warnid\n"

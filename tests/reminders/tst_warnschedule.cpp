@@ -149,6 +149,8 @@ private slots:
             const char* day;
             bool fires;
         } lunarDays[] = {
+            // A row per day, with what it shows.
+            // clang-format off
             {eve, "2025-01-27", false},
             {eve, "2025-01-28", true},  // a 腊月 of 29 days
             {eve, "2026-02-16", true},
@@ -162,6 +164,7 @@ private slots:
             {leap, "2025-08-08", true},
             {leap, "2026-07-28", true},  // no leap month: the ordinary one
             {leap, "2028-08-05", true},  // 2028's leap month follows the fifth
+            // clang-format on
         };
         for (const auto& c : lunarDays)
             QTest::addRow("lunar yearly from %s, %s", qPrintable(c.warn.date.toString(Qt::ISODate)),

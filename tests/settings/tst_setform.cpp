@@ -29,8 +29,8 @@ void RegisterPasswordSafe(FeatureRegistry& registry);
 namespace {
 
 QString Option(const QString& name) {
-    QSqlQuery q = SqlExec("Select FValue From tblOptions Where FOption=? and FUserID=?",
-                          {name, CurUserID});
+    QSqlQuery q =
+        SqlExec("Select FValue From tblOptions Where FOption=? and FUserID=?", {name, CurUserID});
     return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
 }
 
@@ -137,20 +137,23 @@ private slots:
         QTest::addColumn<QStringList>("boxes");  // edtOriPass … edtNewPw2, then edtTimeOut
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("login: original wrong")
-            << QStringList{"x", "new", "new", "", "", "", "6"}
-            << "更改登陆密码前必须正确输入原来的登陆密码！" << "edtOriPass";
-        QTest::newRow("login: new ones differ")
-            << QStringList{"old", "new", "neu", "", "", "", "6"}
-            << "两次输入的新登陆密码不一致，请检查输入！" << "edtNewPass";
+        QTest::newRow("login: original wrong") << QStringList{"x", "new", "new", "", "", "", "6"}
+                                               << "更改登陆密码前必须正确输入原来的登陆密码！"
+                                               << "edtOriPass";
+        QTest::newRow("login: new ones differ") << QStringList{"old", "new", "neu", "", "", "", "6"}
+                                                << "两次输入的新登陆密码不一致，请检查输入！"
+                                                << "edtNewPass";
         QTest::newRow("additional: original wrong")
             << QStringList{"", "", "", "x", "new", "new", "6"}
-            << "更改附加密码前必须正确输入原来的附加密码！" << "edtOriPw";
+            << "更改附加密码前必须正确输入原来的附加密码！"
+            << "edtOriPw";
         QTest::newRow("additional: new ones differ")
             << QStringList{"", "", "", "", "new", "neu", "6"}
-            << "两次输入的新附加密码不一致，请检查输入！" << "edtNewPw";
-        QTest::newRow("no seconds") << QStringList{"", "", "", "", "", "", ""}
-                                    << "请输入1到99之间的秒数！" << "edtTimeOut";
+            << "两次输入的新附加密码不一致，请检查输入！"
+            << "edtNewPw";
+        QTest::newRow("no seconds")
+            << QStringList{"", "", "", "", "", "", ""} << "请输入1到99之间的秒数！"
+            << "edtTimeOut";
     }
     void refusals() {
         QFETCH(QStringList, boxes);
@@ -218,9 +221,11 @@ private slots:
         messages.answers = {answer};
         form.btnOk->click();
         const QStringList asked =
-            users > 1 ? QStringList{QString("系统存在%1个用户，但是你选择了自动登陆\n本软件，您确定这样设置吗？")
-                                        .arg(users)}
-                      : QStringList{};
+            users > 1
+                ? QStringList{QString("系统存在%"
+                                      "1个用户，但是你选择了自动登陆\n本软件，您确定这样设置吗？")
+                                  .arg(users)}
+                : QStringList{};
         QCOMPARE(messages.texts(), asked);
         const bool applied = answer || users == 1;
         QCOMPARE(form.result(), int(applied ? QDialog::Accepted : QDialog::Rejected));
@@ -250,10 +255,10 @@ private slots:
         AnswerPasswords("p2", "wrong");
         messages.answers = {true};
         form.Button2->click();
-        QCOMPARE(messages.texts(),
-                 (QStringList{"密码不正确，不能合并用户信息！",
-                              "附加密码不正确，只能合并该用户的一般信息，不能\n合并密码保管箱中的数据！是否继续合并？",
-                              "合并用户数据成功！"}));
+        QCOMPARE(messages.texts(), (QStringList{"密码不正确，不能合并用户信息！",
+                                                "附加密码不正确，只能合并该用户的一般信息，不能\n合"
+                                                "并密码保管箱中的数据！是否继续合并？",
+                                                "合并用户数据成功！"}));
         QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {me}), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblPrivate Where FUserID=?", {me}), 0);
 
@@ -264,8 +269,9 @@ private slots:
         form.Button1->click();
         AnswerPasswords("p2", "");
         form.Button1->click();
-        QCOMPARE(messages.texts(), (QStringList{"密码不正确，不能删除用户！",
-                                                "附加密码不正确，不能删除用户！", "删除用户成功！"}));
+        QCOMPARE(messages.texts(),
+                 (QStringList{"密码不正确，不能删除用户！", "附加密码不正确，不能删除用户！",
+                              "删除用户成功！"}));
         QCOMPARE(SqlInt("Select Count(*) From tblUser Where FID=?", {other}), 0);
         // Gone from the list too; the signed-in user is left, protected.
         QCOMPARE(form.grdUser->rowCount(), 1);
@@ -298,8 +304,9 @@ private slots:
         OnModal<TExtPassWordForm>([](TExtPassWordForm* p) { p->Button2->click(); });
         messages.answers = {false};
         form.Button2->click();
-        QCOMPARE(messages.texts(), QStringList{"您的密码保管箱没有打开，只能合并该用户的一般信息，不能\n"
-                                               "合并密码保管箱中的数据！是否继续合并？"});
+        QCOMPARE(messages.texts(),
+                 QStringList{"您的密码保管箱没有打开，只能合并该用户的一般信息，不能\n"
+                             "合并密码保管箱中的数据！是否继续合并？"});
         QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {me}), 0);
 
         messages.entries.clear();
@@ -361,10 +368,11 @@ private slots:
         form.Edit1->setText("  ");
         form.btnNew->click();
         form.btnEdit->click();
-        QCOMPARE(messages.texts(),
-                 (QStringList{"项目名称：球友 已经存在！", "项目：球友 已经在通讯录中使用了，不能删除！",
-                              "项目：同事 是系统保留项目\n您可以修改它，但是不能删除！",
-                              "请先输入项目名称！", "请先输入项目名称！"}));
+        QCOMPARE(
+            messages.texts(),
+            (QStringList{"项目名称：球友 已经存在！", "项目：球友 已经在通讯录中使用了，不能删除！",
+                         "项目：同事 是系统保留项目\n您可以修改它，但是不能删除！",
+                         "请先输入项目名称！", "请先输入项目名称！"}));
 
         messages.entries.clear();
         messages.answers = {true, true};

@@ -1,12 +1,12 @@
 #include "backup/DailyCopy.h"
 #include "core/AtomicFile.h"
+#include "core/Ciphers.h"
 #include "core/Clock.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
+#include "core/Sql.h"
 #include "core/Utils.h"
 #include "messenger/NetSend.h"
-#include "core/Ciphers.h"
-#include "core/Sql.h"
 #include "platform/Autostart.h"
 #include "pwsafe/PwSaveRecords.h"
 #include "pwsafe/Vault.h"
@@ -49,8 +49,8 @@ public:
 const QString Program = QStringLiteral("/opt/pxa/bin/pxa");
 
 QString Option(const QString& name) {
-    QSqlQuery q = SqlExec("Select FValue From tblOptions Where FOption=? and FUserID=?",
-                          {name, CurUserID});
+    QSqlQuery q =
+        SqlExec("Select FValue From tblOptions Where FOption=? and FUserID=?", {name, CurUserID});
     return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
 }
 
@@ -116,18 +116,24 @@ private slots:
             const auto row = [kind](const char* name) -> QTestData& {
                 return QTest::newRow(qPrintable(QString::fromLatin1(kind) + name));
             };
-            row("all empty") << ext << "" << "" << "" << PasswordChange::Unchanged << now;
-            row("same old and new, even when wrong")
-                << ext << "nope" << "nope" << "other" << PasswordChange::Unchanged << now;
-            row("original wrong") << ext << "nope" << "new" << "new"
-                                  << PasswordChange::WrongOriginal << now;
-            row("original empty") << ext << "" << "new" << "new" << PasswordChange::WrongOriginal
-                                  << now;
-            row("new ones differ") << ext << now << "new" << "neW" << PasswordChange::Mismatch
-                                   << now;
-            row("changed") << ext << now << "新密码 1" << "新密码 1" << PasswordChange::Changed
-                           << "新密码 1";
-            row("new ones left empty") << ext << now << "" << "" << PasswordChange::Changed << "";
+            row("all empty") << ext << ""
+                             << ""
+                             << "" << PasswordChange::Unchanged << now;
+            row("same old and new, even when wrong") << ext << "nope"
+                                                     << "nope"
+                                                     << "other" << PasswordChange::Unchanged << now;
+            row("original wrong") << ext << "nope"
+                                  << "new"
+                                  << "new" << PasswordChange::WrongOriginal << now;
+            row("original empty") << ext << ""
+                                  << "new"
+                                  << "new" << PasswordChange::WrongOriginal << now;
+            row("new ones differ") << ext << now << "new"
+                                   << "neW" << PasswordChange::Mismatch << now;
+            row("changed") << ext << now << "新密码 1"
+                           << "新密码 1" << PasswordChange::Changed << "新密码 1";
+            row("new ones left empty") << ext << now << ""
+                                       << "" << PasswordChange::Changed << "";
         }
     }
     void passwordBoxes() {
@@ -272,9 +278,10 @@ private slots:
     // the running program deleting until its next start.
     void autoDelete() {
         SetClockForTests([] { return QDateTime(QDate(2024, 5, 10), QTime(9, 0)); });
-        SqlExec("Insert Into tblWarn(FUserID, FText, FOnceWarn, FDate) Values(?, '过期', 1, "
-                "'2024-05-09'), (?, '明天', 1, '2024-05-11')",
-                {me, me});
+        SqlExec(
+            "Insert Into tblWarn(FUserID, FText, FOnceWarn, FDate) Values(?, '过期', 1, "
+            "'2024-05-09'), (?, '明天', 1, '2024-05-11')",
+            {me, me});
         GeneralSettings s;
         s.netSendPort = 4000;
         s.autoDel = true;
@@ -302,8 +309,8 @@ private slots:
         QTest::newRow("ours, left") << Program << true << Program << QStringList{};
         QTest::newRow("another copy's, left")
             << "/usr/bin/pxa" << false << "/usr/bin/pxa" << QStringList{};
-        QTest::newRow("another copy's, ticked") << "/usr/bin/pxa" << true << Program
-                                                << QStringList{"add pxa"};
+        QTest::newRow("another copy's, ticked")
+            << "/usr/bin/pxa" << true << Program << QStringList{"add pxa"};
     }
     void autostart() {
         QFETCH(QString, before);
@@ -359,10 +366,14 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("extPassword");
         QTest::addColumn<UserAction>("action");
-        QTest::newRow("both right") << false << "p2" << "x2" << UserAction::Done;
-        QTest::newRow("login wrong") << false << "p" << "x2" << UserAction::WrongPassword;
-        QTest::newRow("additional wrong") << false << "p2" << "" << UserAction::WrongExtPassword;
-        QTest::newRow("own user") << true << "old" << "xo" << UserAction::OwnUser;
+        QTest::newRow("both right") << false << "p2"
+                                    << "x2" << UserAction::Done;
+        QTest::newRow("login wrong") << false << "p"
+                                     << "x2" << UserAction::WrongPassword;
+        QTest::newRow("additional wrong") << false << "p2"
+                                          << "" << UserAction::WrongExtPassword;
+        QTest::newRow("own user") << true << "old"
+                                  << "xo" << UserAction::OwnUser;
     }
     void deleteUser() {
         QFETCH(bool, own);
@@ -402,10 +413,14 @@ private slots:
         QTest::addColumn<UserAction>("action");
         QTest::addColumn<int>("general");  // the other user's work log rows moved to me
         QTest::addColumn<int>("safe");     // its password safe rows moved to me
-        QTest::newRow("both right") << "p2" << "x2" << true << UserAction::Done << 1 << 2;
-        QTest::newRow("own safe not open") << "p2" << "x2" << false << UserAction::Done << 1 << 0;
-        QTest::newRow("additional wrong") << "p2" << "x" << true << UserAction::Done << 1 << 0;
-        QTest::newRow("login wrong") << "p" << "x2" << true << UserAction::WrongPassword << 0 << 0;
+        QTest::newRow("both right") << "p2"
+                                    << "x2" << true << UserAction::Done << 1 << 2;
+        QTest::newRow("own safe not open") << "p2"
+                                           << "x2" << false << UserAction::Done << 1 << 0;
+        QTest::newRow("additional wrong") << "p2"
+                                          << "x" << true << UserAction::Done << 1 << 0;
+        QTest::newRow("login wrong") << "p"
+                                     << "x2" << true << UserAction::WrongPassword << 0 << 0;
     }
     void mergeUser() {
         QFETCH(QString, password);
@@ -438,8 +453,7 @@ private slots:
         if (safe > 0) {
             QStringList passwords;
             const auto rows = OpenByType(*mine, -1);
-            for (const PwSaveRow& row : *rows)
-                passwords << PwSavePassword(*mine, row.id)->value();
+            for (const PwSaveRow& row : *rows) passwords << PwSavePassword(*mine, row.id)->value();
             passwords.sort();
             QCOMPARE(passwords, (QStringList{"乙-0", "乙-1"}));
         }
@@ -463,8 +477,9 @@ private slots:
         const std::unique_ptr<Vault> mine = UserVault(me);
         QCOMPARE(mine->unlock("xo", *dm).value(), Vault::Unlocking::Unlocked);
         // The safe's entries move last: a refusal there takes back the records moved before.
-        SqlExec("Create Trigger refuse Before Update Of FUserID On tblPrivate Begin "
-                "Select Raise(Abort, 'refused'); End");
+        SqlExec(
+            "Create Trigger refuse Before Update Of FUserID On tblPrivate Begin "
+            "Select Raise(Abort, 'refused'); End");
         const auto r = MergeOtherUser(other, "p2", "x2", mine.get());
         QVERIFY(!r);
         QCOMPARE(SqlInt("Select Count(*) From tblWorkLog Where FUserID=?", {other}), 1);
@@ -518,10 +533,14 @@ private slots:
         QTest::addColumn<QString>("which");  // "shared", "own", "other"
         QTest::addColumn<QString>("name");
         QTest::addColumn<ClassChange>("change");
-        QTest::newRow("shared") << "shared" << "日常事务" << ClassChange::Done;
-        QTest::newRow("own") << "own" << " 新名 " << ClassChange::Done;
-        QTest::newRow("blank") << "own" << " " << ClassChange::EmptyName;
-        QTest::newRow("another user's") << "other" << "抢来的" << ClassChange::Missing;
+        QTest::newRow("shared") << "shared"
+                                << "日常事务" << ClassChange::Done;
+        QTest::newRow("own") << "own"
+                             << " 新名 " << ClassChange::Done;
+        QTest::newRow("blank") << "own"
+                               << " " << ClassChange::EmptyName;
+        QTest::newRow("another user's") << "other"
+                                        << "抢来的" << ClassChange::Missing;
     }
     void renameCategory() {
         QFETCH(QString, which);
@@ -533,8 +552,9 @@ private slots:
         const auto r = RenameCategory(id, name);
         QVERIFY2(r, qPrintable(r.message()));
         QCOMPARE(*r, change);
-        QCOMPARE(SqlInt("Select Count(*) From tblClass Where FID=? and FName=?", {id, name.trimmed()}),
-                 change == ClassChange::Done ? 1 : 0);
+        QCOMPARE(
+            SqlInt("Select Count(*) From tblClass Where FID=? and FName=?", {id, name.trimmed()}),
+            change == ClassChange::Done ? 1 : 0);
     }
 
     // Deleting: shared categories are kept, and so are categories that records use.
@@ -559,10 +579,11 @@ private slots:
         const int theirs = AddClass("乙的", type, other);
         SqlExec(QString("Insert Into %1(FUserID, FType) Values(?,?)").arg(ClassTable(type)),
                 {me, used});
-        const int id = which == "shared"  ? SqlInt("Select Min(FID) From tblClass Where FType=? "
-                                                   "and FUserID=0",
-                                                   {type})
-                       : which == "used"  ? used
+        const int id = which == "shared" ? SqlInt(
+                                               "Select Min(FID) From tblClass Where FType=? "
+                                               "and FUserID=0",
+                                               {type})
+                       : which == "used"   ? used
                        : which == "unused" ? unused
                                            : theirs;
         const auto check = CheckDeleteCategory(id);

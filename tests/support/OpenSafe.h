@@ -13,8 +13,9 @@
 inline std::unique_ptr<Vault> OpenSafe(const QString& password = QStringLiteral("附加-1")) {
     auto safe = UserVault(CurUserID);
     const auto opened = safe->unlock(password, *DM);
-    const bool ok = opened && (*opened == Vault::Unlocking::Unlocked ||
-                               (*opened == Vault::Unlocking::NeedsPassword && safe->create(password, *DM)));
+    const bool ok =
+        opened && (*opened == Vault::Unlocking::Unlocked ||
+                   (*opened == Vault::Unlocking::NeedsPassword && safe->create(password, *DM)));
     if (!ok) qFatal("the password safe does not open");
     return safe;
 }

@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <QWidget>
 #include <QTest>
+#include <QWidget>
 
 #include <cstdlib>
 

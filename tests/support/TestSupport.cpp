@@ -23,8 +23,9 @@ bool CopyFile(const QString& from, const QString& to) {
 TempDataFolder::TempDataFolder(LookupFiles lookups) {
     DataPath = dataPath();
     const QDir source(QStringLiteral(PXA_TEMPLATE_DIR));
-    valid_ = dir_.isValid() && QDir().mkdir(dataPath()) &&
-             QFile::setPermissions(dataPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    valid_ =
+        dir_.isValid() && QDir().mkdir(dataPath()) &&
+        QFile::setPermissions(dataPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const QString& name : source.entryList(QDir::Files)) {
         if (!valid_) break;
         const bool lookup = name.endsWith(QLatin1String(".dat")) && name != u"Citys.dat";

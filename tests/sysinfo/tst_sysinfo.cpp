@@ -128,15 +128,24 @@ private slots:
         QTest::addColumn<int>("what");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("value");
-        QTest::newRow("firmware serial unreadable") << 0 << "BIOS序列号：" << "sadgf00net";
-        QTest::newRow("firmware date unreadable") << 0 << "BIOS日期：" << "sadgf00net";
-        QTest::newRow("firmware name unreadable") << 0 << "BIOS名称：" << "sadgf00net";
-        QTest::newRow("firmware text empty, but read") << 1 << "BIOS版本：" << "";
-        QTest::newRow("unknown processor") << 2 << "CPU类型：" << "";
-        QTest::newRow("no speed") << 3 << "CPU速度：" << "";
-        QTest::newRow("no refresh rate") << 4 << "显示器刷新频率：" << "";
-        QTest::newRow("no memory figures: no load") << 5 << "系统内存占用：" << "0%";
-        QTest::newRow("no distribution") << 6 << "系统版本：" << "Linux, Build: 6.1.0-18-amd64";
+        QTest::newRow("firmware serial unreadable") << 0 << "BIOS序列号："
+                                                    << "sadgf00net";
+        QTest::newRow("firmware date unreadable") << 0 << "BIOS日期："
+                                                  << "sadgf00net";
+        QTest::newRow("firmware name unreadable") << 0 << "BIOS名称："
+                                                  << "sadgf00net";
+        QTest::newRow("firmware text empty, but read") << 1 << "BIOS版本："
+                                                       << "";
+        QTest::newRow("unknown processor") << 2 << "CPU类型："
+                                           << "";
+        QTest::newRow("no speed") << 3 << "CPU速度："
+                                  << "";
+        QTest::newRow("no refresh rate") << 4 << "显示器刷新频率："
+                                         << "";
+        QTest::newRow("no memory figures: no load") << 5 << "系统内存占用："
+                                                    << "0%";
+        QTest::newRow("no distribution") << 6 << "系统版本："
+                                         << "Linux, Build: 6.1.0-18-amd64";
     }
     void missingValues() {
         QFETCH(int, what);
@@ -144,13 +153,28 @@ private slots:
         QFETCH(QString, value);
         SysInfoSources s = Known();
         switch (what) {
-            case 0: s.facts.firmware = {}; break;
-            case 1: s.facts.firmware.version = QString(); break;
-            case 2: s.facts.processorModel.clear(); break;
-            case 3: s.processorMHz.reset(); break;
-            case 4: s.refreshRate.reset(); break;
-            case 5: s.memory = {}; break;
-            case 6: s.facts.osName.clear(); s.facts.osVersion.clear(); break;
+            case 0:
+                s.facts.firmware = {};
+                break;
+            case 1:
+                s.facts.firmware.version = QString();
+                break;
+            case 2:
+                s.facts.processorModel.clear();
+                break;
+            case 3:
+                s.processorMHz.reset();
+                break;
+            case 4:
+                s.refreshRate.reset();
+                break;
+            case 5:
+                s.memory = {};
+                break;
+            case 6:
+                s.facts.osName.clear();
+                s.facts.osVersion.clear();
+                break;
         }
         QCOMPARE(Leaf(BuildSysInfoTree(s), label), value);
     }
@@ -176,7 +200,8 @@ private slots:
         QVERIFY(meminfo.open(QIODevice::ReadOnly));
         quint64 totalKb = 0;
         for (const QByteArray& line : meminfo.readAll().split('\n'))
-            if (line.startsWith("MemTotal:")) totalKb = line.mid(9).trimmed().split(' ').first().toULongLong();
+            if (line.startsWith("MemTotal:"))
+                totalKb = line.mid(9).trimmed().split(' ').first().toULongLong();
         QVERIFY(totalKb > 0);
         const SysInfoNode root = BuildSysInfoTree(GatherSysInfo());
         QCOMPARE(Leaf(root, QStringLiteral("物理内存总计：")),

@@ -8,8 +8,8 @@
 #include "sysinfo/SysInfoFrm.h"
 
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 void RegisterSysInfo(FeatureRegistry& registry);
 
@@ -34,7 +34,8 @@ private slots:
 
     void window() {
         QVERIFY(Features().run(QStringLiteral("系统信息")));
-        auto* form = qobject_cast<TSysInfoForm*>(FeatureWindows().find(QStringLiteral("TSysInfoForm")));
+        auto* form =
+            qobject_cast<TSysInfoForm*>(FeatureWindows().find(QStringLiteral("TSysInfoForm")));
         QVERIFY(form);
         QVERIFY(form->isVisible());
         QCOMPARE(form->windowTitle(), QStringLiteral("系统信息"));
@@ -49,7 +50,8 @@ private slots:
         for (int i = 0; i < root->childCount(); ++i) groups << root->child(i)->text(0);
         QCOMPARE(groups, (QStringList{"系统信息", "内存", "驱动器", "网络", "其它"}));
         QCOMPARE(root->child(0)->child(0)->text(0), QStringLiteral("主机名称：rechner"));
-        QCOMPARE(root->child(1)->child(0)->text(0), QStringLiteral("物理内存总计：8589934592Bytes"));
+        QCOMPARE(root->child(1)->child(0)->text(0),
+                 QStringLiteral("物理内存总计：8589934592Bytes"));
         // Every node open and with a picture; the groups each with their own.
         QList<qint64> keys;
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {

@@ -22,9 +22,10 @@ QString Command(const QString& program, const QStringList& args) {
 }
 
 QString OsRelease(const char* key) {
-    return Command(QStringLiteral("sh"),
-                   {QStringLiteral("-c"),
-                    QStringLiteral(". /etc/os-release && printf %s \"$%1\"").arg(QLatin1String(key))});
+    return Command(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral(". /etc/os-release && printf %s \"$%1\"").arg(QLatin1String(key))});
 }
 
 // A fake root: files written below it, folders made as needed.
@@ -72,23 +73,24 @@ private slots:
         }
         // The machine ID itself never comes out, only the hash systemd makes for an
         // application key.
-        const QString machineId = Command(QStringLiteral("dbus-uuidgen"), {QStringLiteral("--get")});
+        const QString machineId =
+            Command(QStringLiteral("dbus-uuidgen"), {QStringLiteral("--get")});
         if (!machineId.isNull()) {
             QCOMPARE(info.machineAppId.size(), 32);
             QVERIFY(info.machineAppId != machineId);
         }
-        const QString appId = Command(
-            QStringLiteral("systemd-id128"),
-            {QStringLiteral("machine-id"),
-             QStringLiteral("--app-specific=") + QLatin1String(SystemFacts::MachineAppKey)});
+        const QString appId =
+            Command(QStringLiteral("systemd-id128"),
+                    {QStringLiteral("machine-id"), QStringLiteral("--app-specific=") +
+                                                       QLatin1String(SystemFacts::MachineAppKey)});
         if (!appId.isNull()) QCOMPARE(info.machineAppId, appId);
         const QString lscpu = Command(QStringLiteral("lscpu"), {});
         for (const QString& line : lscpu.split(u'\n'))
             if (line.startsWith(u"Model name:"))
                 QCOMPARE(info.processorModel, line.mid(11).trimmed());
-        const QString model = Command(QStringLiteral("lsblk"),
-                                      {QStringLiteral("-dno"), QStringLiteral("MODEL"),
-                                       QStringLiteral("/dev/") + firstDiskName()});
+        const QString model =
+            Command(QStringLiteral("lsblk"), {QStringLiteral("-dno"), QStringLiteral("MODEL"),
+                                              QStringLiteral("/dev/") + firstDiskName()});
         if (!firstDiskName().isEmpty() && !model.isNull())
             QCOMPARE(info.disk.model.trimmed(), model);
     }
@@ -96,10 +98,11 @@ private slots:
     // Each firmware text is what the kernel's file holds, or nothing when it cannot be read.
     void thisMachineFirmware() {
         const SystemFacts::Info info = SystemFacts::system().info();
-        const std::pair<const char*, Text> texts[] = {
-            {"product_serial", info.firmware.serial}, {"bios_date", info.firmware.date},
-            {"bios_version", info.firmware.version},  {"bios_vendor", info.firmware.vendor},
-            {"product_name", info.firmware.name}};
+        const std::pair<const char*, Text> texts[] = {{"product_serial", info.firmware.serial},
+                                                      {"bios_date", info.firmware.date},
+                                                      {"bios_version", info.firmware.version},
+                                                      {"bios_vendor", info.firmware.vendor},
+                                                      {"product_name", info.firmware.name}};
         for (const auto& [file, text] : texts) {
             QFile f(QStringLiteral("/sys/class/dmi/id/") + QLatin1String(file));
             if (f.open(QIODevice::ReadOnly))
@@ -122,7 +125,8 @@ private slots:
         QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
         QVERIFY(cpuinfo.open(QIODevice::ReadOnly));
         for (const QByteArray& line : cpuinfo.readAll().split('\n'))
-            if (line.startsWith("cpu MHz")) kernel = std::max(kernel, line.split(':').last().trimmed().toDouble());
+            if (line.startsWith("cpu MHz"))
+                kernel = std::max(kernel, line.split(':').last().trimmed().toDouble());
         if (kernel == 0) QSKIP("the kernel gives no clock figure");
         QVERIFY2(*mhz > kernel / 2 && *mhz < kernel * 2,
                  qPrintable(QStringLiteral("%1 against %2").arg(*mhz).arg(kernel)));
@@ -132,12 +136,14 @@ private slots:
         FakeTree t;
         t.write("proc/sys/kernel/hostname", "rechner\n");
         t.write("proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
-        t.write("etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
-                                  "NAME='Debian GNU/Linux'\nVERSION_ID=\"12\"\n"
-                                  "NAME_LIKE=x\n");
+        t.write("etc/os-release",
+                "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                "NAME='Debian GNU/Linux'\nVERSION_ID=\"12\"\n"
+                "NAME_LIKE=x\n");
         t.write("etc/machine-id", "0123456789abcdef0123456789abcdef\n");
-        t.write("proc/cpuinfo", "processor\t: 0\nmodel name\t: Intel(R) Core(TM) i5\n\n"
-                                "processor\t: 1\nmodel name\t: Intel(R) Core(TM) i5\n");
+        t.write("proc/cpuinfo",
+                "processor\t: 0\nmodel name\t: Intel(R) Core(TM) i5\n\n"
+                "processor\t: 1\nmodel name\t: Intel(R) Core(TM) i5\n");
         t.write("sys/class/dmi/id/bios_date", "03/14/2019\n");
         t.write("sys/class/drm/card0-HDMI-A-1/status", "connected\n");
         t.write("sys/class/drm/card0/device/uevent", "DRIVER=i915\nPCI_ID=8086:3E92\n");
@@ -222,19 +228,29 @@ private slots:
         QTest::newRow("SATA disk behind loops")
             << QStringList{"loop0/device/model=LOOP", "zram0/device/model=ZRAM",
                            "sda/device/model=Samsung SSD 860 ", "sda/device/rev=RVT0",
-                           QStringLiteral("sda/device/vpd_pg80=") + QString::fromLatin1("\0\x80\0\x08", 4) + "S3Z9NB0K"}
-            << "Samsung SSD 860 " << "RVT0" << "S3Z9NB0K";
-        QTest::newRow("NVMe disk")
-            << QStringList{"nvme0n1/device/model=WDC PC SN530", "nvme0n1/device/firmware_rev=21160001",
-                           "nvme0n1/device/serial=20325D800123"}
-            << "WDC PC SN530" << "21160001" << "20325D800123";
+                           QStringLiteral("sda/device/vpd_pg80=") +
+                               QString::fromLatin1("\0\x80\0\x08", 4) + "S3Z9NB0K"}
+            << "Samsung SSD 860 "
+            << "RVT0"
+            << "S3Z9NB0K";
+        QTest::newRow("NVMe disk") << QStringList{"nvme0n1/device/model=WDC PC SN530",
+                                                  "nvme0n1/device/firmware_rev=21160001",
+                                                  "nvme0n1/device/serial=20325D800123"}
+                                   << "WDC PC SN530"
+                                   << "21160001"
+                                   << "20325D800123";
         QTest::newRow("virtual disk: serial only")
-            << QStringList{"vda/device/vendor=0x1af4", "vda/serial=1006631556106114"}
-            << "" << "" << "1006631556106114";
-        QTest::newRow("first by name") << QStringList{"sdb/device/model=B", "sda/device/model=A"}
-                                       << "A" << "" << "";
-        QTest::newRow("no real disk") << QStringList{"loop0/device/model=LOOP", "dm-0/device/model=DM"}
-                                      << "" << "" << "";
+            << QStringList{"vda/device/vendor=0x1af4", "vda/serial=1006631556106114"} << ""
+            << ""
+            << "1006631556106114";
+        QTest::newRow("first by name")
+            << QStringList{"sdb/device/model=B", "sda/device/model=A"} << "A"
+            << ""
+            << "";
+        QTest::newRow("no real disk")
+            << QStringList{"loop0/device/model=LOOP", "dm-0/device/model=DM"} << ""
+            << ""
+            << "";
     }
     void firstDisk() {
         QFETCH(QStringList, files);
@@ -254,9 +270,12 @@ private slots:
 
 private:
     static QString firstDiskName() {
-        const QStringList names = QDir(QStringLiteral("/sys/block")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList names = QDir(QStringLiteral("/sys/block"))
+                                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& n : names)
-            if (!QRegularExpression(QStringLiteral("^(loop|ram|zram|dm-|md|sr|fd|nbd|zd)")).match(n).hasMatch() &&
+            if (!QRegularExpression(QStringLiteral("^(loop|ram|zram|dm-|md|sr|fd|nbd|zd)"))
+                     .match(n)
+                     .hasMatch() &&
                 QFileInfo::exists(QStringLiteral("/sys/block/") + n + QStringLiteral("/device")))
                 return n;
         return {};

@@ -24,8 +24,8 @@
 #include <QScreen>
 #include <QStringEncoder>
 #include <QTableView>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -38,7 +38,8 @@ constexpr int Alice = 3;
 QString Tables() {
     QString all;
     QSqlQuery q = SqlExec("Select FID, FName, FUserID From tblUrlClass Order By FID");
-    while (q.next()) all += q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + ';';
+    while (q.next())
+        all += q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + ';';
     q = SqlExec("Select FID, FClassID, FUrl, FText, FUserID From tblUrl Order By FID");
     while (q.next())
         for (int c = 0; c < 5; ++c) all += q.value(c).toString() + (c == 4 ? ';' : '|');
@@ -123,7 +124,8 @@ private slots:
         const auto cls = AddUrlClass(QStringLiteral("工作"), Alice);
         QVERIFY(cls);
         userClass = *cls;
-        QVERIFY(AddUrl(userClass, QStringLiteral("https://work.cn"), QStringLiteral("公司"), Alice));
+        QVERIFY(
+            AddUrl(userClass, QStringLiteral("https://work.cn"), QStringLiteral("公司"), Alice));
         // Another user's rows, which this window never shows.
         const auto other = AddUrlClass(QStringLiteral("别人的"), Alice + 1);
         QVERIFY(other);
@@ -141,11 +143,14 @@ private slots:
                                      QStringLiteral("生活服务")};
         QCOMPARE(Names(form->classes()), shipped + QStringList{QStringLiteral("工作")});
         QCOMPARE(form->currentClass()->name, shipped.first());
-        QCOMPARE(Texts(form->urls()), (QStringList{QStringLiteral("百度"), QStringLiteral("必应")}));
+        QCOMPARE(Texts(form->urls()),
+                 (QStringList{QStringLiteral("百度"), QStringLiteral("必应")}));
         SelectClass(QStringLiteral("工作"));
         QCOMPARE(Texts(form->urls()), QStringList{QStringLiteral("公司")});
-        QCOMPARE(form->DBGridEh1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("说明"));
-        QCOMPARE(form->DBGridEh1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("网址"));
+        QCOMPARE(form->DBGridEh1->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("说明"));
+        QCOMPARE(form->DBGridEh1->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("网址"));
         const Qt::WindowFlags flags = form->windowFlags();
         QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
         QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -157,9 +162,12 @@ private slots:
     void sharedRowsAreRefused_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
-        QTest::newRow("change a shared address") << "Button4" << "不能修改系统自带网址！";
-        QTest::newRow("delete a shared address") << "Button5" << "不能删除系统自带网址！";
-        QTest::newRow("delete a shared class") << "Button2" << "不能删除系统自带分类！";
+        QTest::newRow("change a shared address") << "Button4"
+                                                 << "不能修改系统自带网址！";
+        QTest::newRow("delete a shared address") << "Button5"
+                                                 << "不能删除系统自带网址！";
+        QTest::newRow("delete a shared class") << "Button2"
+                                               << "不能删除系统自带分类！";
     }
     void sharedRowsAreRefused() {
         QFETCH(QString, button);
@@ -235,8 +243,8 @@ private slots:
         QCOMPARE(SqlInt("Select Count(*) From tblUrl Where FClassID=?", {userClass}), 1);
         messages->answers = {true};
         form->Button2->click();
-        const QString question = QStringLiteral(
-            "您确实想删除 工作 分类吗？\n删除这一分类将同时删除分类下的所有网址！");
+        const QString question =
+            QStringLiteral("您确实想删除 工作 分类吗？\n删除这一分类将同时删除分类下的所有网址！");
         QCOMPARE(messages->texts(), (QStringList{question, question}));
         QCOMPARE(SqlInt("Select Count(*) From tblUrlClass Where FID=?", {userClass}), 0);
         QCOMPARE(SqlInt("Select Count(*) From tblUrl Where FClassID=?", {userClass}), 0);
@@ -259,7 +267,8 @@ private slots:
         });
         form->Button3->click();
         QVERIFY(!autoHideMeanwhile);
-        QCOMPARE(Texts(form->urls()), (QStringList{QStringLiteral("公司"), QStringLiteral("邮件")}));
+        QCOMPARE(Texts(form->urls()),
+                 (QStringList{QStringLiteral("公司"), QStringLiteral("邮件")}));
         QCOMPARE(form->currentUrl()->url, QStringLiteral("https://mail.cn"));
         QCOMPARE(form->currentUrl()->userId, Alice);
 
@@ -303,7 +312,8 @@ private slots:
         QTest::newRow("link from a browser, with its title")
             << "text/x-moz-url"
             << MozUrl(QStringLiteral("https://news.cn/a"), QStringLiteral("新闻 “今日” 100%"))
-            << "https://news.cn/a" << "新闻 “今日” 100%";
+            << "https://news.cn/a"
+            << "新闻 “今日” 100%";
         QTest::newRow("address list, the address as description")
             << "text/uri-list" << QByteArray("https://news.cn/b\r\n") << "https://news.cn/b"
             << "https://news.cn/b";
@@ -368,7 +378,8 @@ private slots:
         dialog.Edit2->setText(QStringLiteral("本地"));
         dialog.Button1Click();
         QCOMPARE(messages->texts().last(),
-                 QStringLiteral("“file:///etc/passwd”不是网址，只能保存 http、https、ftp 和 mailto 网址。"));
+                 QStringLiteral(
+                     "“file:///etc/passwd”不是网址，只能保存 http、https、ftp 和 mailto 网址。"));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.focusWidget(), dialog.Edit1);
@@ -392,9 +403,15 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("new") << "" << "" << "添加";
-        QTest::newRow("an address") << "https://a.cn" << "" << "修改";
-        QTest::newRow("given") << "https://a.cn" << "添加网址" << "添加网址";
+        QTest::newRow("new") << ""
+                             << ""
+                             << "添加";
+        QTest::newRow("an address") << "https://a.cn"
+                                    << ""
+                                    << "修改";
+        QTest::newRow("given") << "https://a.cn"
+                               << "添加网址"
+                               << "添加网址";
     }
     void addressDialogCaptions() {
         QFETCH(QString, url);
@@ -521,7 +538,8 @@ private slots:
         Features().clear();
         RegisterUrls(Features());
         QVERIFY(Features().run(QStringLiteral("常用网址管理")));
-        auto* first = qobject_cast<TUrlManagerForm*>(FeatureWindows().find(QStringLiteral("TUrlManagerForm")));
+        auto* first = qobject_cast<TUrlManagerForm*>(
+            FeatureWindows().find(QStringLiteral("TUrlManagerForm")));
         QVERIFY(first);
         first->Timer1->stop();
         QVERIFY(Features().run(QStringLiteral("常用网址管理")));

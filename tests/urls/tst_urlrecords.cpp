@@ -54,8 +54,8 @@ QString Tables() {
     QString all;
     QSqlQuery q = SqlExec("Select FID, FName, FUserID From tblUrlClass Order By FID");
     while (q.next())
-        all += QStringLiteral("C%1|%2|%3;").arg(q.value(0).toString(), q.value(1).toString(),
-                                               q.value(2).toString());
+        all += QStringLiteral("C%1|%2|%3;")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
     q = SqlExec("Select FID, FClassID, FUrl, FText, FUserID From tblUrl Order By FID");
     while (q.next())
         all += QStringLiteral("U%1|%2|%3|%4|%5;")
@@ -65,8 +65,8 @@ QString Tables() {
 }
 
 QByteArray Utf16(const QString& text, QStringConverter::Encoding encoding, bool bom = false) {
-    QStringEncoder encode(encoding, bom ? QStringConverter::Flag::WriteBom
-                                        : QStringConverter::Flag::Default);
+    QStringEncoder encode(encoding,
+                          bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
     return encode(text);
 }
 
@@ -85,7 +85,8 @@ private slots:
         QVERIFY(data->ok());
         SetCurUser(Alice);
         systemClass = SqlInt("Select Min(FID) From tblUrlClass Where FUserID=0");
-        systemUrl = SqlInt("Select Min(FID) From tblUrl Where FUserID=0 And FClassID=?", {systemClass});
+        systemUrl =
+            SqlInt("Select Min(FID) From tblUrl Where FUserID=0 And FClassID=?", {systemClass});
         QVERIFY(systemClass > 0 && systemUrl > 0);
     }
     void cleanup() { data.reset(); }
@@ -122,15 +123,26 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString shared = QStringLiteral("不能修改系统自带网址！");
         const QString notFound = QStringLiteral("未找到相关的记录！");
-        QTest::newRow("change a shared address") << "change" << "shared" << shared;
-        QTest::newRow("delete a shared address") << "delete" << "shared" << "不能删除系统自带网址！";
-        QTest::newRow("delete a shared class") << "deleteClass" << "shared" << "不能删除系统自带分类！";
-        QTest::newRow("change another user's address") << "change" << "other" << notFound;
-        QTest::newRow("delete another user's address") << "delete" << "other" << notFound;
-        QTest::newRow("delete another user's class") << "deleteClass" << "other" << notFound;
-        QTest::newRow("change a missing address") << "change" << "missing" << notFound;
-        QTest::newRow("delete a missing class") << "deleteClass" << "missing" << notFound;
-        QTest::newRow("the shared user changes a shared address") << "change" << "asShared" << shared;
+        QTest::newRow("change a shared address") << "change"
+                                                 << "shared" << shared;
+        QTest::newRow("delete a shared address") << "delete"
+                                                 << "shared"
+                                                 << "不能删除系统自带网址！";
+        QTest::newRow("delete a shared class") << "deleteClass"
+                                               << "shared"
+                                               << "不能删除系统自带分类！";
+        QTest::newRow("change another user's address") << "change"
+                                                       << "other" << notFound;
+        QTest::newRow("delete another user's address") << "delete"
+                                                       << "other" << notFound;
+        QTest::newRow("delete another user's class") << "deleteClass"
+                                                     << "other" << notFound;
+        QTest::newRow("change a missing address") << "change"
+                                                  << "missing" << notFound;
+        QTest::newRow("delete a missing class") << "deleteClass"
+                                                << "missing" << notFound;
+        QTest::newRow("the shared user changes a shared address") << "change"
+                                                                  << "asShared" << shared;
     }
     void refusedChanges() {
         QFETCH(QString, operation);
@@ -164,9 +176,10 @@ private slots:
 
     void ownRowsChange() {
         const int cls = NewClass(QStringLiteral("  工作  "), Alice);
-        QCOMPARE(SqlInt("Select Count(*) From tblUrlClass Where FID=? And FName='工作' And FUserID=?",
-                        {cls, Alice}),
-                 1);
+        QCOMPARE(
+            SqlInt("Select Count(*) From tblUrlClass Where FID=? And FName='工作' And FUserID=?",
+                   {cls, Alice}),
+            1);
         const int url = NewUrl(cls, QStringLiteral("a"), Alice);
         QVERIFY(ChangeUrl(url, QStringLiteral(" https://new.cn "), QStringLiteral(" 新 "), Alice));
         const auto urls = LoadUrls(cls, Alice);
@@ -179,8 +192,10 @@ private slots:
         QVERIFY(!AddUrlClass(QStringLiteral("x"), 0));
         QVERIFY(!AddUrl(cls, QStringLiteral("https://x.cn"), {}, 0));
         // An empty name or address is refused.
-        QCOMPARE(AddUrlClass(QStringLiteral("  "), Alice).message(), QStringLiteral("请输入分类名称！"));
-        QCOMPARE(AddUrl(cls, QStringLiteral(" "), {}, Alice).message(), QStringLiteral("请输入网址！"));
+        QCOMPARE(AddUrlClass(QStringLiteral("  "), Alice).message(),
+                 QStringLiteral("请输入分类名称！"));
+        QCOMPARE(AddUrl(cls, QStringLiteral(" "), {}, Alice).message(),
+                 QStringLiteral("请输入网址！"));
         QCOMPARE(ChangeUrl(url, {}, {}, Alice).message(), QStringLiteral("请输入网址！"));
     }
 
@@ -236,8 +251,9 @@ private slots:
         const int cls = NewClass(QStringLiteral("旧的"), Alice);
         NewUrl(cls, QStringLiteral("d1"), Alice);
         // The class row cannot go: its addresses, deleted first, must come back.
-        SqlExec("Create Trigger keepClass Before Delete On tblUrlClass "
-                "Begin Select Raise(Abort, 'kept'); End");
+        SqlExec(
+            "Create Trigger keepClass Before Delete On tblUrlClass "
+            "Begin Select Raise(Abort, 'kept'); End");
         const QString before = Tables();
         const Status status = DeleteUrlClass(cls, Alice);
         QVERIFY(!status);
@@ -281,7 +297,7 @@ private slots:
     void linksFromDrops_data() {
         QTest::addColumn<QStringList>("formats");  // format, then its data as text or hex
         QTest::addColumn<QByteArrayList>("payloads");
-        QTest::addColumn<QString>("url");    // empty: no link
+        QTest::addColumn<QString>("url");  // empty: no link
         QTest::addColumn<QString>("title");
         const QString moz = QStringLiteral("text/x-moz-url");
         const QString list = QStringLiteral("text/uri-list");
@@ -299,7 +315,8 @@ private slots:
             << QStringList{moz} << QByteArrayList{Utf16(pair, QStringConverter::Utf16BE)} << page
             << "示例 – 页面";
         QTest::newRow("moz-url in UTF-8 with CRLF")
-            << QStringList{moz} << QByteArrayList{(page + "\r\n标题\r\n").toUtf8()} << page << "标题";
+            << QStringList{moz} << QByteArrayList{(page + "\r\n标题\r\n").toUtf8()} << page
+            << "标题";
         QTest::newRow("moz-url without a title")
             << QStringList{moz} << QByteArrayList{Utf16(page, QStringConverter::Utf16LE)} << page
             << page;
@@ -310,27 +327,34 @@ private slots:
         QTest::newRow("uri list: the first address, after comments")
             << QStringList{list}
             << QByteArrayList{"# from a browser\r\nhttps://a.cn/x%20y\r\nhttps://b.cn/\r\n"}
-            << "https://a.cn/x%20y" << "https://a.cn/x%20y";
-        QTest::newRow("plain text address") << QStringList{plain}
-                                            << QByteArrayList{"www.example.cn\n"}
-                                            << "www.example.cn" << "www.example.cn";
-        QTest::newRow("plain text sentence") << QStringList{plain}
-                                             << QByteArrayList{"see https://a.cn for more"} << ""
-                                             << "";
-        QTest::newRow("a local file") << QStringList{list}
-                                      << QByteArrayList{"file:///etc/passwd\r\n"} << "" << "";
+            << "https://a.cn/x%20y"
+            << "https://a.cn/x%20y";
+        QTest::newRow("plain text address")
+            << QStringList{plain} << QByteArrayList{"www.example.cn\n"} << "www.example.cn"
+            << "www.example.cn";
+        QTest::newRow("plain text sentence")
+            << QStringList{plain} << QByteArrayList{"see https://a.cn for more"} << ""
+            << "";
+        QTest::newRow("a local file")
+            << QStringList{list} << QByteArrayList{"file:///etc/passwd\r\n"} << ""
+            << "";
         QTest::newRow("a script link")
             << QStringList{moz}
-            << QByteArrayList{Utf16(QStringLiteral("javascript:alert(1)\nx"), QStringConverter::Utf16LE)}
-            << "" << "";
+            << QByteArrayList{Utf16(QStringLiteral("javascript:alert(1)\nx"),
+                                    QStringConverter::Utf16LE)}
+            << ""
+            << "";
         QTest::newRow("a script link in moz-url, a page in the uri list")
             << QStringList{moz, list}
-            << QByteArrayList{Utf16(QStringLiteral("javascript:alert(1)\nx"), QStringConverter::Utf16LE),
+            << QByteArrayList{Utf16(QStringLiteral("javascript:alert(1)\nx"),
+                                    QStringConverter::Utf16LE),
                               "https://b.cn/\r\n"}
-            << "https://b.cn/" << "https://b.cn/";
+            << "https://b.cn/"
+            << "https://b.cn/";
         QTest::newRow("empty moz-url") << QStringList{moz} << QByteArrayList{QByteArray()} << ""
                                        << "";
-        QTest::newRow("nothing") << QStringList{} << QByteArrayList{} << "" << "";
+        QTest::newRow("nothing") << QStringList{} << QByteArrayList{} << ""
+                                 << "";
     }
     void linksFromDrops() {
         QFETCH(QStringList, formats);
@@ -349,18 +373,28 @@ private slots:
     void webAddresses_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("opened");  // empty: refused
-        QTest::newRow("full address") << "https://www.baidu.com/s?wd=a b" << "https://www.baidu.com/s?wd=a%20b";
-        QTest::newRow("no scheme") << " www.baidu.com " << "http://www.baidu.com";
-        QTest::newRow("host and port") << "example.cn:8080/x" << "http://example.cn:8080/x";
-        QTest::newRow("ftp") << "ftp://ftp.example.cn/pub" << "ftp://ftp.example.cn/pub";
-        QTest::newRow("mail") << "mailto:zhang@example.cn" << "mailto:zhang@example.cn";
+        QTest::newRow("full address") << "https://www.baidu.com/s?wd=a b"
+                                      << "https://www.baidu.com/s?wd=a%20b";
+        QTest::newRow("no scheme") << " www.baidu.com "
+                                   << "http://www.baidu.com";
+        QTest::newRow("host and port") << "example.cn:8080/x"
+                                       << "http://example.cn:8080/x";
+        QTest::newRow("ftp") << "ftp://ftp.example.cn/pub"
+                             << "ftp://ftp.example.cn/pub";
+        QTest::newRow("mail") << "mailto:zhang@example.cn"
+                              << "mailto:zhang@example.cn";
         QTest::newRow("chinese path") << "https://zh.wikipedia.org/wiki/网址"
                                       << "https://zh.wikipedia.org/wiki/%E7%BD%91%E5%9D%80";
-        QTest::newRow("local file") << "file:///etc/passwd" << "";
-        QTest::newRow("script") << "javascript:alert(1)" << "";
-        QTest::newRow("desktop entry") << "/usr/share/applications/x.desktop" << "";
-        QTest::newRow("an option") << "--help" << "";
-        QTest::newRow("empty") << "  " << "";
+        QTest::newRow("local file") << "file:///etc/passwd"
+                                    << "";
+        QTest::newRow("script") << "javascript:alert(1)"
+                                << "";
+        QTest::newRow("desktop entry") << "/usr/share/applications/x.desktop"
+                                       << "";
+        QTest::newRow("an option") << "--help"
+                                   << "";
+        QTest::newRow("empty") << "  "
+                               << "";
     }
     void webAddresses() {
         QFETCH(QString, typed);
@@ -384,8 +418,8 @@ private slots:
             // Refused before anything starts.
             const Status local = OpenUrl(QStringLiteral("file:///etc/passwd"));
             QVERIFY(!local);
-            QCOMPARE(local.message(),
-                     QStringLiteral("无法打开网址“file:///etc/passwd”：只能打开 http、https、ftp 和 mailto 网址。"));
+            QCOMPARE(local.message(), QStringLiteral("无法打开网址“file:///etc/passwd”：只能打开 "
+                                                     "http、https、ftp 和 mailto 网址。"));
             QCOMPARE(launcher.calls.size(), 1);
 
             launcher.result = false;
@@ -420,15 +454,20 @@ private slots:
         const QRect strip(100, 0, 404, 2);
         const QRect undocked(100, 1, 404, 264);
         const QPoint away(900, 600);
-        const int stay = int(FoldStep::Stay), fold = int(FoldStep::Fold), unfold = int(FoldStep::Unfold);
+        const int stay = int(FoldStep::Stay), fold = int(FoldStep::Fold),
+                  unfold = int(FoldStep::Unfold);
         QTest::newRow("docked, mouse leaves") << docked << away << false << true << fold;
-        QTest::newRow("docked, mouse over it") << docked << QPoint(200, 100) << false << true << stay;
+        QTest::newRow("docked, mouse over it")
+            << docked << QPoint(200, 100) << false << true << stay;
         QTest::newRow("docked, a dialog is open") << docked << away << false << false << stay;
         QTest::newRow("one pixel below the edge") << undocked << away << false << true << stay;
         QTest::newRow("folded, mouse away") << strip << away << true << true << stay;
-        QTest::newRow("folded, mouse on the strip") << strip << QPoint(300, 1) << true << true << unfold;
-        QTest::newRow("folded, mouse just below it") << strip << QPoint(300, 2) << true << true << stay;
-        QTest::newRow("folded during a dialog, mouse comes") << strip << QPoint(300, 0) << true << false << unfold;
+        QTest::newRow("folded, mouse on the strip")
+            << strip << QPoint(300, 1) << true << true << unfold;
+        QTest::newRow("folded, mouse just below it")
+            << strip << QPoint(300, 2) << true << true << stay;
+        QTest::newRow("folded during a dialog, mouse comes")
+            << strip << QPoint(300, 0) << true << false << unfold;
     }
     void folding() {
         QFETCH(QRect, window);

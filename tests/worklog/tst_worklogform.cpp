@@ -22,8 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -121,14 +121,35 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("today") << int(LogRange::Today) << "今天" << QStringList({"今天"}) << "2005-03-16" << "2005-03-16";
-        QTest::newRow("yesterday") << int(LogRange::Yesterday) << "昨天" << QStringList({"昨天"}) << "2005-03-15" << "2005-03-15";
-        QTest::newRow("this week") << int(LogRange::ThisWeek) << "本周" << QStringList({"本周六", "今天", "昨天", "本周日"}) << "2005-03-13" << "2005-03-19";
-        QTest::newRow("last week") << int(LogRange::LastWeek) << "上周" << QStringList({"上周六", "上周日"}) << "2005-03-06" << "2005-03-12";
-        QTest::newRow("this month") << int(LogRange::ThisMonth) << "本月" << QStringList({"下周日", "本周六", "今天", "昨天", "本周日", "上周六", "上周日", "上上周六"}) << "2005-03-01" << "2005-03-31";
-        QTest::newRow("last month") << int(LogRange::LastMonth) << "上月" << QStringList({"二月底"}) << "2005-02-01" << "2005-02-28";
-        QTest::newRow("last year") << int(LogRange::LastYear) << "去年" << QStringList({"去年底"}) << "2004-01-01" << "2004-12-31";
-        QTest::newRow("all") << -1 << "全部" << QStringList({"下周日", "本周六", "今天", "昨天", "本周日", "上周六", "上周日", "上上周六", "二月底", "去年底"}) << "2005-03-13" << "2005-03-19";
+        QTest::newRow("today") << int(LogRange::Today) << "今天" << QStringList({"今天"})
+                               << "2005-03-16"
+                               << "2005-03-16";
+        QTest::newRow("yesterday")
+            << int(LogRange::Yesterday) << "昨天" << QStringList({"昨天"}) << "2005-03-15"
+            << "2005-03-15";
+        QTest::newRow("this week")
+            << int(LogRange::ThisWeek) << "本周"
+            << QStringList({"本周六", "今天", "昨天", "本周日"}) << "2005-03-13"
+            << "2005-03-19";
+        QTest::newRow("last week") << int(LogRange::LastWeek) << "上周"
+                                   << QStringList({"上周六", "上周日"}) << "2005-03-06"
+                                   << "2005-03-12";
+        QTest::newRow("this month") << int(LogRange::ThisMonth) << "本月"
+                                    << QStringList({"下周日", "本周六", "今天", "昨天", "本周日",
+                                                    "上周六", "上周日", "上上周六"})
+                                    << "2005-03-01"
+                                    << "2005-03-31";
+        QTest::newRow("last month")
+            << int(LogRange::LastMonth) << "上月" << QStringList({"二月底"}) << "2005-02-01"
+            << "2005-02-28";
+        QTest::newRow("last year")
+            << int(LogRange::LastYear) << "去年" << QStringList({"去年底"}) << "2004-01-01"
+            << "2004-12-31";
+        QTest::newRow("all") << -1 << "全部"
+                             << QStringList({"下周日", "本周六", "今天", "昨天", "本周日", "上周六",
+                                             "上周日", "上上周六", "二月底", "去年底"})
+                             << "2005-03-13"
+                             << "2005-03-19";
     }
     void rangeButtons() {
         QFETCH(int, button);
@@ -238,7 +259,8 @@ private slots:
         f->btnAdd->click();
         const int second = SqlInt("Select Max(FID) From tblWorkLog");
         QCOMPARE(Stored(second, "FDate"), QStringLiteral("2005-03-01"));
-        QCOMPARE(Stored(second, "FType"), QString::number(SqlInt("Select FID From tblClass Where FName='会议记录'")));
+        QCOMPARE(Stored(second, "FType"),
+                 QString::number(SqlInt("Select FID From tblClass Where FName='会议记录'")));
         // Listed again with this week's days: the entry of 1 March is not among them.
         QCOMPARE(Column(f->DBGridEh1, 2), QStringList({"2005-03-16 日常工作"}));
     }

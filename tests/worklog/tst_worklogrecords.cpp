@@ -3,8 +3,8 @@
 // entries kept from another.
 
 #include "core/DMUnit.h"
-#include "worklog/WorkLogRecords.h"
 #include "support/TestSupport.h"
+#include "worklog/WorkLogRecords.h"
 
 #include <QTest>
 
@@ -12,7 +12,8 @@
 
 namespace {
 
-int Add(QDate date, const QString& title, const QString& text = QStringLiteral("正文"), int type = 1) {
+int Add(QDate date, const QString& title, const QString& text = QStringLiteral("正文"),
+        int type = 1) {
     WorkLogEdit e;
     e.date = date;
     e.title = title;
@@ -57,20 +58,34 @@ private slots:
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
         // 2005-03-16 is a Wednesday; weeks are Sunday … Saturday, seven days, never sharing one.
-        QTest::newRow("this week, Wednesday") << D("2005-03-16") << LogRange::ThisWeek << D("2005-03-13") << D("2005-03-19");
-        QTest::newRow("last week, Wednesday") << D("2005-03-16") << LogRange::LastWeek << D("2005-03-06") << D("2005-03-12");
-        QTest::newRow("this week, on Sunday") << D("2005-03-13") << LogRange::ThisWeek << D("2005-03-13") << D("2005-03-19");
-        QTest::newRow("this week, on Saturday") << D("2005-03-19") << LogRange::ThisWeek << D("2005-03-13") << D("2005-03-19");
-        QTest::newRow("last week, on Sunday") << D("2005-03-13") << LogRange::LastWeek << D("2005-03-06") << D("2005-03-12");
-        QTest::newRow("week across the year") << D("2006-01-01") << LogRange::LastWeek << D("2005-12-25") << D("2005-12-31");
-        QTest::newRow("today") << D("2005-03-16") << LogRange::Today << D("2005-03-16") << D("2005-03-16");
-        QTest::newRow("yesterday, New Year") << D("2006-01-01") << LogRange::Yesterday << D("2005-12-31") << D("2005-12-31");
-        QTest::newRow("this month") << D("2005-03-16") << LogRange::ThisMonth << D("2005-03-01") << D("2005-03-31");
-        QTest::newRow("leap February") << D("2004-02-10") << LogRange::ThisMonth << D("2004-02-01") << D("2004-02-29");
-        QTest::newRow("last month in January") << D("2006-01-20") << LogRange::LastMonth << D("2005-12-01") << D("2005-12-31");
-        QTest::newRow("last month, 31st") << D("2005-03-31") << LogRange::LastMonth << D("2005-02-01") << D("2005-02-28");
-        QTest::newRow("this year") << D("2005-03-16") << LogRange::ThisYear << D("2005-01-01") << D("2005-12-31");
-        QTest::newRow("last year") << D("2005-03-16") << LogRange::LastYear << D("2004-01-01") << D("2004-12-31");
+        QTest::newRow("this week, Wednesday")
+            << D("2005-03-16") << LogRange::ThisWeek << D("2005-03-13") << D("2005-03-19");
+        QTest::newRow("last week, Wednesday")
+            << D("2005-03-16") << LogRange::LastWeek << D("2005-03-06") << D("2005-03-12");
+        QTest::newRow("this week, on Sunday")
+            << D("2005-03-13") << LogRange::ThisWeek << D("2005-03-13") << D("2005-03-19");
+        QTest::newRow("this week, on Saturday")
+            << D("2005-03-19") << LogRange::ThisWeek << D("2005-03-13") << D("2005-03-19");
+        QTest::newRow("last week, on Sunday")
+            << D("2005-03-13") << LogRange::LastWeek << D("2005-03-06") << D("2005-03-12");
+        QTest::newRow("week across the year")
+            << D("2006-01-01") << LogRange::LastWeek << D("2005-12-25") << D("2005-12-31");
+        QTest::newRow("today") << D("2005-03-16") << LogRange::Today << D("2005-03-16")
+                               << D("2005-03-16");
+        QTest::newRow("yesterday, New Year")
+            << D("2006-01-01") << LogRange::Yesterday << D("2005-12-31") << D("2005-12-31");
+        QTest::newRow("this month")
+            << D("2005-03-16") << LogRange::ThisMonth << D("2005-03-01") << D("2005-03-31");
+        QTest::newRow("leap February")
+            << D("2004-02-10") << LogRange::ThisMonth << D("2004-02-01") << D("2004-02-29");
+        QTest::newRow("last month in January")
+            << D("2006-01-20") << LogRange::LastMonth << D("2005-12-01") << D("2005-12-31");
+        QTest::newRow("last month, 31st")
+            << D("2005-03-31") << LogRange::LastMonth << D("2005-02-01") << D("2005-02-28");
+        QTest::newRow("this year")
+            << D("2005-03-16") << LogRange::ThisYear << D("2005-01-01") << D("2005-12-31");
+        QTest::newRow("last year")
+            << D("2005-03-16") << LogRange::LastYear << D("2004-01-01") << D("2004-12-31");
     }
     void ranges() {
         QFETCH(QDate, today);
@@ -95,8 +110,8 @@ private slots:
         const QStringList inWeek{"saturday", "wed b", "wed a", "sunday"};
         QCOMPARE(Titles(OpenLog(week, {})), inWeek);
         QCOMPARE(Titles(OpenLog(DateRange{week.to, week.from}, {})), inWeek);
-        QCOMPARE(Titles(OpenLog(std::nullopt, {})),
-                 QStringList({"next sunday", "saturday", "wed b", "wed a", "sunday", "sat before"}));
+        QCOMPARE(Titles(OpenLog(std::nullopt, {})), QStringList({"next sunday", "saturday", "wed b",
+                                                                 "wed a", "sunday", "sat before"}));
         const auto rows = OpenLog(DateRange{D("2005-03-12"), D("2005-03-12")}, {});
         QCOMPARE(rows->size(), 1);
         QCOMPARE(rows->first().date, D("2005-03-12"));
@@ -109,8 +124,10 @@ private slots:
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<bool>("allDays");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("title or text, all days") << "会议" << true << QStringList({"周会", "三月会议", "二月会议"});
-        QTest::newRow("title or text, March") << "会议" << false << QStringList({"周会", "三月会议"});
+        QTest::newRow("title or text, all days")
+            << "会议" << true << QStringList({"周会", "三月会议", "二月会议"});
+        QTest::newRow("title or text, March")
+            << "会议" << false << QStringList({"周会", "三月会议"});
         QTest::newRow("blanks around") << " 会议  " << false << QStringList({"周会", "三月会议"});
         QTest::newRow("percent") << "100%" << true << QStringList({"100% done"});
         QTest::newRow("underscore") << "v_2" << true << QStringList({"v_2"});

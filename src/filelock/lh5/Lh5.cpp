@@ -2,20 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
-#include <bit>
 #include <new>
 
 namespace {
 
 // The lh5 method's constants.
-constexpr int kDicSize = 8192;       // farthest distance a match may reach back
+constexpr int kDicSize = 8192;  // farthest distance a match may reach back
 constexpr int kMaxMatch = 256;
 constexpr int kMinMatch = 3;
 constexpr int kNC = 256 + kMaxMatch - kMinMatch + 1;  // 510: bytes, then lengths 3..256
-constexpr int kNP = 14;              // position codes: 0, then 1..13 = bit length of distance-1
-constexpr int kNT = 19;              // code-length code: 0..2 runs of zeros, 3..18 lengths 1..16
+constexpr int kNP = 14;  // position codes: 0, then 1..13 = bit length of distance-1
+constexpr int kNT = 19;  // code-length code: 0..2 runs of zeros, 3..18 lengths 1..16
 constexpr int kCBits = 9;
 constexpr int kPBits = 4;
 constexpr int kTBits = 5;
@@ -38,9 +38,8 @@ int MakeLengths(const std::uint32_t* freq, int n, std::uint8_t* len, int* single
     if (used < 2) return used;
 
     // Ascending frequency; the two-queue construction then needs no heap.
-    std::sort(syms.begin(), syms.begin() + used, [&](int a, int b) {
-        return freq[a] != freq[b] ? freq[a] < freq[b] : a < b;
-    });
+    std::sort(syms.begin(), syms.begin() + used,
+              [&](int a, int b) { return freq[a] != freq[b] ? freq[a] < freq[b] : a < b; });
     // Nodes 0..used-1 are the leaves in that order, then the inner nodes as they are made.
     std::array<std::uint64_t, 2 * kNC> weight{};
     std::array<int, 2 * kNC> parent{};
@@ -186,7 +185,7 @@ private:
     static constexpr int kHashSize = 1 << kHashBits;
     static constexpr int kTreeSize = 2 * kDicSize;  // never reused within a dictionary's reach
     static constexpr int kMaxPerPos = 12;           // matches of rising length kept per position
-    static constexpr int kCutValue = 16;             // tree nodes looked at per position at most            // tree nodes looked at per position at most
+    static constexpr int kCutValue = 16;            // tree nodes looked at per position at most
     static constexpr int kNiceLength = 160;         // a match this long is taken without a search
     static constexpr std::uint32_t kInfinite = std::numeric_limits<std::uint32_t>::max();
 
@@ -221,8 +220,8 @@ private:
 
     std::uint32_t Hash(std::int64_t p) const {
         const std::uint8_t* s = At(p);
-        const std::uint32_t v = std::uint32_t(s[0]) | std::uint32_t(s[1]) << 8 |
-                                std::uint32_t(s[2]) << 16;
+        const std::uint32_t v =
+            std::uint32_t(s[0]) | std::uint32_t(s[1]) << 8 | std::uint32_t(s[2]) << 16;
         return (v * 2654435761u) >> (32 - kHashBits);
     }
 
@@ -298,7 +297,8 @@ private:
     // down by the same multiple of the tree size, and those out of reach become none.
     void Rebase(std::int64_t from) {
         if (from - treeBase_ < 0x70000000) return;
-        const std::uint32_t shift = std::uint32_t(from - treeBase_ - 2 * kTreeSize) & ~std::uint32_t(kTreeSize - 1);
+        const std::uint32_t shift =
+            std::uint32_t(from - treeBase_ - 2 * kTreeSize) & ~std::uint32_t(kTreeSize - 1);
         for (std::uint32_t& r : head_) r = r > shift ? r - shift : 0;
         for (std::uint32_t& r : son_) r = r > shift ? r - shift : 0;
         treeBase_ += shift;
@@ -383,8 +383,7 @@ private:
         const int cMax = *std::max_element(cLen_.begin(), cLen_.end());
         const int pMax = *std::max_element(pLen_.begin(), pLen_.end());
         for (int c = 0; c < kNC; ++c) cPrice_[c] = cLen_[c] ? cLen_[c] : std::max(cMax, 1) + 2;
-        for (int k = 0; k < kNP; ++k)
-            pPrice_[k] = pLen_[k] ? pLen_[k] : std::max(pMax, 1) + 1;
+        for (int k = 0; k < kNP; ++k) pPrice_[k] = pLen_[k] ? pLen_[k] : std::max(pMax, 1) + 1;
     }
 
     void Parse(std::int64_t from, std::int64_t to) {
@@ -511,7 +510,7 @@ private:
     // The cheapest way found to each position of the block: its cost and its last step.
     struct Step {
         std::uint32_t cost;
-        std::uint16_t len;   // 1 for a literal
+        std::uint16_t len;  // 1 for a literal
         std::uint16_t dist;
     };
     std::vector<Step> steps_;
@@ -545,9 +544,7 @@ public:
         return v;
     }
     bool readFailed() const { return readFailed_; }
-    bool overrun() const {
-        return padBits_ > std::uint64_t(count_) + kSlackBits;
-    }
+    bool overrun() const { return padBits_ > std::uint64_t(count_) + kSlackBits; }
 
 private:
     static constexpr std::size_t kChunk = 1 << 16;
@@ -605,7 +602,8 @@ public:
             if (left < 0) return false;
         }
         std::array<int, kMaxCodeLen + 2> offs{};
-        for (int l = 1; l <= kMaxCodeLen; ++l) offs[std::size_t(l) + 1] = offs[std::size_t(l)] + count_[std::size_t(l)];
+        for (int l = 1; l <= kMaxCodeLen; ++l)
+            offs[std::size_t(l) + 1] = offs[std::size_t(l)] + count_[std::size_t(l)];
         for (int i = 0; i < n; ++i)
             if (len[i] != 0) sorted_[std::size_t(offs[len[i]]++)] = std::uint16_t(i);
 
@@ -683,7 +681,8 @@ public:
                 std::uint64_t len = std::uint64_t(c) - 253;
                 const int k = pTable_.Decode(bits_);
                 if (k < 0) return Fail(Lh5Error::BadCode);
-                const std::uint32_t j = k <= 1 ? std::uint32_t(k) : (1u << (k - 1)) + bits_.Get(k - 1);
+                const std::uint32_t j =
+                    k <= 1 ? std::uint32_t(k) : (1u << (k - 1)) + bits_.Get(k - 1);
                 // Before the start of the data the dictionary holds spaces, as in the LHA tools.
                 std::size_t from = (pos - j - 1) & (kRing - 1);
                 len = std::min(len, size);
@@ -759,7 +758,9 @@ private:
             const int t = tTable_.Decode(bits_);
             if (t < 0) return Lh5Error::BadCode;
             if (t <= 2) {
-                const int run = t == 0 ? 1 : t == 1 ? int(bits_.Get(4)) + 3 : int(bits_.Get(kCBits)) + 20;
+                const int run = t == 0   ? 1
+                                : t == 1 ? int(bits_.Get(4)) + 3
+                                         : int(bits_.Get(kCBits)) + 20;
                 if (i + run > kNC) return Lh5Error::BadTable;
                 i += run;
             } else {
@@ -786,15 +787,24 @@ private:
 
 const char* Lh5ErrorText(Lh5Error error) {
     switch (error) {
-    case Lh5Error::None: return "no error";
-    case Lh5Error::ReadFailed: return "the input could not be read";
-    case Lh5Error::WriteFailed: return "the output could not be written";
-    case Lh5Error::TooLarge: return "the data are larger than 4 GiB - 1 bytes";
-    case Lh5Error::SizeMismatch: return "the input does not hold the stated number of bytes";
-    case Lh5Error::Truncated: return "the compressed data are cut off";
-    case Lh5Error::BadTable: return "the compressed data hold a malformed code table";
-    case Lh5Error::BadCode: return "the compressed data hold an invalid code";
-    case Lh5Error::OutOfMemory: return "not enough memory";
+        case Lh5Error::None:
+            return "no error";
+        case Lh5Error::ReadFailed:
+            return "the input could not be read";
+        case Lh5Error::WriteFailed:
+            return "the output could not be written";
+        case Lh5Error::TooLarge:
+            return "the data are larger than 4 GiB - 1 bytes";
+        case Lh5Error::SizeMismatch:
+            return "the input does not hold the stated number of bytes";
+        case Lh5Error::Truncated:
+            return "the compressed data are cut off";
+        case Lh5Error::BadTable:
+            return "the compressed data hold a malformed code table";
+        case Lh5Error::BadCode:
+            return "the compressed data hold an invalid code";
+        case Lh5Error::OutOfMemory:
+            return "not enough memory";
     }
     return "unknown error";
 }

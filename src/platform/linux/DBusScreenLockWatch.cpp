@@ -5,10 +5,10 @@
 #include "platform/ScreenLockWatch.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusMessage>
 
 #include <unistd.h>
 
@@ -27,8 +27,8 @@ public:
                             QStringLiteral("org.freedesktop.ScreenSaver"),
                             QStringLiteral("ActiveChanged"), this, SLOT(activeChanged(bool)));
             session.connect(QString(), QStringLiteral("/org/gnome/ScreenSaver"),
-                            QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("ActiveChanged"),
-                            this, SLOT(activeChanged(bool)));
+                            QStringLiteral("org.gnome.ScreenSaver"),
+                            QStringLiteral("ActiveChanged"), this, SLOT(activeChanged(bool)));
         }
         QDBusConnection system = QDBusConnection::systemBus();
         if (!system.isConnected()) return;
@@ -38,16 +38,15 @@ public:
             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSessionByPID"));
         call << quint32(getpid());
         auto* watcher = new QDBusPendingCallWatcher(system.asyncCall(call), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this](QDBusPendingCallWatcher* w) {
-                    const QDBusPendingReply<QDBusObjectPath> reply = *w;
-                    w->deleteLater();
-                    if (reply.isError()) return;
-                    QDBusConnection::systemBus().connect(
-                        Login1, reply.value().path(),
-                        QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"),
-                        this, SLOT(lockRequested()));
-                });
+        connect(
+            watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+                const QDBusPendingReply<QDBusObjectPath> reply = *w;
+                w->deleteLater();
+                if (reply.isError()) return;
+                QDBusConnection::systemBus().connect(
+                    Login1, reply.value().path(), QStringLiteral("org.freedesktop.login1.Session"),
+                    QStringLiteral("Lock"), this, SLOT(lockRequested()));
+            });
     }
 
 private slots:

@@ -153,8 +153,8 @@ QString desktopEntryExec(const QString& file) {
     return desktopEntryValue(file, QStringLiteral("Exec"));
 }
 
-bool writeDesktopEntry(const QString& file, const LaunchEntry& entry,
-                       const QString& workingFolder, const QString& extra) {
+bool writeDesktopEntry(const QString& file, const LaunchEntry& entry, const QString& workingFolder,
+                       const QString& extra) {
     QString exec = DesktopExecQuote(entry.program);
     for (const QString& argument : entry.arguments) exec += u' ' + DesktopExecQuote(argument);
     for (const QString& value : {entry.name, exec, entry.comment, entry.icon, workingFolder})

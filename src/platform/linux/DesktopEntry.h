@@ -37,5 +37,5 @@ QString desktopEntryExec(const QString& file);
 // of the caller's own. False when the file could not be written, a value holds a control
 // character that the file cannot carry (only tab, line feed and carriage return have escapes)
 // or a category is not a plain word.
-bool writeDesktopEntry(const QString& file, const LaunchEntry& entry,
-                       const QString& workingFolder, const QString& extra);
+bool writeDesktopEntry(const QString& file, const LaunchEntry& entry, const QString& workingFolder,
+                       const QString& extra);

@@ -107,7 +107,8 @@ QString cpuinfoValue(const QString& cpuinfo, std::initializer_list<const char*> 
         for (const QString& line : lines) {
             const qsizetype colon = line.indexOf(u':');
             if (colon < 0) continue;
-            if (line.left(colon).trimmed() == QLatin1String(key)) return line.mid(colon + 1).trimmed();
+            if (line.left(colon).trimmed() == QLatin1String(key))
+                return line.mid(colon + 1).trimmed();
         }
     }
     return {};
@@ -179,8 +180,8 @@ public:
             QString::fromUtf8(readBytes(proc("cpuinfo"), CpuinfoLimit).value_or(""));
         i.processorCount = countCpuList(readLineOr(sys("devices/system/cpu/online")));
         if (i.processorCount == 0) i.processorCount = cpuinfoProcessors(cpuinfo);
-        i.processorModel =
-            cpuinfoValue(cpuinfo, {"model name", "Model", "cpu model", "Processor", "cpu", "uarch"});
+        i.processorModel = cpuinfoValue(
+            cpuinfo, {"model name", "Model", "cpu model", "Processor", "cpu", "uarch"});
 
         const QString dmi = sys("class/dmi/id/");
         i.firmware.serial = readLine(dmi + QStringLiteral("product_serial"));
@@ -209,20 +210,27 @@ public:
         if (last > first && seconds > 0) return double(last - first) / seconds / 1e6;
 #endif
         bool ok = false;
-        const double khz = readLineOr(sys("devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"))
-                               .toDouble(&ok);
+        const double khz =
+            readLineOr(sys("devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq")).toDouble(&ok);
         if (ok && khz > 0) return khz / 1000;
         const QString cpuinfo =
             QString::fromUtf8(readBytes(proc("cpuinfo"), CpuinfoLimit).value_or(""));
-        const double mhz = cpuinfoValue(cpuinfo, {"cpu MHz", "clock"}).remove(QStringLiteral("MHz")).toDouble(&ok);
+        const double mhz =
+            cpuinfoValue(cpuinfo, {"cpu MHz", "clock"}).remove(QStringLiteral("MHz")).toDouble(&ok);
         if (ok && mhz > 0) return mhz;
         return std::nullopt;
     }
 
 private:
-    QString sys(const QString& rest) const { return roots_.sys + u'/' + rest; }
-    QString proc(const QString& rest) const { return roots_.proc + u'/' + rest; }
-    QString etc(const QString& rest) const { return roots_.etc + u'/' + rest; }
+    QString sys(const QString& rest) const {
+        return roots_.sys + u'/' + rest;
+    }
+    QString proc(const QString& rest) const {
+        return roots_.proc + u'/' + rest;
+    }
+    QString etc(const QString& rest) const {
+        return roots_.etc + u'/' + rest;
+    }
 
     QString displayAdapter() const {
         static const QRegularExpression cardName(QStringLiteral("^card(\\d+)$"));
@@ -259,7 +267,8 @@ private:
                 disk.revision = readPadded(dir + QStringLiteral("device/firmware_rev"));
             disk.serial = readPadded(dir + QStringLiteral("device/serial"));
             if (disk.serial.isEmpty()) disk.serial = readPadded(dir + QStringLiteral("serial"));
-            if (disk.serial.isEmpty()) disk.serial = vpdSerial(dir + QStringLiteral("device/vpd_pg80"));
+            if (disk.serial.isEmpty())
+                disk.serial = vpdSerial(dir + QStringLiteral("device/vpd_pg80"));
             return disk;
         }
         return {};

@@ -20,9 +20,10 @@ QString entryFile(const QString& name) {
 class XdgAutostart final : public Autostart {
 public:
     bool add(const QString& name, const LaunchEntry& entry) override {
-        return writeDesktopEntry(entryFile(name), entry, QString(),
-                                 QStringLiteral("X-GNOME-Autostart-enabled=true\nX-Pxa-Autostart=") +
-                                     desktopStringEscape(name) + u'\n');
+        return writeDesktopEntry(
+            entryFile(name), entry, QString(),
+            QStringLiteral("X-GNOME-Autostart-enabled=true\nX-Pxa-Autostart=") +
+                desktopStringEscape(name) + u'\n');
     }
 
     bool remove(const QString& name) override {

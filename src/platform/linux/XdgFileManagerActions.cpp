@@ -156,7 +156,8 @@ std::optional<Groups> readDesktopGroups(const QString& path) {
         if (eq <= 0 || current.isEmpty()) continue;
         Group& group = groups[current];
         const QString key = line.left(eq).trimmed().toString();
-        if (!group.contains(key)) group.insert(key, desktopStringUnescape(line.mid(eq + 1).trimmed()));
+        if (!group.contains(key))
+            group.insert(key, desktopStringUnescape(line.mid(eq + 1).trimmed()));
     }
     return groups;
 }
@@ -223,10 +224,11 @@ QString optionalLine(const char* key, const QString& value) {
 
 QString serviceMenuText(const FileAction& action) {
     // In a service menu the MIME types only choose the files the menu item is offered for.
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Service\n"
-                          "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
-                          "MimeType=") +
+    return QStringLiteral(
+               "[Desktop Entry]\n"
+               "Type=Service\n"
+               "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+               "MimeType=") +
            (action.programsOnly ? ProgramMimeTypes : QStringLiteral("all/allfiles;")) +
            QStringLiteral("\nActions=pxa;\n") + MarkKey + u'=' + action.switchName +
            QStringLiteral("\n\n[Desktop Action pxa]\nName=") + desktopStringEscape(action.caption) +
@@ -302,8 +304,7 @@ bool writeWhole(const QString& path, const QString& text, QFileDevice::Permissio
 
 constexpr QFileDevice::Permissions Executable =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-    QFileDevice::ExeOther;
+    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 constexpr QFileDevice::Permissions Readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
@@ -392,8 +393,8 @@ public:
         if (!script) return std::nullopt;
         const qsizetype at = script->indexOf(QStringLiteral("\nprogram="));
         if (at < 0 || shellUnquote(*script, at + 9) != action.program) return std::nullopt;
-        const QString onlyLine = QStringLiteral("\nprograms_only=") +
-                                 (action.programsOnly ? u'1' : u'0') + u'\n';
+        const QString onlyLine =
+            QStringLiteral("\nprograms_only=") + (action.programsOnly ? u'1' : u'0') + u'\n';
         if (!script->contains(onlyLine)) return std::nullopt;
         return action;
     }
