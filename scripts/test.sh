@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up and runs every test: the normal build with CTest (windows offscreen), then the core
+# Sets up and runs every test: the formatting check, the normal build with CTest (windows offscreen), then the core
 # tests again in a second build under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # fuzz targets briefly.
 set -euo pipefail
@@ -27,6 +27,22 @@ trap report EXIT
 
 phase "dependencies" scripts/deps.sh
 jobs=$(nproc)
+
+# Every C++ file as .clang-format lays it out (clang-format -i FILE mends one), checked when
+# clang-format is there.
+format_check() {
+  local bad
+  bad=$(find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
+    xargs -0 -P "$jobs" -n 50 clang-format --dry-run 2>&1 |
+    sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u)
+  [ -z "$bad" ] && return
+  echo "test: not formatted as .clang-format says (clang-format -i FILE):"
+  printf '  %s\n' $bad
+  return 1
+}
+if command -v clang-format >/dev/null; then
+  phase "format" format_check
+fi
 
 # Compiled objects are kept by ccache between runs (and between clones: paths are taken
 # relative to this folder).
