@@ -31,6 +31,8 @@ PACKAGES=(
   # the sanitizer build and the fuzz targets (libFuzzer comes with clang's runtime); the
   # formatting check
   clang libclang-rt-dev clang-format
+  # the linker (see CMakeLists.txt)
+  lld
   # the installed tree: pxa-cli's manual page is made from its --help, the icons' pictures
   # from their SVG
   help2man librsvg2-bin
