@@ -22,7 +22,6 @@ template <typename T>
 struct OptionKey {
     static_assert(std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, QString>,
                   "an option is a flag, a number or a text");
-    using Value = T;
     const char* name;                                                         // FOption
     std::conditional_t<std::is_same_v<T, QString>, const char*, T> fallback;  // what unset reads
 

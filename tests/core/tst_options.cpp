@@ -16,15 +16,15 @@ namespace {
 template <typename T>
 QList<std::pair<T, QString>> Samples();
 template <>
-QList<std::pair<bool, QString>> Samples() {
+QList<std::pair<bool, QString>> Samples<bool>() {
     return {{true, "1"}, {false, "0"}};
 }
 template <>
-QList<std::pair<int, QString>> Samples() {
+QList<std::pair<int, QString>> Samples<int>() {
     return {{0, "0"}, {-7, "-7"}, {48764, "48764"}, {INT_MAX, "2147483647"}};
 }
 template <>
-QList<std::pair<QString, QString>> Samples() {
+QList<std::pair<QString, QString>> Samples<QString>() {
     return {{"all", "all"}, {"工作日志·会议", "工作日志·会议"}, {"", ""}};
 }
 
