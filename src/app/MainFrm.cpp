@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
+#include "core/Options.h"
 #include "core/ShortCut.h"
 #include "core/Utils.h"
 #include "core/kmwThreadTimer.h"
@@ -178,7 +179,7 @@ void TMainForm::buildMenu() {
 
 void TMainForm::FormCreate() {
     WinKind = GetWindowsKind();
-    NeedWorkLogPass = GetOption(QStringLiteral("wlnp")) == u"1";
+    NeedWorkLogPass = Option(Opt::WorkLogPass);
     kmwSD->OwnerHandle = 0;  // this form is never shown; dialogs open as windows of their own
     BuildSystemMenu();
     BuildSkinMenu();
@@ -189,7 +190,7 @@ void TMainForm::FormCreate() {
     kmwTI->AddIcon();
     if (!kmwTI->trayAvailable()) showWithoutTray();
     kmwttBs->setDelay(Now().time().minute() >= 58 ? 2000 : 30000);
-    kmwttBs->setActive(GetOption(QStringLiteral("HourWarn")) == u"1");
+    kmwttBs->setActive(Option(Opt::HourWarn));
     kmwttWarn->setActive(false);  // the reminders switch it on when they start
     Features().runStartSteps(*this);
     MainHandle = this;
@@ -247,7 +248,7 @@ void TMainForm::RunSystemCommand(int code) {
 }
 
 void TMainForm::BuildSkinMenu() {
-    const int stored = GetIntOption(QStringLiteral("Skin"), 1);
+    const int stored = Option(Opt::Skin);
     QStringList files =
         GetFileList(SharePath + QStringLiteral("skin"), QStringLiteral("*.pxk"), false);
     // Sorted, so that the menu and the stored index mean the same files on every system.
@@ -270,7 +271,7 @@ void TMainForm::SkinMenuClick(QAction* item) {
     if (DM->LoadSkin(item->text())) {
         item->setChecked(true);
         checkedSkin_ = item;
-        SetOption(QStringLiteral("Skin"), QString::number(item->data().toInt()));
+        SetOption(Opt::Skin, item->data().toInt());
         return;
     }
     // The look did not change, so neither does the mark.
@@ -288,7 +289,7 @@ void TMainForm::ApplyMenuShortCuts() {
 void TMainForm::rearmChime() {
     // No chime for the hour in progress, even when the chime was just switched on.
     FLastHour = Now().time().hour();
-    kmwttBs->setActive(GetIntOption(QStringLiteral("HourWarn"), 0) == 1);
+    kmwttBs->setActive(Option(Opt::HourWarn));
 }
 
 QWidget* TMainForm::mainForm() {

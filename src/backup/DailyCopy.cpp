@@ -4,6 +4,7 @@
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
 #include "core/ErrorText.h"
+#include "core/Options.h"
 #include "platform/Launcher.h"
 
 #include <QCoreApplication>
@@ -160,7 +161,7 @@ Status Prune(const QString& dataPath, QDate today) {
 }  // namespace
 
 bool DailyCopyEnabled() {
-    return GetOption(QLatin1String(DailyCopyOption)) != u"0";
+    return Option(Opt::DailyBackup);
 }
 
 Status MakeDailyCopy(const QString& dataPath, QDate day) {

@@ -14,8 +14,7 @@
 
 inline constexpr int DailyCopiesKept = 7;
 
-// The option that switches the copy off ("0"); on when unset.
-inline constexpr char DailyCopyOption[] = "DailyBackup";
+// The signed-in user's choice (the option DailyBackup).
 bool DailyCopyEnabled();
 
 // Makes the copy of `day` in `dataPath` unless it exists, then prunes. Opens a connection of

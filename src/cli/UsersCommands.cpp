@@ -9,6 +9,7 @@
 #include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/Keys.h"
+#include "core/Options.h"
 #include "core/Utils.h"
 #include "pwsafe/PwSaveRecords.h"
 #include "pwsafe/Vault.h"
@@ -216,7 +217,7 @@ int DemoData(const QStringList& args) {
         SetDefaultUser(1);
         // The first user reads the tips of the day at start.
         SetCurUser(1);
-        SetOption(QStringLiteral("AutoHelp"), QStringLiteral("1"));
+        SetOption(Opt::AutoHelp, true);
         if (Status added = AddDemoReminders(); !added) return abandon(added.message());
         if (Status added = AddDemoRecords(); !added) return abandon(added.message());
     }

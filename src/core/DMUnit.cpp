@@ -303,63 +303,6 @@ bool TDM::LoadSkin(const QString& name) {
     return file.ok() && skinApplier(QString::fromUtf8(file.data));
 }
 
-QString GetOption(const QString& name) {
-    QSqlQuery q(ACMain());
-    if (TryExec(q, QStringLiteral("Select FValue From tblOptions Where FOption=? and FUserID=?"),
-                {name, CurUserID}) &&
-        q.next())
-        return q.value(0).toString().trimmed();
-    return QStringLiteral("Error");
-}
-
-int GetIntOption(const QString& name, int defaultValue) {
-    QSqlQuery q(ACMain());
-    if (!TryExec(q, QStringLiteral("Select FValue From tblOptions Where FOption=? and FUserID=?"),
-                 {name, CurUserID}) ||
-        !q.next())
-        return defaultValue;
-    bool ok = false;
-    const int v = q.value(0).toString().trimmed().toInt(&ok);
-    return ok ? v : defaultValue;
-}
-
-void SetOption(const QString& name, const QString& value) {
-    const auto stored = [&]() -> bool {
-        Transaction transaction;
-        if (!transaction.began()) return false;
-        QSqlQuery update(ACMain());
-        if (!TryExec(
-                update,
-                QStringLiteral("Update tblOptions Set [FValue] = ? Where FUserID=? and FOption=?"),
-                {value, CurUserID, name}))
-            return false;
-        if (update.numRowsAffected() < 1) {
-            QSqlQuery insert(ACMain());
-            if (!TryExec(insert,
-                         QStringLiteral(
-                             "Insert Into tblOptions([FOption], [FValue], FUserID) Values(?,?,?)"),
-                         {name, value, CurUserID}) ||
-                insert.numRowsAffected() != 1)
-                return false;
-        }
-        return bool(transaction.commit());
-    }();
-    if (!stored) ShowInfo(QCoreApplication::translate("TDM", "保存设置失败！"));
-}
-
-void SetBoolOption(const QString& name, bool value) {
-    SetOption(name, value ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void LoadOptions() {
-    Balloon = GetOption(QStringLiteral("Balloon")) == u"1";
-    AutoClose = GetOption(QStringLiteral("AutoClose")) == u"1";
-    AutoHelp = GetOption(QStringLiteral("AutoHelp")) == u"1";
-    AutoDel = GetOption(QStringLiteral("AutoDel")) == u"1";
-    HelpID = GetIntOption(QStringLiteral("HelpID"), 1);
-    if (AutoClose) TimeOut = GetIntOption(QStringLiteral("TimeOut"), 6);
-}
-
 bool QueryIsEmpty(const QString& sql, std::initializer_list<QVariant> values) {
     QSqlQuery q(ACMain());
     return !TryExec(q, sql, values) || !q.next();

@@ -140,13 +140,6 @@ void SetDiskSyncForTests(bool on);
 // How a skin's style sheet reaches the windows (installed by the application object).
 void SetSkinApplier(std::function<bool(const QString& styleSheet)> applier);
 
-// Options of the signed-in user (table tblOptions).
-QString GetOption(const QString& name);                   // trimmed; "Error" when unset or failing
-int GetIntOption(const QString& name, int defaultValue);  // the default when unset or no number
-void SetOption(const QString& name, const QString& value);  // "保存设置失败！" on failure
-void SetBoolOption(const QString& name, bool value);
-void LoadOptions();
-
 // True when the select returns no row or fails.
 bool QueryIsEmpty(const QString& sql, std::initializer_list<QVariant> values = {});
 // Makes this user the only one marked as default. Failures are rolled back silently.

@@ -6,7 +6,7 @@
 #include "NetSendFrm.h"
 #include "NetSendTransport.h"
 
-#include "core/DMUnit.h"
+#include "core/Options.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/SingleWindow.h"
 #include "gui/kmwTrayIconOk.h"
@@ -32,10 +32,9 @@ void RegisterMessenger(FeatureRegistry& registry) {
         }
         // An open port is the user's to know of: the first time it opens, say where and how to
         // close it.
-        if (listener->isListening() &&
-            GetOption(QString::fromLatin1(kNetSendNoticeOption)) != u"1") {
+        if (listener->isListening() && !Option(Opt::NetSendNotice)) {
             host.trayIcon()->ShowBalloon(title, NetSendListenNotice(settings), 1, 20);
-            SetOption(QString::fromLatin1(kNetSendNoticeOption), QStringLiteral("1"));
+            SetOption(Opt::NetSendNotice, true);
         }
     });
     registry.addCommand(QStringLiteral("网络信使"), [](int) {

@@ -1,7 +1,7 @@
 #include "NetSend.h"
 
-#include "core/DMUnit.h"
 #include "core/Globals.h"
+#include "core/Options.h"
 #include "core/Utils.h"
 
 #include <QCoreApplication>
@@ -68,18 +68,17 @@ QString ListenValue(bool listen, NetSendScope scope) {
 
 NetSendSettings LoadNetSendSettings() {
     NetSendSettings s;
-    const QString listen = GetOption(QString::fromLatin1(kNetSendListenOption));
+    const QString listen = Option(Opt::NetSendListen);
     s.listen = listen != u"0";
     if (listen.compare(u"all", Qt::CaseInsensitive) == 0) s.scope = NetSendScope::All;
-    const int port = GetIntOption(QString::fromLatin1(kNetSendPortOption), kDefaultNetSendPort);
+    const int port = Option(Opt::NetSendPort);
     if (port >= 1 && port <= 65535) s.port = quint16(port);
     return s;
 }
 
 void SaveNetSendSettings(const NetSendSettings& settings) {
-    SetOption(QString::fromLatin1(kNetSendListenOption),
-              ListenValue(settings.listen, settings.scope));
-    SetOption(QString::fromLatin1(kNetSendPortOption), QString::number(settings.port));
+    SetOption(Opt::NetSendListen, ListenValue(settings.listen, settings.scope));
+    SetOption(Opt::NetSendPort, int(settings.port));
 }
 
 QString NetSendListenOptionValue(bool listen, NetSendScope scope) {

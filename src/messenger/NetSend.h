@@ -24,6 +24,7 @@
 // Anyone on the network can reach the port, so the reader never trusts a length: a record
 // longer than the limits is refused from its header alone, before the body is read.
 
+#include "core/Options.h"
 #include "core/Result.h"
 
 #include <QByteArray>
@@ -34,8 +35,8 @@
 #include <QString>
 #include <QStringList>
 
-// The port the tray program listens on unless the option "NetSendPort" says otherwise.
-inline constexpr quint16 kDefaultNetSendPort = 48764;
+// The port the tray program listens on unless the option NetSendPort says otherwise.
+inline constexpr quint16 kDefaultNetSendPort = quint16(Opt::NetSendPort.fallback);
 
 inline constexpr int kNetSendHeaderSize = 12;
 inline constexpr int kMaxNetSendUser = 128;   // bytes of UTF-8
@@ -47,14 +48,6 @@ inline constexpr char kNetSendAck = 0x06;
 inline constexpr char kNetSendRefused = 0x15;
 enum class NetSendRefusal : quint8 { TooFrequent = 1 };
 
-// Option names (per user, tblOptions).
-// "0" off; "all" on every interface; anything else (the default "1") on the addresses that
-// only the local network reaches (see IsLanScoped).
-inline constexpr char kNetSendListenOption[] = "NetSendListen";
-inline constexpr char kNetSendPortOption[] = "NetSendPort";  // 1..65535
-// "1" once the user has been told where the messenger listens.
-inline constexpr char kNetSendNoticeOption[] = "NetSendNotice";
-
 enum class NetSendScope { Lan, All };
 
 struct NetSendSettings {
@@ -64,9 +57,11 @@ struct NetSendSettings {
 };
 // The signed-in user's settings; missing or unusable values read as the defaults.
 NetSendSettings LoadNetSendSettings();
-// Stores both options (SetOption shows its own message when the database refuses).
+// Stores the options NetSendListen and NetSendPort (SetOption shows its own message when the
+// database refuses).
 void SaveNetSendSettings(const NetSendSettings& settings);
-// What NetSendListen holds for these choices: "0", "1" or "all".
+// What the option NetSendListen holds for these choices: "0", "1" or "all" (anything else it
+// may hold reads as "1": the addresses only the local network reaches, see IsLanScoped).
 QString NetSendListenOptionValue(bool listen, NetSendScope scope);
 
 // Addresses that only this computer and its local network reach: loopback, the private IPv4

@@ -2,7 +2,7 @@
 
 #include "Vault.h"
 #include "core/Clock.h"
-#include "core/DMUnit.h"
+#include "core/Options.h"
 
 #include <QTimer>
 
@@ -14,8 +14,9 @@ constexpr int CheckEveryMs = 5000;
 }  // namespace
 
 int SafeIdleMinutes() {
-    const int minutes = GetIntOption(QString::fromLatin1(SafeIdleOption), SafeIdleDefaultMinutes);
-    return minutes >= 1 && minutes <= SafeIdleMaxMinutes ? minutes : SafeIdleDefaultMinutes;
+    const int minutes = Option(Opt::SafeLockMinutes);
+    return minutes >= 1 && minutes <= SafeIdleMaxMinutes ? minutes
+                                                         : Opt::SafeLockMinutes.defaultValue();
 }
 
 VaultIdleLock::VaultIdleLock(Vault& vault, int minutes, QObject* parent)

@@ -10,9 +10,7 @@
 class QTimer;
 class Vault;
 
-// The option on "信息安全": minutes without use after which the safe locks.
-inline constexpr char SafeIdleOption[] = "SafeLockMinutes";
-inline constexpr int SafeIdleDefaultMinutes = 5;
+// The most minutes the option SafeLockMinutes (on "信息安全") may hold.
 inline constexpr int SafeIdleMaxMinutes = 60;
 // The signed-in user's choice (1..60; the default when unset or out of range).
 int SafeIdleMinutes();

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DMUnit.h"
+#include "core/Options.h"
 #include "core/kmwThreadTimer.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/kmwTrayIconOk.h"
@@ -43,7 +44,7 @@ bool ShowTipOfTheDay(TkmwTrayIconOk& tray) {
     if (!tip || tip->text.isEmpty()) return false;
     tray.ShowBalloon(tr("每日一贴：") + tip->title, tip->text, 1, 20);
     HelpID = HelpID + 1 > 13 ? 1 : HelpID + 1;
-    SetOption(QStringLiteral("HelpID"), QString::number(HelpID));
+    SetOption(Opt::HelpID, HelpID);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "WarnRecords.h"
 
 #include "core/Globals.h"
+#include "core/Options.h"
 #include "core/Sql.h"
 #include "core/Utils.h"
 
@@ -96,33 +97,7 @@ QString Tr(const char* text) {
     return QCoreApplication::translate("Reminders", text);
 }
 
-const QString LastCheckOption = QStringLiteral("WarnLastCheck");
-const QString SnoozesOption = QStringLiteral("WarnLater");
 const QString DateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
-
-// The stored value of one of the user's options; null when there is none.
-Result<QVariant> OptionOf(int userId, const QString& name) {
-    auto q = Exec(QStringLiteral("Select FValue From tblOptions Where FUserID=? And FOption=?"),
-                  {userId, name});
-    if (!q) return Failure{q.message()};
-    return q->next() ? q->value(0) : QVariant();
-}
-
-Status StoreOption(int userId, const QString& name, const QString& value) {
-    Transaction transaction;
-    if (!transaction.began()) return transaction.began();
-    const auto updated =
-        Exec(QStringLiteral("Update tblOptions Set FValue=? Where FUserID=? And FOption=?"),
-             {value, userId, name});
-    if (!updated) return updated.status();
-    if (updated->numRowsAffected() < 1) {
-        const auto added =
-            Exec(QStringLiteral("Insert Into tblOptions(FOption, FValue, FUserID) Values(?,?,?)"),
-                 {name, value, userId});
-        if (!added) return added.status();
-    }
-    return transaction.commit();
-}
 
 // Deletes reminders chosen by `where` together with their actions.
 Status DeleteWhere(const QString& where, std::initializer_list<QVariant> values) {
@@ -344,20 +319,20 @@ QStringList NeverFires(const WarnEdit& edit, const QDateTime& now) {
 }
 
 Result<QDateTime> LoadLastWarnCheck(int userId) {
-    const auto stored = OptionOf(userId, LastCheckOption);
+    const auto stored = ReadOption(userId, Opt::WarnLastCheck);
     if (!stored) return Failure{stored.message()};
-    return QDateTime::fromString(stored->toString(), DateTimeFormat);
+    return QDateTime::fromString(*stored, DateTimeFormat);
 }
 
 Status SaveLastWarnCheck(int userId, const QDateTime& at) {
-    return StoreOption(userId, LastCheckOption, at.toString(DateTimeFormat));
+    return StoreOptions(userId, {{Opt::WarnLastCheck, at.toString(DateTimeFormat)}});
 }
 
 Result<QList<WarnSnooze>> LoadWarnSnoozes(int userId) {
-    const auto stored = OptionOf(userId, SnoozesOption);
+    const auto stored = ReadOption(userId, Opt::WarnLater);
     if (!stored) return Failure{stored.message()};
     QList<WarnSnooze> snoozes;
-    const QJsonArray list = QJsonDocument::fromJson(stored->toString().toUtf8()).array();
+    const QJsonArray list = QJsonDocument::fromJson(stored->toUtf8()).array();
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
         WarnSnooze s;
@@ -379,8 +354,9 @@ Status SaveWarnSnoozes(int userId, const QList<WarnSnooze>& snoozes) {
                                 {QStringLiteral("text"), s.text},
                                 {QStringLiteral("ids"), ids}});
     }
-    return StoreOption(userId, SnoozesOption,
-                       QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    return StoreOptions(
+        userId,
+        {{Opt::WarnLater, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))}});
 }
 
 QString WeekDaysText(const QList<int>& days) {

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/DMUnit.h"
 #include "core/Globals.h"
+#include "core/Options.h"
 #include "core/Sql.h"
 #include "core/Utils.h"
 #include "messenger/NetSend.h"
@@ -14,31 +15,11 @@
 #include "users/UserAccounts.h"
 
 #include <QCoreApplication>
-#include <QPair>
 
 namespace {
 
 QString Tr(const char* text) {
     return QCoreApplication::translate("Settings", text);
-}
-
-QString Flag(bool on) {
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-// Writes one option of the signed-in user inside the caller's transaction.
-Status StoreOption(const QString& name, const QString& value) {
-    auto update =
-        Exec(QStringLiteral("Update tblOptions Set [FValue]=? Where FUserID=? and FOption=?"),
-             {value, CurUserID, name});
-    if (!update) return update.status();
-    if (update->numRowsAffected() >= 1) return {};
-    auto insert =
-        Exec(QStringLiteral("Insert Into tblOptions([FOption], [FValue], FUserID) Values(?,?,?)"),
-             {name, value, CurUserID});
-    if (!insert) return insert.status();
-    if (insert->numRowsAffected() != 1) return Failure{Tr("保存设置失败！")};
-    return {};
 }
 
 Status SaveFailed(const Status& why) {
@@ -101,18 +82,17 @@ Result<ClassChange> DeleteVerdict(int classId) {
 // ---- options, autostart, automatic sign-in -------------------------------------------------
 
 GeneralSettings LoadGeneralSettings(const QString& program) {
-    const auto on = [](const char* key) { return GetOption(QString::fromLatin1(key)) == u"1"; };
     GeneralSettings s;
-    s.hourWarn = on("HourWarn");
-    s.autoHelp = on("AutoHelp");
-    s.autoDel = on("AutoDel");
-    s.autoClose = on("AutoClose");
-    s.balloon = on("Balloon");
+    s.hourWarn = Option(Opt::HourWarn);
+    s.autoHelp = Option(Opt::AutoHelp);
+    s.autoDel = Option(Opt::AutoDel);
+    s.autoClose = Option(Opt::AutoClose);
+    s.balloon = Option(Opt::Balloon);
     if (s.autoClose) {
-        TimeOut = GetIntOption(QStringLiteral("TimeOut"), 6);
+        TimeOut = Option(Opt::TimeOut);
         s.timeOut = QString::number(TimeOut);
     }
-    s.workLogPass = on("wlnp");
+    s.workLogPass = Option(Opt::WorkLogPass);
     s.autoRun = IsAutoRun(QString::fromLatin1(AutoRunName), program);
     s.autoLogin = AutoLogin;
     const NetSendSettings net = LoadNetSendSettings();
@@ -141,27 +121,20 @@ Status ApplyGeneralSettings(const GeneralSettings& settings, const GeneralSettin
         return Failure{Tr("密码保管箱的自动锁定时间必须是1到%1分钟！").arg(SafeIdleMaxMinutes)};
 
     const NetSendScope scope = settings.netSendAllNetworks ? NetSendScope::All : NetSendScope::Lan;
-    QList<QPair<QString, QString>> options = {
-        {QStringLiteral("HourWarn"), Flag(settings.hourWarn)},
-        {QStringLiteral("AutoHelp"), Flag(settings.autoHelp)},
-        {QStringLiteral("AutoDel"), Flag(settings.autoDel)},
-        {QStringLiteral("AutoClose"), Flag(settings.autoClose)},
-        {QStringLiteral("Balloon"), Flag(settings.balloon)},
-        {QStringLiteral("wlnp"), Flag(settings.workLogPass)},
-        {QString::fromLatin1(kNetSendListenOption),
-         NetSendListenOptionValue(settings.netSendListen, scope)},
-        {QString::fromLatin1(kNetSendPortOption), QString::number(settings.netSendPort)},
-        {QString::fromLatin1(DailyCopyOption), Flag(settings.dailyBackup)},
-        {QString::fromLatin1(SafeIdleOption), QString::number(settings.safeLockMinutes)},
+    QList<OptionValue> options = {
+        {Opt::HourWarn, settings.hourWarn},
+        {Opt::AutoHelp, settings.autoHelp},
+        {Opt::AutoDel, settings.autoDel},
+        {Opt::AutoClose, settings.autoClose},
+        {Opt::Balloon, settings.balloon},
+        {Opt::WorkLogPass, settings.workLogPass},
+        {Opt::NetSendListen, NetSendListenOptionValue(settings.netSendListen, scope)},
+        {Opt::NetSendPort, settings.netSendPort},
+        {Opt::DailyBackup, settings.dailyBackup},
+        {Opt::SafeLockMinutes, settings.safeLockMinutes},
     };
-    if (settings.autoClose) options.append({QStringLiteral("TimeOut"), QString::number(*seconds)});
-    {
-        Transaction transaction;
-        if (!transaction.began()) return SaveFailed(transaction.began());
-        for (const auto& [name, value] : options)
-            if (Status stored = StoreOption(name, value); !stored) return SaveFailed(stored);
-        if (Status committed = transaction.commit(); !committed) return SaveFailed(committed);
-    }
+    if (settings.autoClose) options.append({Opt::TimeOut, *seconds});
+    if (Status stored = StoreOptions(CurUserID, options); !stored) return SaveFailed(stored);
 
     // What the running program reads from its caches. Switching AutoDel off waits for the next
     // start, as the other cached flags do; switching it on clears the expired reminders now.

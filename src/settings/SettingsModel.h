@@ -4,6 +4,7 @@
 // (delete, merge) and the categories. The dialog only asks and shows; every rule and every
 // write lives here.
 
+#include "core/Options.h"
 #include "core/Result.h"
 #include "messenger/NetSend.h"
 
@@ -19,21 +20,23 @@ class Vault;
 // The name of the autostart entry and of this program in it.
 inline constexpr char AutoRunName[] = "pxa";
 
+// Where a field holds an option, its default is the option's.
 struct GeneralSettings {
-    bool hourWarn = false;                  // "HourWarn": the hourly chime
-    bool autoHelp = false;                  // "AutoHelp": a tip of the day at start
-    bool autoDel = false;                   // "AutoDel": expired reminders are deleted
-    bool autoClose = false;                 // "AutoClose": the alert window closes itself
-    bool balloon = false;                   // "Balloon": reminders only as a tray balloon
-    QString timeOut = QStringLiteral("6");  // "TimeOut": seconds, as typed
-    bool workLogPass = false;               // "wlnp": the work log asks for the additional password
-    bool autoRun = false;                   // the autostart entry starts this program
+    bool hourWarn = Opt::HourWarn.fallback;                    // the hourly chime
+    bool autoHelp = Opt::AutoHelp.fallback;                    // a tip of the day at start
+    bool autoDel = Opt::AutoDel.fallback;                      // expired reminders are deleted
+    bool autoClose = Opt::AutoClose.fallback;                  // the alert window closes itself
+    bool balloon = Opt::Balloon.fallback;                      // reminders only as a tray balloon
+    QString timeOut = QString::number(Opt::TimeOut.fallback);  // seconds, as typed
+    bool workLogPass = Opt::WorkLogPass.fallback;  // the work log asks for the additional password
+    bool autoRun = false;                          // the autostart entry starts this program
     bool autoLogin = false;                 // this user is signed in without the login window
-    bool netSendListen = true;              // the messenger listens for messages
+    bool netSendListen = true;              // the messenger listens for messages (NetSendListen)
     bool netSendAllNetworks = false;        // on every interface, not only the local network's
     int netSendPort = kDefaultNetSendPort;  // its port
-    bool dailyBackup = true;                // "DailyBackup": the daily copy of the data folder
-    int safeLockMinutes = 5;  // "SafeLockMinutes": the password safe locks when unused so long
+    bool dailyBackup = Opt::DailyBackup.fallback;  // the daily copy of the data folder
+    // The password safe locks when unused so long.
+    int safeLockMinutes = Opt::SafeLockMinutes.fallback;
 };
 
 // The current settings of the signed-in user; `program` is this program's file, which the

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
+#include "core/Options.h"
 #include "core/ShortCut.h"
 #include "core/kmwThreadTimer.h"
 #include "gui/SingleWindow.h"
@@ -14,6 +15,9 @@
 #include "platform/dummy/DummyGlobalHotKeys.h"
 #include "platform/dummy/DummySystemPanels.h"
 #include "reminders/WarnSchedule.h"
+#include "settings/SetFrm.h"
+#include "support/ModalDriver.h"
+#include "support/StoredOptions.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -126,7 +130,7 @@ private slots:
         SetClockForTests([] { return QDateTime(QDate(2026, 12, 13), QTime(10, 30)); });
         // The messenger's listener stays off: another test may hold its port meanwhile, and
         // its balloon would follow the start balloon.
-        SetOption("NetSendListen", "0");
+        SetOption(Opt::NetSendListen, QStringLiteral("0"));
     }
     void cleanup() {
         // The hotkey manager holds the desktop it was made with: not beyond this test's.
@@ -220,10 +224,26 @@ private slots:
         QFETCH(QTime, time);
         QFETCH(int, delay);
         SetClockForTests([time] { return QDateTime(QDate(2026, 12, 13), time); });
-        SetOption("HourWarn", "1");
+        SetOption(Opt::HourWarn, true);
         auto form = MakeForm();
         QCOMPARE(form->kmwttBs->delay(), delay);
         QVERIFY(form->kmwttBs->active());
+    }
+
+    // The chime is on only for what the settings window shows as on: a stored "01" is off at
+    // the start and stays off when the chime is re-armed after the settings.
+    void chimeFollowsTheSettingsWindow() {
+        PutOptionText(Opt::HourWarn, "01");
+        auto form = MakeForm();
+        QVERIFY(!form->kmwttBs->active());
+        bool shownOn = true;
+        OnModal<TSetForm>([&shownOn](TSetForm* settings) {
+            shownOn = settings->cbWarn->isChecked();
+            settings->btnCancel->click();
+        });
+        form->item("N29")->trigger();
+        QVERIFY(!shownOn);
+        QVERIFY(!form->kmwttBs->active());
     }
 
     void startBalloon_data() {
@@ -247,8 +267,8 @@ private slots:
         QFETCH(QString, title);
         QFETCH(int, seconds);
         QFETCH(int, storedAfter);
-        SetOption("AutoHelp", tips ? "1" : "0");
-        SetOption("HelpID", QString::number(helpId));
+        SetOption(Opt::AutoHelp, tips);
+        SetOption(Opt::HelpID, helpId);
         if (emptyTips) SqlExec("Delete From tblHelp");
         auto form = MakeForm();
         QCOMPARE(tray->balloons.size(), 1);
@@ -257,12 +277,13 @@ private slots:
         QCOMPARE(tray->balloons[0].ms, seconds * 1000);
         if (title == "开始使用")
             QCOMPARE(tray->balloons[0].text, QStringLiteral("Hi，张三，欢迎使用朗禾deve！"));
-        QCOMPARE(GetIntOption("HelpID", -1), storedAfter);
+        QCOMPARE(OptionText(Opt::HelpID),
+                 storedAfter < 0 ? QString() : QString::number(storedAfter));
         QCOMPARE(HelpID, storedAfter);
     }
 
     void tipFromTheMenu() {
-        SetOption("HelpID", "7");
+        SetOption(Opt::HelpID, 7);
         SqlExec("Delete From tblHelp Where FID=7");
         auto form = MakeForm();
         form->item("N36")->trigger();
@@ -278,9 +299,9 @@ private slots:
 
     void skinChoice_data() {
         QTest::addColumn<QStringList>("files");
-        QTest::addColumn<QString>("stored");   // "" = no row
-        QTest::addColumn<QString>("applied");  // "" = built-in look stays
-        QTest::addColumn<QString>("storedAfter");
+        QTest::addColumn<QString>("stored");       // "" = no row
+        QTest::addColumn<QString>("applied");      // "" = built-in look stays
+        QTest::addColumn<QString>("storedAfter");  // "" = no row
         QTest::newRow("5 of three → first") << QStringList{"a", "b", "c"} << "5"
                                             << "a"
                                             << "0";
@@ -292,7 +313,7 @@ private slots:
                                   << "2";
         QTest::newRow("no files") << QStringList{} << ""
                                   << ""
-                                  << "Error";
+                                  << "";
     }
 
     void skinChoice() {
@@ -301,11 +322,11 @@ private slots:
         QFETCH(QString, applied);
         QFETCH(QString, storedAfter);
         SetSkins(files);
-        if (!stored.isEmpty()) SetOption("Skin", stored);
+        if (!stored.isEmpty()) PutOptionText(Opt::Skin, stored);
         auto form = MakeForm();
         QCOMPARE(appliedSkins,
                  applied.isEmpty() ? QStringList() : QStringList{"/*" + applied + "*/"});
-        QCOMPARE(GetOption("Skin"), storedAfter);
+        QCOMPARE(OptionText(Opt::Skin), storedAfter);
         QStringList captions;
         for (QAction* a : form->miSkin->actions())
             captions << a->text() + (a->isChecked() ? "*" : "");
@@ -324,7 +345,7 @@ private slots:
         QVERIFY(appliedSkins.isEmpty());
         QVERIFY(!a->isChecked());
         QVERIFY(form->miSkin->actions().last()->isChecked());
-        QCOMPARE(GetOption("Skin"), QStringLiteral("1"));
+        QCOMPARE(OptionText(Opt::Skin), QStringLiteral("1"));
         QVERIFY(!dm->LoadSkin("none"));
     }
 
@@ -385,7 +406,7 @@ private slots:
                               [&ran](int mode) { ran << QString("工作日志/%1").arg(mode); });
         Features().addCommand("设置", [&ran](int) {
             ran << "设置";
-            SetOption("HourWarn", "1");
+            SetOption(Opt::HourWarn, true);
         });
         TrayHost* host = nullptr;
         Features().addStartStep([&host](TrayHost& h) { host = &h; });

@@ -2,6 +2,7 @@
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
 #include "core/Globals.h"
+#include "core/Options.h"
 #include "support/TestSupport.h"
 
 #include <QSqlDatabase>
@@ -298,7 +299,7 @@ private slots:
     void option() {
         SetCurUser(1);
         QVERIFY(DailyCopyEnabled());
-        SetOption(DailyCopyOption, "0");
+        SetOption(Opt::DailyBackup, false);
         QVERIFY(!DailyCopyEnabled());
     }
 };

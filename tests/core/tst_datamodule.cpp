@@ -5,9 +5,11 @@
 #include "core/DataFolder.h"
 #include "core/Globals.h"
 #include "core/Keys.h"
+#include "core/Options.h"
 #include "core/Sql.h"
 #include "core/SqlScript.h"
 #include "support/Deadline.h"
+#include "support/StoredOptions.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -367,7 +369,7 @@ private slots:
         QCOMPARE(dm->GetUserName(2), QStringLiteral("ann(2)"));
         QCOMPARE(dm->GetUserName(3), QStringLiteral("Bob"));
         QCOMPARE(SqlInt("Select Count(*) From tblOptions Where FUserID=1"), 1);
-        QCOMPARE(GetOption("Skin"), QStringLiteral("2"));  // the newest row stays
+        QCOMPARE(OptionText(Opt::Skin), QStringLiteral("2"));  // the newest row stays
         QVERIFY(!Exec("Insert Into tblUser(FName) Values('BOB')"));
         QVERIFY(!Exec("Insert Into tblOptions(FOption, FValue, FUserID) Values('Skin', '3', 1)"));
         QCOMPARE(SqlInt("Select Count(*) From sqlite_master Where name='ixOptionsUser'"), 0);
@@ -553,36 +555,38 @@ private slots:
     void options() {
         open();
         SetCurUser(2);
-        SetOption("HourWarn", "1");  // another user's row must not be seen by user 1
+        SetOption(Opt::HourWarn, true);  // another user's row must not be seen by user 1
         SetCurUser(1);
-        QCOMPARE(GetOption("HourWarn"), QStringLiteral("Error"));
-        QCOMPARE(GetIntOption("HourWarn", 0), 0);
+        QVERIFY(OptionText(Opt::HourWarn).isNull());
+        QCOMPARE(Option(Opt::HourWarn), false);
 
         SqlExec("Insert Into tblOptions(FOption, FValue, FUserID) Values('TimeOut', '  12 ', 1)");
-        QCOMPARE(GetIntOption("TimeOut", 6), 12);
-        QCOMPARE(GetOption("TimeOut"), QStringLiteral("12"));
+        QCOMPARE(Option(Opt::TimeOut), 12);
         SqlExec("Update tblOptions Set FValue='十二' Where FOption='TimeOut'");
-        QCOMPARE(GetIntOption("TimeOut", 6), 6);
+        QCOMPARE(Option(Opt::TimeOut), 6);
 
         // Update of an existing key changes its row only; a new key adds exactly one row.
         const int before = SqlInt("Select Count(*) From tblOptions");
-        SetOption("TimeOut", "30");
+        SetOption(Opt::TimeOut, 30);
         QCOMPARE(SqlInt("Select Count(*) From tblOptions"), before);
-        QCOMPARE(GetIntOption("TimeOut", 6), 30);
-        SetOption("Skin", "2");
+        QCOMPARE(Option(Opt::TimeOut), 30);
+        SetOption(Opt::Skin, 2);
         QCOMPARE(SqlInt("Select Count(*) From tblOptions"), before + 1);
         QCOMPARE(SqlInt("Select Count(*) From tblOptions Where FOption='Skin' And FUserID=1"), 1);
-        SetBoolOption("AutoDel", true);
-        QCOMPARE(GetOption("AutoDel"), QStringLiteral("1"));
-        SetBoolOption("AutoDel", false);
-        QCOMPARE(GetOption("AutoDel"), QStringLiteral("0"));
+        SetOption(Opt::AutoDel, true);
+        QCOMPARE(OptionText(Opt::AutoDel), QStringLiteral("1"));
+        SetOption(Opt::AutoDel, false);
+        QCOMPARE(OptionText(Opt::AutoDel), QStringLiteral("0"));
+        // A text is read without surrounding blanks.
+        PutOptionText(Opt::NetSendListen, " all ");
+        QCOMPARE(Option(Opt::NetSendListen), QStringLiteral("all"));
 
         // LoadOptions reads TimeOut only when AutoClose is on.
         TimeOut = 99;
         LoadOptions();
         QCOMPARE(TimeOut, 99);
         QCOMPARE(HelpID, 1);
-        SetOption("AutoClose", "1");
+        SetOption(Opt::AutoClose, true);
         LoadOptions();
         QVERIFY(AutoClose);
         QCOMPARE(TimeOut, 30);
@@ -601,8 +605,8 @@ private slots:
         QFETCH(QString, text);
         open();
         MessageRecorder messages;
-        SetOption(text, text);
-        QCOMPARE(GetOption(text), text);
+        SetOption(Opt::WarnLater, text);
+        QCOMPARE(Option(Opt::WarnLater), text);
         const int id = AddUser(text);
         QCOMPARE(dm->GetUserName(id), text);
         SqlExec("Insert Into tblClass(FName, FType, FUserID) Values(?, 2, ?)", {text, id});

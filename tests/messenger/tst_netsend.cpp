@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "messenger/NetSend.h"
 #include "messenger/NetSendTransport.h"
+#include "support/StoredOptions.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -269,7 +270,7 @@ private slots:
         QVERIFY(!s.listen);
         QCOMPARE(int(s.port), 5001);
         for (const char* bad : {"0", "70000", "abc"}) {
-            SetOption(kNetSendPortOption, bad);
+            PutOptionText(Opt::NetSendPort, bad);
             QCOMPARE(LoadNetSendSettings().port, kDefaultNetSendPort);
         }
         // Where it listens: the local network unless the option says "all".
@@ -284,7 +285,7 @@ private slots:
                     {"yes", true, NetSendScope::Lan, "1"},
                     {"0", false, NetSendScope::Lan, "0"}};
         for (const auto& row : rows) {
-            SetOption(kNetSendListenOption, row.stored);
+            PutOptionText(Opt::NetSendListen, row.stored);
             s = LoadNetSendSettings();
             QCOMPARE(s.listen, row.listen);
             QCOMPARE(s.scope, row.scope);
@@ -292,7 +293,7 @@ private slots:
         }
         QCOMPARE(NetSendListenOptionValue(false, NetSendScope::All), QString("0"));
         SaveNetSendSettings({true, 5002, NetSendScope::All});
-        QCOMPARE(GetOption(kNetSendListenOption), QString("all"));
+        QCOMPARE(OptionText(Opt::NetSendListen), QString("all"));
         SetCurUser(-1);
     }
 

@@ -4,6 +4,7 @@
 
 #include "core/DMUnit.h"
 #include "core/Globals.h"
+#include "core/Options.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/kmwTrayIconOk.h"
 #include "messenger/NetMsgFrm.h"
@@ -341,8 +342,8 @@ private slots:
         QVERIFY(other.listen(QHostAddress::Any, 0));
         const quint16 port = other.serverPort();
         if (!portTaken) other.close();
-        SetOption(kNetSendPortOption, QString::number(port));
-        if (!listen.isEmpty()) SetOption(kNetSendListenOption, listen);
+        SetOption(Opt::NetSendPort, int(port));
+        if (!listen.isEmpty()) SetOption(Opt::NetSendListen, listen);
 
         FeatureRegistry registry;
         RegisterMessenger(registry);
@@ -383,7 +384,7 @@ private slots:
         QTRY_COMPARE(MessageWindows().size(), 1);
         QCOMPARE(MessageWindows().first()->memText->toPlainText(), QString("到了吗"));
         // Switched off in the settings while the program runs.
-        SetOption(kNetSendListenOption, "0");
+        SetOption(Opt::NetSendListen, QStringLiteral("0"));
         QVERIFY(ApplyNetSendSettings().ok());
         QVERIFY(!listener->isListening());
         // The message windows and the listener go with the main form.
@@ -392,7 +393,7 @@ private slots:
         QTRY_VERIFY(MessageWindows().isEmpty());
 
         // The next start listens without a word.
-        SetOption(kNetSendListenOption, listen.isEmpty() ? "1" : listen);
+        SetOption(Opt::NetSendListen, listen.isEmpty() ? QStringLiteral("1") : listen);
         host = std::make_unique<Host>();
         registry.runStartSteps(*host);
         QVERIFY(TNetSendListener::running()->isListening());

@@ -13,6 +13,7 @@
 #include "pwsafe/PwSaveRecords.h"
 #include "pwsafe/Vault.h"
 #include "pwsafe/VaultIdleLock.h"
+#include "support/StoredOptions.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -332,7 +333,7 @@ private slots:
     void idleMinutesOption() {
         QFETCH(QString, stored);
         QFETCH(int, minutes);
-        if (!stored.isNull()) SetOption(SafeIdleOption, stored);
+        if (!stored.isNull()) PutOptionText(Opt::SafeLockMinutes, stored);
         QCOMPARE(SafeIdleMinutes(), minutes);
     }
 };

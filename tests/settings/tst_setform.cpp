@@ -1,5 +1,6 @@
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
+#include "core/Options.h"
 #include "core/Utils.h"
 #include "gui/ExtPassWordFrm.h"
 #include "gui/FeatureRegistry.h"
@@ -10,6 +11,7 @@
 #include "pwsafe/Vault.h"
 #include "settings/SetFrm.h"
 #include "support/ModalDriver.h"
+#include "support/StoredOptions.h"
 #include "support/TestSupport.h"
 #include "users/UserAccounts.h"
 
@@ -88,10 +90,10 @@ private slots:
     // The dialog opens on its first page with the stored options, and "确定" stores what the
     // boxes show.
     void showsAndStoresOptions() {
-        SetOption("HourWarn", "1");
-        SetOption("AutoClose", "1");
-        SetOption("TimeOut", " 12 ");
-        SetOption("DailyBackup", "0");
+        SetOption(Opt::HourWarn, true);
+        SetOption(Opt::AutoClose, true);
+        PutOptionText(Opt::TimeOut, " 12 ");
+        SetOption(Opt::DailyBackup, false);
         TSetForm form;
         QCOMPARE(form.windowTitle(), "设置");
         QCOMPARE(form.PageControl1->currentIndex(), 0);

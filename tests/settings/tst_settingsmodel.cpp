@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
+#include "core/Options.h"
 #include "core/Sql.h"
 #include "core/Utils.h"
 #include "messenger/NetSend.h"
@@ -259,7 +260,7 @@ private slots:
 
     // Listening on every interface is read and stored with the listening itself; off wins.
     void messengerOnEveryInterface() {
-        SetOption(kNetSendListenOption, "all");
+        SetOption(Opt::NetSendListen, QStringLiteral("all"));
         GeneralSettings s = LoadGeneralSettings(Program);
         QVERIFY(s.netSendListen && s.netSendAllNetworks);
         QVERIFY(ApplyGeneralSettings(s, s, Program));
