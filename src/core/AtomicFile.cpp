@@ -2,16 +2,32 @@
 
 #include "ErrorText.h"
 
+#include "platform/FileWriter.h"
+
 #include <QCoreApplication>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace {
-qint64 writeFaultAfter = -1;
+
+// Writes all of `data` to the open file; 0, or the error number of the failure. The bytes go
+// to the file's descriptor through the file-writer service; as nothing goes through QSaveFile's
+// own write, nothing of it waits in a buffer for the commit.
+int WriteAll(int fd, const QByteArray& data) {
+    FileWriter& writer = Service<FileWriter>::get();
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n =
+            writer.write(fd, data.constData() + done, std::size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += n;
+    }
+    return 0;
 }
 
-void SetWriteFaultForTests(qint64 failAfterBytes) {
-    writeFaultAfter = failAfterBytes;
-}
+}  // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error) {
     QSaveFile file(path);
@@ -23,11 +39,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
         return false;
     };
     if (!file.open(QIODevice::WriteOnly)) return fail(FileErrorText(file));
-    if (writeFaultAfter >= 0 && writeFaultAfter < data.size()) {
-        file.write(data.constData(), writeFaultAfter);
-        return fail(QCoreApplication::translate("AtomicFile", "磁盘已满"));
+    if (const int written = WriteAll(file.handle(), data)) {
+        // A volume without room may report the failed write as an I/O error.
+        return fail(ErrnoText(written == EIO && DiskAlmostFull(path) ? ENOSPC : written));
     }
-    if (file.write(data) != data.size()) return fail(FileErrorText(file));
     if (!file.commit()) {
         if (error)
             *error = QCoreApplication::translate("AtomicFile", "无法保存文件 %1：%2")

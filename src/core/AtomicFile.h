@@ -7,7 +7,3 @@
 #include <QString>
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error);
-
-// Test seam: when set to n >= 0, the next atomic writes fail after n bytes (as a full disk
-// would). -1 switches it off.
-void SetWriteFaultForTests(qint64 failAfterBytes);

@@ -1,16 +1,14 @@
 #include "ExeLockFrm.h"
 
-#include "FileLock.h"
-
 #include "core/Keys.h"
 #include "core/MessageSink.h"
 #include "fileverbs/FileVerbs.h"
 #include "gui/Controls.h"
 #include "gui/FileDialogs.h"
 #include "gui/SingleWindow.h"
+#include "gui/WindowJob.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -108,6 +106,8 @@ TExeLockForm::TExeLockForm(QWidget* owner) : TBaseForm(owner) {
     SB = NewStatusBar(this);
 
     LayOutPagesWindow(this, PageControl1, btnClose, SB);
+    // A job whose window closes goes on to the end of its file without it.
+    job_ = new WindowJob(this, WindowJob::OnClose::Finish, SB);
     // The classic 258 pixels are too low for this layout in the program font.
     setClientSize(354, 340);
 
@@ -129,8 +129,8 @@ TExeLockForm::TExeLockForm(QWidget* owner) : TBaseForm(owner) {
     ResetState();
 }
 
-TExeLockForm::~TExeLockForm() {
-    detachWorker();
+bool TExeLockForm::busy() const {
+    return job_->busy();
 }
 
 void TExeLockForm::SetStatus(const QString& text) {
@@ -237,7 +237,8 @@ void TExeLockForm::btnEnCodeClick() {
     job.prompt = edtInfo->text();
     job.backup = cbBackUp->isChecked();
     job.key = Keys().lock;
-    startJob(new LockThread(job, this), tr("开始加密文件..."));
+    startJob(job.file, true, tr("开始加密文件..."),
+             [job](const LockProgress& progress) { return LockFile(job, progress); });
 }
 
 void TExeLockForm::btnDecodeClick() {
@@ -246,27 +247,22 @@ void TExeLockForm::btnDecodeClick() {
     job.file = edtFileName->text();
     job.password = edtPass->text();
     job.key = Keys().lock;
-    startJob(new LockThread(job, this), tr("开始解密文件..."));
+    startJob(job.file, false, tr("开始解密文件..."),
+             [job](const LockProgress& progress) { return UnlockFile(job, progress); });
 }
 
-void TExeLockForm::startJob(LockThread* worker, const QString& firstStatus) {
-    worker_ = worker;
-    connect(worker_, &LockThread::Status, this, &TExeLockForm::SetStatus);
-    connect(worker_, &LockThread::Done, this, &TExeLockForm::workerDone);
+void TExeLockForm::startJob(const QString& file, bool locking, const QString& firstStatus,
+                            std::function<LockOutcome(const LockProgress&)> work) {
     SetBusy();
     SetStatus(firstStatus);
-    worker_->start();
+    job_->start(
+        [work](DetachableJob& thread) {
+            return work([&thread](const QString& text) { emit thread.status(text); });
+        },
+        [this, file, locking](const LockOutcome& outcome) { jobDone(outcome, file, locking); });
 }
 
-void TExeLockForm::workerDone() {
-    LockThread* worker = worker_;
-    if (!worker) return;
-    worker_ = nullptr;
-    worker->wait();
-    const LockOutcome outcome = worker->outcome();
-    const bool locking = worker->locking();
-    const QString file = worker->file();
-    delete worker;
+void TExeLockForm::jobDone(const LockOutcome& outcome, const QString& file, bool locking) {
     switch (outcome.kind) {
         case LockOutcome::Done: {
             const QString done = locking ? tr("文件加密完成！") : tr("文件解密完成！");
@@ -287,13 +283,6 @@ void TExeLockForm::workerDone() {
     inspect(file, outcome.ok());
 }
 
-void TExeLockForm::detachWorker() {
-    if (!worker_) return;
-    LockThread* worker = worker_;
-    worker_ = nullptr;
-    worker->detach();
-}
-
 void TExeLockForm::btnOkClick() {
     if (!RegisterLockVerb(false, cbAssoc->isChecked())) return;  // the failure has been shown
     ShowInfo(tr("设置成功！"));
@@ -304,12 +293,6 @@ void TExeLockForm::Button1Click() {
     ShowInfo(
         tr("deve - 文件加密助手\r\n\r\n给程序文件加上启动密码：加密后的程序启动时先要求输入密码。"
            "\r\n密码只是藏在文件里，并不是真正的加密，请不要把它当作保密手段。"));
-}
-
-void TExeLockForm::closeEvent(QCloseEvent* event) {
-    // The job goes on to the end of its file without the window.
-    detachWorker();
-    event->accept();
 }
 
 void TExeLockForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -338,5 +321,5 @@ void ShowExeLock(int mode, QWidget* owner, const QString& file) {
         }
         form.execModal();
     }
-    WaitForDetachedLocks();
+    WaitForDetachedJobs();
 }

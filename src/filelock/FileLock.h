@@ -15,9 +15,7 @@
 #include "core/Result.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <functional>
 
@@ -86,44 +84,3 @@ LockOutcome UnlockFile(const UnlockJob& job, const LockProgress& progress = {});
 // action routine (query only: whether it exists; else made or removed, true when that worked).
 bool LockVerbAvailable();
 bool RegisterLockVerb(bool queryOnly, bool enable);
-
-// Test seam for failures the disk does not give on demand; all off by default.
-struct LockFaults {
-    bool writeFails = false;    // writing the new file fails (ENOSPC) half way
-    bool replaceFails = false;  // putting the new file in place of the old fails (EBUSY)
-};
-void SetLockFaultsForTests(const LockFaults& faults);
-
-// The worker thread of one job; status texts and the end come as signals.
-class LockThread : public QThread {
-    Q_OBJECT
-public:
-    explicit LockThread(LockJob job, QObject* parent = nullptr);
-    explicit LockThread(UnlockJob job, QObject* parent = nullptr);
-    ~LockThread() override;
-
-    bool locking() const { return locking_; }
-    QString file() const { return locking_ ? lock_.file : unlock_.file; }
-    // Valid once Done was sent.
-    const LockOutcome& outcome() const { return outcome_; }
-
-    // A worker whose window closed: it finishes its file, frees itself, and the program waits
-    // for it before it quits (also in WaitForDetachedLocks).
-    void detach();
-
-signals:
-    void Status(const QString& text);
-    void Done();
-
-protected:
-    void run() override;
-
-private:
-    bool locking_;
-    LockJob lock_;
-    UnlockJob unlock_;
-    LockOutcome outcome_;
-};
-
-// Waits until every detached worker has ended (the end of a tool-mode run).
-void WaitForDetachedLocks();

@@ -8,10 +8,10 @@
 #include "gui/FileDialogs.h"
 #include "gui/ProgramStyle.h"
 #include "gui/SingleWindow.h"
+#include "gui/WindowJob.h"
 #include "gui/kmwDateCtrl.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -98,6 +98,8 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
     PB = NewJobProgressBar(SB);
 
     LayOutPagesWindow(this, PageControl1, btnClose, SB);
+    // A job whose window closes goes on to the end of the file without it.
+    job_ = new WindowJob(this, WindowJob::OnClose::Finish, SB, PB, {btnStart, Panel1});
     // The warning takes five lines in the program font, more than the classic 260 pixels hold.
     KeepFittedHeight(this, 335, 260, {Label1, Label2});
 
@@ -116,8 +118,8 @@ TFileClrForm::TFileClrForm(QWidget* owner) : TBaseForm(owner) {
     }
 }
 
-TFileClrForm::~TFileClrForm() {
-    detachWorker();
+bool TFileClrForm::busy() const {
+    return job_->busy();
 }
 
 void TFileClrForm::setFileName(const QString& file) {
@@ -150,37 +152,15 @@ void TFileClrForm::btnStartClick() {
     ShredJob job;
     job.file = file;
     job.renameTarget = ShredRenameTarget(file);
-    worker_ = new ClrThread(job, this);
-    connect(worker_, &ClrThread::Progress, this, &TFileClrForm::workerProgress);
-    connect(worker_, &ClrThread::Done, this, &TFileClrForm::workerDone);
-    setBusy(true);
-    worker_->start();
+    job_->start(
+        [job](DetachableJob& thread) {
+            return ShredFile(
+                job, [&thread](qint64 done, qint64 total) { emit thread.progress(done, total); });
+        },
+        [this](const ShredOutcome& outcome) { shredDone(outcome); });
 }
 
-void TFileClrForm::setBusy(bool busy) {
-    btnStart->setEnabled(!busy);
-    Panel1->setEnabled(!busy);
-    if (busy) {
-        SB->clearMessage();
-        PB->setValue(0);
-        PB->show();
-    } else {
-        PB->hide();
-    }
-}
-
-void TFileClrForm::workerProgress(qint64 done, qint64 total) {
-    if (total > 0) PB->setValue(int(done * 1000 / total));
-}
-
-void TFileClrForm::workerDone() {
-    ClrThread* worker = worker_;
-    if (!worker) return;
-    worker_ = nullptr;
-    worker->wait();
-    const ShredOutcome outcome = worker->outcome();
-    delete worker;
-    setBusy(false);
+void TFileClrForm::shredDone(const ShredOutcome& outcome) {
     if (outcome.status.ok()) {
         edtFileName->clear();
         fileSize_ = 0;
@@ -191,13 +171,6 @@ void TFileClrForm::workerDone() {
     }
 }
 
-void TFileClrForm::detachWorker() {
-    if (!worker_) return;
-    ClrThread* worker = worker_;
-    worker_ = nullptr;
-    worker->detach();
-}
-
 void TFileClrForm::Button1Click() {
     if (ShredderVerbAvailable()) RegisterShredderVerb(false, cbAssoc->isChecked());
 }
@@ -206,12 +179,6 @@ void TFileClrForm::Button2Click() {
     ShowInfo(
         tr("deve - 文件彻底删除助手\r\n\r\n用零覆盖文件的全部内容并写入磁盘，"
            "再把文件改名后删除。\r\n固态硬盘和写时复制文件系统上能保证什么，请看帮助。"));
-}
-
-void TFileClrForm::closeEvent(QCloseEvent* event) {
-    // The job goes on to the end of the file without the window.
-    detachWorker();
-    event->accept();
 }
 
 bool ShowFileShredder(QWidget* owner, bool commandLine, const QString& file) {
@@ -229,6 +196,6 @@ bool ShowFileShredder(QWidget* owner, bool commandLine, const QString& file) {
         form.execModal();
     }
     // A job whose window closed still finishes the file before the program ends.
-    WaitForDetachedShreds();
+    WaitForDetachedJobs();
     return false;
 }

@@ -5,7 +5,6 @@
 
 #include "gui/BaseFrm.h"
 
-class ClrThread;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -14,16 +13,17 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
+class WindowJob;
+struct ShredOutcome;
 
 class TFileClrForm : public TBaseForm {
     Q_OBJECT
 public:
     explicit TFileClrForm(QWidget* owner = nullptr);
-    ~TFileClrForm() override;
 
     void setFileName(const QString& file);
     qint64 fileSize() const { return fileSize_; }
-    bool busy() const { return worker_ != nullptr; }
+    bool busy() const;
 
     QTabWidget* PageControl1;
     QWidget* Panel1;
@@ -45,17 +45,11 @@ public slots:
     void Button1Click();
     void Button2Click();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    void workerProgress(qint64 done, qint64 total);
-    void workerDone();
-    void setBusy(bool busy);
-    void detachWorker();
+    void shredDone(const ShredOutcome& outcome);
 
     qint64 fileSize_ = 0;
-    ClrThread* worker_ = nullptr;
+    WindowJob* job_;
 };
 
 // Opens the shredder, as ShowFileSplitter opens the splitter.

@@ -1,16 +1,15 @@
 #include "FileShred.h"
 
+#include "platform/FileWriter.h"
+
 #include <QCoreApplication>
 #ifdef PXA_HAVE_FILEVERBS
 #include "fileverbs/FileVerbs.h"
 #endif
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QSet>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <system_error>
 
@@ -36,32 +35,25 @@ constexpr int BlocksPerCall = 256;
 
 alignas(4096) const char zeros[BlockSize] = {};
 
-ShredFaults faults;
-std::atomic<qint64> zeroedForFault{0};
-
 // True when nothing at all has the name (also no dangling link).
 bool NameIsFree(const QString& path) {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT;
 }
 
-int Unlink(const QByteArray& path) {
-    if (faults.deleteFails) return EACCES;
-    return ::unlink(path.constData()) == 0 ? 0 : errno;
+int Unlink(FileWriter& writer, const QByteArray& path) {
+    return writer.remove(path.constData()) == 0 ? 0 : errno;
 }
 
 // Makes the rename and the deletion durable; a failure here changes nothing the user can act
 // on, so it is not reported.
-void SyncFolder(const QString& filePath) {
+void SyncFolder(FileWriter& writer, const QString& filePath) {
     const QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    writer.sync(fd, false);
     ::close(fd);
 }
-
-QMutex detachedLock;
-QSet<ClrThread*> detached;
 
 }  // namespace
 
@@ -116,17 +108,13 @@ bool RegisterShredderVerb(bool queryOnly, bool enable) {
 #endif
 }
 
-void SetShredFaultsForTests(const ShredFaults& given) {
-    faults = given;
-    zeroedForFault = 0;
-}
-
 ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
     ShredOutcome outcome;
     const auto fail = [&](const QString& message) {
         outcome.status = Failure{message};
         return outcome;
     };
+    FileWriter& writer = Service<FileWriter>::get();
     const QByteArray path = QFile::encodeName(job.file);
     // Not following a link: zeroing its target and deleting only the link would leave the
     // zeroed target behind. O_NONBLOCK: a FIFO must not hang the worker.
@@ -199,17 +187,10 @@ ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
                 int(std::min<qint64>(BlocksPerCall, (left + BlockSize - 1) / BlockSize));
             // The last block covers only what is left of the stretch.
             blocks[count - 1].iov_len = size_t(std::min(BlockSize, left - (count - 1) * BlockSize));
-            const qint64 want = (count - 1) * BlockSize + qint64(blocks[count - 1].iov_len);
-            ssize_t written = 0;
-            if (faults.writeFailAfter >= 0 && zeroedForFault + want > faults.writeFailAfter) {
-                written = -1;
-                errno = EIO;
-            } else {
-                written = ::pwritev(fd, blocks, count, offset);
-                if (written < 0 && errno == EINVAL && direct) {
-                    stopDirect();  // refused by the device after all
-                    written = ::pwritev(fd, blocks, count, offset);
-                }
+            ssize_t written = writer.writev(fd, blocks, count, offset);
+            if (written < 0 && errno == EINVAL && direct) {
+                stopDirect();  // refused by the device after all
+                written = writer.writev(fd, blocks, count, offset);
             }
             blocks[count - 1].iov_len = size_t(BlockSize);
             if (written < 0) {
@@ -219,14 +200,13 @@ ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
             if (written == 0)
                 return fail(tr("写入文件 %1 失败，文件没有删除：%2").arg(job.file, Reason(EIO)));
             offset += written;
-            zeroedForFault += written;
             report(offset);
         }
     }
     report(length);
-    if (faults.syncFails || ::fdatasync(fd) != 0)
-        return fail(tr("无法把文件 %1 的数据写入磁盘，文件没有删除：%2")
-                        .arg(job.file, Reason(faults.syncFails ? EIO : errno)));
+    if (writer.sync(fd, true) != 0)
+        return fail(
+            tr("无法把文件 %1 的数据写入磁盘，文件没有删除：%2").arg(job.file, Reason(errno)));
     closer.fd = -1;
     if (::close(fd) != 0)
         return fail(
@@ -235,58 +215,21 @@ ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress) {
     if (!job.renameTarget.isEmpty()) {
         const QByteArray target = QFile::encodeName(job.renameTarget);
         // Never over a name that appeared since the target was chosen.
-        if (::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, target.constData(),
-                        RENAME_NOREPLACE) == 0) {
+        if (writer.rename(path.constData(), target.constData(), RENAME_NOREPLACE) == 0) {
             outcome.renamed = true;
-            if (const int error = Unlink(target)) {
-                SyncFolder(job.file);
+            if (const int error = Unlink(writer, target)) {
+                SyncFolder(writer, job.file);
                 return fail(tr("文件已清零并改名为 %1，但无法删除：%2")
                                 .arg(job.renameTarget, Reason(error)));
             }
             outcome.deleted = true;
-            SyncFolder(job.file);
+            SyncFolder(writer, job.file);
             return outcome;
         }
     }
-    if (const int error = Unlink(path))
+    if (const int error = Unlink(writer, path))
         return fail(tr("文件 %1 已清零，但无法删除：%2").arg(job.file, Reason(error)));
     outcome.deleted = true;
-    SyncFolder(job.file);
+    SyncFolder(writer, job.file);
     return outcome;
-}
-
-ClrThread::ClrThread(ShredJob job, QObject* parent) : QThread(parent), job_(std::move(job)) {}
-
-ClrThread::~ClrThread() {
-    wait();
-    const QMutexLocker lock(&detachedLock);
-    detached.remove(this);
-}
-
-void ClrThread::run() {
-    outcome_ = ShredFile(job_, [this](qint64 done, qint64 total) { emit Progress(done, total); });
-    emit Done();
-}
-
-void ClrThread::detach() {
-    disconnect(this, &ClrThread::Progress, nullptr, nullptr);
-    disconnect(this, &ClrThread::Done, nullptr, nullptr);
-    setParent(nullptr);
-    {
-        const QMutexLocker lock(&detachedLock);
-        detached.insert(this);
-    }
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-    if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { wait(); });
-    if (isFinished()) deleteLater();
-}
-
-void WaitForDetachedShreds() {
-    QList<ClrThread*> workers;
-    {
-        const QMutexLocker lock(&detachedLock);
-        workers = detached.values();
-    }
-    for (ClrThread* worker : workers) worker->wait();
 }

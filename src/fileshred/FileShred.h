@@ -9,7 +9,6 @@
 #include "core/Result.h"
 
 #include <QString>
-#include <QThread>
 
 #include <functional>
 
@@ -51,41 +50,3 @@ ShredOutcome ShredFile(const ShredJob& job, const ShredProgress& progress = {});
 // (query only: whether it exists; else it is made or removed and the outcome shown).
 bool ShredderVerbAvailable();
 bool RegisterShredderVerb(bool queryOnly, bool enable);
-
-// Test seam for failures the real disk does not give on demand. -1 / false switch them off.
-struct ShredFaults {
-    qint64 writeFailAfter = -1;  // writing fails (EIO) once this many bytes are zeroed
-    bool syncFails = false;      // forcing the data to the disk fails (EIO)
-    bool deleteFails = false;    // every deletion fails (EACCES)
-};
-void SetShredFaultsForTests(const ShredFaults& faults);
-
-// The shredder's worker thread; progress and the end come as signals.
-class ClrThread : public QThread {
-    Q_OBJECT
-public:
-    explicit ClrThread(ShredJob job, QObject* parent = nullptr);
-    ~ClrThread() override;
-
-    const ShredJob& job() const { return job_; }
-    // Valid once Done was sent.
-    const ShredOutcome& outcome() const { return outcome_; }
-
-    // A worker whose window closed: it finishes the file, frees itself, and the program waits
-    // for it before it quits (also in WaitForDetachedShreds).
-    void detach();
-
-signals:
-    void Progress(qint64 done, qint64 total);
-    void Done();
-
-protected:
-    void run() override;
-
-private:
-    ShredJob job_;
-    ShredOutcome outcome_;
-};
-
-// Waits until every detached worker has ended (the end of a tool-mode run).
-void WaitForDetachedShreds();

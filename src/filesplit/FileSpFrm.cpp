@@ -8,10 +8,10 @@
 #include "gui/Controls.h"
 #include "gui/FileDialogs.h"
 #include "gui/SingleWindow.h"
+#include "gui/WindowJob.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -118,6 +118,9 @@ TFileSpForm::TFileSpForm(QWidget* owner) : TBaseForm(owner) {
     PB = NewJobProgressBar(SB);
 
     LayOutPagesWindow(this, PageControl1, btnClose, SB);
+    // Closing the window ends a split after the piece being written; what is written stays, no
+    // scripts.
+    job_ = new WindowJob(this, WindowJob::OnClose::Stop, SB, PB, {btnStart, Panel1});
     // The classic 260 pixels are less than the rows take in the program font and a skin's
     // padding; a window held below that squeezes the edits until they cut off their text.
     KeepFittedHeight(this, ClientWidth, ClassicHeight, {lblPath});
@@ -143,8 +146,8 @@ TFileSpForm::TFileSpForm(QWidget* owner) : TBaseForm(owner) {
     }
 }
 
-TFileSpForm::~TFileSpForm() {
-    detachWorker();
+bool TFileSpForm::busy() const {
+    return job_->busy();
 }
 
 void TFileSpForm::setFileName(const QString& file) {
@@ -220,38 +223,18 @@ void TFileSpForm::btnStartClick() {
     job.outputFolder = folder;
     job.baseName = SplitBaseName(file);
     job.pieceSize = pieceSize;
-    worker_ = new SPThread(job, this);
-    connect(worker_, &SPThread::Progress, this, &TFileSpForm::workerProgress);
-    connect(worker_, &SPThread::Done, this, &TFileSpForm::workerDone);
-    setBusy(true);
-    worker_->start();
+    job_->start(
+        [job](DetachableJob& thread) {
+            return SplitFile(job, &thread.stopRequested(), [&thread](qint64 done, qint64 total) {
+                emit thread.progress(done, total);
+            });
+        },
+        [this, baseName = job.baseName](const SplitOutcome& outcome) {
+            splitDone(outcome, baseName);
+        });
 }
 
-void TFileSpForm::setBusy(bool busy) {
-    btnStart->setEnabled(!busy);
-    Panel1->setEnabled(!busy);
-    if (busy) {
-        SB->clearMessage();
-        PB->setValue(0);
-        PB->show();
-    } else {
-        PB->hide();
-    }
-}
-
-void TFileSpForm::workerProgress(qint64 done, qint64 total) {
-    if (total > 0) PB->setValue(int(done * 1000 / total));
-}
-
-void TFileSpForm::workerDone() {
-    SPThread* worker = worker_;
-    if (!worker) return;
-    worker_ = nullptr;
-    worker->wait();
-    const SplitOutcome outcome = worker->outcome();
-    const QString baseName = worker->job().baseName;
-    delete worker;
-    setBusy(false);
+void TFileSpForm::splitDone(const SplitOutcome& outcome, const QString& baseName) {
     if (outcome.status.ok()) {
         SB->showMessage(tr("文件分割完毕！"));
         if (outcome.joinTarget != baseName)
@@ -261,13 +244,6 @@ void TFileSpForm::workerDone() {
         SB->showMessage(tr("文件分割失败！"));
         ShowError(outcome.status.message());
     }
-}
-
-void TFileSpForm::detachWorker() {
-    if (!worker_) return;
-    SPThread* worker = worker_;
-    worker_ = nullptr;
-    worker->detach();
 }
 
 void TFileSpForm::Button3Click() {
@@ -287,12 +263,6 @@ void TFileSpForm::Button2Click() {
            "Windows 下运行 .bat 文件，Linux 等系统下运行 .sh 文件。"));
 }
 
-void TFileSpForm::closeEvent(QCloseEvent* event) {
-    // The split ends after the piece being written; what is written stays, no scripts.
-    detachWorker();
-    event->accept();
-}
-
 bool ShowFileSplitter(QWidget* owner, bool commandLine, const QString& file) {
     if (!commandLine) {
         FeatureWindows().show(SlotName, [owner] { return new TFileSpForm(owner); });
@@ -308,6 +278,6 @@ bool ShowFileSplitter(QWidget* owner, bool commandLine, const QString& file) {
         form.execModal();
     }
     // A split the closing stopped still finishes its piece before the program goes on.
-    WaitForDetachedSplits();
+    WaitForDetachedJobs();
     return false;
 }

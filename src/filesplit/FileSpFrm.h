@@ -5,6 +5,8 @@
 
 #include "gui/BaseFrm.h"
 
+struct SplitOutcome;
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -14,18 +16,17 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
-class SPThread;
+class WindowJob;
 
 class TFileSpForm : public TBaseForm {
     Q_OBJECT
 public:
     explicit TFileSpForm(QWidget* owner = nullptr);
-    ~TFileSpForm() override;
 
     // Fills in the file, its size and the output folder, as the open-file dialog does.
     void setFileName(const QString& file);
     qint64 fileSize() const { return fileSize_; }
-    bool busy() const { return worker_ != nullptr; }
+    bool busy() const;
 
     QTabWidget* PageControl1;
     QWidget* Panel1;
@@ -53,17 +54,12 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void workerProgress(qint64 done, qint64 total);
-    void workerDone();
-    void setBusy(bool busy);
-    // Lets go of a running worker: it stops after its piece and frees itself.
-    void detachWorker();
+    void splitDone(const SplitOutcome& outcome, const QString& baseName);
 
     qint64 fileSize_ = 0;
-    SPThread* worker_ = nullptr;
+    WindowJob* job_;
 };
 
 // Opens the splitter. Without `commandLine` it is shown as the program's one splitter window

@@ -1,6 +1,7 @@
 #include "FileSplit.h"
 
 #include "core/Utils.h"
+#include "platform/FileWriter.h"
 #ifdef PXA_HAVE_FILEVERBS
 #include "fileverbs/FileVerbs.h"
 #endif
@@ -8,9 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -35,20 +34,6 @@ QString Reason(int error) {
 constexpr qint64 ChunkSize = qint64(8) << 20;
 // The buffer of the fallback copy.
 constexpr qint64 BufferSize = qint64(1) << 20;
-
-std::atomic<qint64> faultAfter{-1};
-std::atomic<qint64> faultWritten{0};
-
-// Under the test seam: ENOSPC once its limit is reached, else 0 with `step` cut to what may
-// still be written.
-int FaultBefore(qint64* step) {
-    const qint64 limit = faultAfter.load();
-    if (limit < 0) return 0;
-    const qint64 left = limit - faultWritten.load();
-    if (left <= 0) return ENOSPC;
-    *step = std::min(*step, left);
-    return 0;
-}
 
 // Where a name's extension begins, or -1: the last "." that is not the name's first character.
 qsizetype ExtensionDot(const QString& name) {
@@ -80,8 +65,8 @@ private:
 // holes of a sparse source (the piece gets its length by ftruncate, so a hole stays a hole).
 class PieceCopier {
 public:
-    PieceCopier(int in, qint64 total, const SplitProgress& progress)
-        : in_(in), total_(total), progress_(progress) {}
+    PieceCopier(FileWriter& writer, int in, qint64 total, const SplitProgress& progress)
+        : writer_(writer), in_(in), total_(total), progress_(progress) {}
 
     // 0, or the errno of the failure; `readSide` tells whether reading failed.
     int copy(int out, qint64 offset, qint64 length, bool* readSide) {
@@ -106,8 +91,7 @@ public:
             report(data - pos);
             pos = data;
             while (pos < hole) {
-                qint64 step = std::min(ChunkSize, hole - pos);
-                if (const int error = FaultBefore(&step)) return error;
+                const qint64 step = std::min(ChunkSize, hole - pos);
                 qint64 moved = 0;
                 const int error = move(out, pos, pos - offset, step, &moved, readSide);
                 if (error) return error;
@@ -116,7 +100,6 @@ public:
                     *readSide = true;
                     return ENODATA;
                 }
-                faultWritten += moved;
                 pos += moved;
                 report(moved);
             }
@@ -128,9 +111,7 @@ public:
 private:
     int move(int out, qint64 from, qint64 to, qint64 size, qint64* moved, bool* readSide) {
         if (kernelCopy_) {
-            loff_t inOff = from;
-            loff_t outOff = to;
-            const ssize_t n = ::copy_file_range(in_, &inOff, out, &outOff, size_t(size), 0);
+            const ssize_t n = writer_.copy(in_, from, out, to, size_t(size));
             if (n >= 0) {
                 *moved = n;
                 return 0;
@@ -147,7 +128,7 @@ private:
             return errno;
         }
         for (ssize_t done = 0; done < r;) {
-            const ssize_t w = ::pwrite(out, buffer_.get() + done, size_t(r - done), to + done);
+            const ssize_t w = writer_.write(out, buffer_.get() + done, size_t(r - done), to + done);
             if (w < 0) {
                 if (errno == EINTR) continue;
                 return errno;
@@ -164,6 +145,7 @@ private:
         if (progress_) progress_(done_, total_);
     }
 
+    FileWriter& writer_;
     int in_;
     qint64 total_;
     const SplitProgress& progress_;
@@ -192,7 +174,7 @@ bool NamesAnOutput(const QString& name, const QString& baseName, qint64 pieces) 
 // Replaces the script `path` through a new file beside it and a rename, so that a failure
 // leaves no half-written script. `mode` before the umask, as for any new file. Not forced to
 // the disk: see SplitFile.
-Status WriteScript(const QString& path, const QByteArray& bytes, mode_t mode) {
+Status WriteScript(FileWriter& writer, const QString& path, const QByteArray& bytes, mode_t mode) {
     const auto failed = [&](int error) {
         return Failure{tr("无法保存文件 %1：%2").arg(path, Reason(error))};
     };
@@ -207,19 +189,15 @@ Status WriteScript(const QString& path, const QByteArray& bytes, mode_t mode) {
     Fd out(raw);
     int error = 0;
     for (qint64 done = 0; !error && done < bytes.size();) {
-        qint64 step = bytes.size() - done;
-        error = FaultBefore(&step);
-        if (error) break;
-        const ssize_t n = ::write(out.get(), bytes.constData() + done, size_t(step));
+        const ssize_t n =
+            writer.write(out.get(), bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) error = errno;
-        if (n > 0) {
-            done += n;
-            faultWritten += n;
-        }
+        if (n == 0) error = EIO;
+        if (n > 0) done += n;
     }
     if (!error) error = out.close();
-    if (!error && ::rename(temp.constData(), target.constData()) != 0) error = errno;
+    if (!error && writer.rename(temp.constData(), target.constData(), 0) != 0) error = errno;
     if (error) {
         out.close();
         ::unlink(temp.constData());
@@ -227,10 +205,6 @@ Status WriteScript(const QString& path, const QByteArray& bytes, mode_t mode) {
     }
     return Status();
 }
-
-// Detached workers, waited for before the program ends.
-QMutex detachedLock;
-QSet<SPThread*> detached;
 
 }  // namespace
 
@@ -356,11 +330,6 @@ bool RegisterSplitterVerb(bool queryOnly, bool enable) {
 #endif
 }
 
-void SetSplitWriteFaultForTests(qint64 failAfterBytes) {
-    faultAfter = failAfterBytes;
-    faultWritten = 0;
-}
-
 SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop,
                        const SplitProgress& progress) {
     SplitOutcome outcome;
@@ -383,7 +352,8 @@ SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop,
     const qint64 remainder = size - count * job.pieceSize;
     const qint64 pieces = count + (remainder > 0 ? 1 : 0);
 
-    PieceCopier copier(in.get(), size, progress);
+    FileWriter& writer = Service<FileWriter>::get();
+    PieceCopier copier(writer, in.get(), size, progress);
     for (qint64 i = 1; i <= pieces; ++i) {
         const QString piecePath = job.outputFolder + PieceName(job.baseName, i);
         const QByteArray encoded = QFile::encodeName(piecePath);
@@ -418,7 +388,7 @@ SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop,
     }
 
     // The shell script first: it can name every file, the batch file perhaps not.
-    const Status shell = WriteScript(job.outputFolder + ShellScriptName(job.baseName),
+    const Status shell = WriteScript(writer, job.outputFolder + ShellScriptName(job.baseName),
                                      ShellJoinScript(job.baseName, pieces), 0777);
     if (!shell) return fail(shell.message());
     const Result<QByteArray> batch = BatchJoinScript(job.baseName, pieces);
@@ -426,47 +396,8 @@ SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop,
         return fail(batch.message() +
                     tr("可以用 %1 连接分割后的文件。").arg(ShellScriptName(job.baseName)));
     const Status written =
-        WriteScript(job.outputFolder + BatchScriptName(job.baseName), *batch, 0666);
+        WriteScript(writer, job.outputFolder + BatchScriptName(job.baseName), *batch, 0666);
     if (!written) return fail(written.message());
     outcome.joinTarget = JoinTargetName(job.baseName, pieces);
     return outcome;
-}
-
-SPThread::SPThread(SplitJob job, QObject* parent) : QThread(parent), job_(std::move(job)) {}
-
-SPThread::~SPThread() {
-    stop_ = true;
-    wait();
-    const QMutexLocker lock(&detachedLock);
-    detached.remove(this);
-}
-
-void SPThread::run() {
-    outcome_ =
-        SplitFile(job_, &stop_, [this](qint64 done, qint64 total) { emit Progress(done, total); });
-    emit Done();
-}
-
-void SPThread::detach() {
-    disconnect(this, &SPThread::Progress, nullptr, nullptr);
-    disconnect(this, &SPThread::Done, nullptr, nullptr);
-    stop();
-    setParent(nullptr);
-    {
-        const QMutexLocker lock(&detachedLock);
-        detached.insert(this);
-    }
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-    if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { wait(); });
-    if (isFinished()) deleteLater();
-}
-
-void WaitForDetachedSplits() {
-    QList<SPThread*> workers;
-    {
-        const QMutexLocker lock(&detachedLock);
-        workers = detached.values();
-    }
-    for (SPThread* worker : workers) worker->wait();
 }

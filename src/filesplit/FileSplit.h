@@ -13,7 +13,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -80,41 +79,3 @@ SplitOutcome SplitFile(const SplitJob& job, const std::atomic_bool* stop = nullp
 // (query only: whether it exists; else it is made or removed and the outcome shown).
 bool SplitterVerbAvailable();
 bool RegisterSplitterVerb(bool queryOnly, bool enable);
-
-// Test seam: when n >= 0, writing fails with "no space left" once n bytes of pieces and
-// scripts have been written in the process (counted across calls). -1 switches it off.
-void SetSplitWriteFaultForTests(qint64 failAfterBytes);
-
-// The splitter's worker thread. Progress and the end come as signals, which reach a window
-// on its own thread queued.
-class SPThread : public QThread {
-    Q_OBJECT
-public:
-    explicit SPThread(SplitJob job, QObject* parent = nullptr);
-    ~SPThread() override;
-
-    const SplitJob& job() const { return job_; }
-    // Ends the work after the piece being written.
-    void stop() { stop_ = true; }
-    // Valid once Done was sent.
-    const SplitOutcome& outcome() const { return outcome_; }
-
-    // A worker that nobody waits for any more (its window closed): it frees itself when it
-    // ends, and the program waits for it before it quits (also in WaitForDetachedSplits).
-    void detach();
-
-signals:
-    void Progress(qint64 done, qint64 total);
-    void Done();
-
-protected:
-    void run() override;
-
-private:
-    SplitJob job_;
-    std::atomic_bool stop_{false};
-    SplitOutcome outcome_;
-};
-
-// Waits until every detached worker has ended (the end of a tool-mode run).
-void WaitForDetachedSplits();

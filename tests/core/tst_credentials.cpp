@@ -1,9 +1,9 @@
-#include "core/AtomicFile.h"
 #include "core/Ciphers.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Keys.h"
 #include "core/Utils.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -44,10 +44,7 @@ private slots:
         QVERIFY(dm->AddCredential(1, "Secret-1"));
         QVERIFY(dm->AddCredential(2, ""));
     }
-    void cleanup() {
-        SetWriteFaultForTests(-1);
-        data.reset();
-    }
+    void cleanup() { data.reset(); }
 
     void passwordsMatchExactly_data() {
         QTest::addColumn<QString>("user");
@@ -184,8 +181,8 @@ private slots:
         SetCurUser(1);
         const QByteArray before = ReadFile(dm->credentialFile());
         const QByteArray memory = dm->adtPassWord.toBytes();
-        SetWriteFaultForTests(10);  // the disk fills up after 10 bytes
         const auto run = [&] {
+            const FullDisk full(10);  // the disk fills up after 10 bytes
             switch (operation) {
                 case 0:
                     return dm->SetPassword("new");
@@ -200,7 +197,6 @@ private slots:
         const Status failed = run();
         QVERIFY(!failed);
         QVERIFY(failed.message().contains("Citys.dat"));
-        SetWriteFaultForTests(-1);
         QCOMPARE(ReadFile(dm->credentialFile()), before);
         QCOMPARE(dm->adtPassWord.toBytes(), memory);
         QCOMPARE(QDir(folder->dataPath()).entryList({"Citys*"}, QDir::Files | QDir::Hidden).size(),

@@ -1,4 +1,3 @@
-#include "core/AtomicFile.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/DailyCopies.h"
@@ -9,6 +8,7 @@
 #include "core/Sql.h"
 #include "core/SqlScript.h"
 #include "support/Deadline.h"
+#include "support/FullDisk.h"
 #include "support/StoredOptions.h"
 #include "support/TestSupport.h"
 
@@ -773,9 +773,10 @@ private slots:
         SqlExec("Insert Into tblWorkLog(FUserID, FTitle) Values(?, 'kept')", {a});
         SetPasswordHashStrength(HashStrength::Minimum);
         QVERIFY(dm->AddCredential(a, "pa"));
-        SetWriteFaultForTests(0);  // the credential file cannot be rewritten
-        const Status failed = dm->DeleteUser(a);
-        SetWriteFaultForTests(-1);
+        const Status failed = [&] {
+            const FullDisk full;  // the credential file cannot be rewritten
+            return dm->DeleteUser(a);
+        }();
         QVERIFY(!failed);
         QVERIFY(failed.message().contains("Citys.dat"));
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);

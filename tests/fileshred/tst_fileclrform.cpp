@@ -2,11 +2,13 @@
 // ending in "文件彻底删除完毕！", a failing one ending in its error and never in that text, the
 // command-line opening, and the registration.
 
+#include "core/DetachableJob.h"
 #include "fileshred/FileClrFrm.h"
 #include "fileshred/FileShred.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/FileDialogs.h"
 #include "gui/GuiMessageSink.h"
+#include "platform/dummy/FaultyFileWriter.h"
 #include "support/Skins.h"
 #include "support/TestSupport.h"
 
@@ -39,10 +41,7 @@ class TestFileClrForm : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        SetShredFaultsForTests({});
-        SetOpenFileChooserForTests({});
-    }
+    void cleanup() { SetOpenFileChooserForTests({}); }
 
     void nothingChosen() {
         MessageRecorder recorder;
@@ -136,7 +135,9 @@ private slots:
         recorder.answers = {true};
         TFileClrForm form;
         form.setFileName(file);
-        SetShredFaultsForTests({-1, true, false});
+        FaultyFileWriter faults;
+        faults.syncError = EIO;
+        const Service<FileWriter>::Override use(faults);
         form.btnStart->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 30000);
         QCOMPARE(form.SB->currentMessage(), QStringLiteral("文件彻底删除失败！"));
@@ -180,7 +181,7 @@ private slots:
         form->show();
         form->btnStart->click();
         form->close();  // frees the window
-        WaitForDetachedShreds();
+        WaitForDetachedJobs();
         QVERIFY(QDir(dir.path()).isEmpty());
         QCOMPARE(recorder.texts(), QStringList{Confirm(file)});
     }

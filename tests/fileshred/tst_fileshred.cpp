@@ -4,6 +4,7 @@
 // deletion that fails is reported, links and other non-files are refused untouched.
 
 #include "fileshred/FileShred.h"
+#include "platform/dummy/FaultyFileWriter.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -80,8 +81,6 @@ class TestFileShred : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { SetShredFaultsForTests({}); }
-
     void renameTarget_data() {
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QString>("target");
@@ -301,11 +300,12 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("secret.txt"));
         QVERIFY(WriteFile(file, Pattern(3 * 1048576)));
-        ShredFaults faults;
-        if (fault == 0) faults.writeFailAfter = 1048576;
-        if (fault == 1) faults.syncFails = true;
-        if (fault == 2) faults.deleteFails = true;
-        SetShredFaultsForTests(faults);
+        FaultyFileWriter faults;
+        faults.writeError = EIO;
+        if (fault == 0) faults.writeLimit = 1048576;
+        if (fault == 1) faults.syncError = EIO;
+        if (fault == 2) faults.removeError = EACCES;
+        const Service<FileWriter>::Override use(faults);
         const ShredJob job{file, ShredRenameTarget(file)};
         const ShredOutcome outcome = ShredFile(job);
         QVERIFY(!outcome.status.ok());
@@ -320,7 +320,9 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("secret.txt"));
         QVERIFY(WriteFile(file, "secret"));
-        SetShredFaultsForTests({-1, false, true});
+        FaultyFileWriter faults;
+        faults.removeError = EACCES;
+        const Service<FileWriter>::Override use(faults);
         const ShredOutcome outcome = ShredFile({file, QString()});
         QCOMPARE(outcome.status.message(),
                  QStringLiteral("文件 %1 已清零，但无法删除：Permission denied").arg(file));

@@ -1,11 +1,15 @@
 // The splitter's window: the checks before a split with their messages, the size edit taking
 // digits only, a split through the window ending in "文件分割完毕！", a failing one ending in its
-// error and never in that text, the command-line opening, and the registration.
+// error and never in that text, closing the window stopping a split, the command-line opening,
+// and the registration.
 
+#include "core/DetachableJob.h"
 #include "filesplit/FileSpFrm.h"
 #include "filesplit/FileSplit.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/FileDialogs.h"
+#include "platform/dummy/FaultyFileWriter.h"
+#include "support/FullDisk.h"
 #include "support/Skins.h"
 #include "support/TestSupport.h"
 
@@ -16,10 +20,13 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <atomic>
 
 void RegisterFileSplit(FeatureRegistry& registry);
 
@@ -33,10 +40,7 @@ class TestFileSpForm : public QObject {
     }
 
 private slots:
-    void cleanup() {
-        SetSplitWriteFaultForTests(-1);
-        SetOpenFileChooserForTests({});
-    }
+    void cleanup() { SetOpenFileChooserForTests({}); }
 
     void typingLettersChangesNothing() {
         TFileSpForm form;
@@ -160,7 +164,7 @@ private slots:
         form.setFileName(source(dir, 10 * 1024));
         form.edtNewSize->setText(QStringLiteral("4"));
         form.ComboBox1->setCurrentIndex(0);
-        SetSplitWriteFaultForTests(5000);
+        const FullDisk full(5000);
         form.btnStart->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 30000);
         QCOMPARE(form.SB->currentMessage(), QStringLiteral("文件分割失败！"));
@@ -169,6 +173,36 @@ private slots:
         QCOMPARE(recorder.entries[0].text,
                  QStringLiteral("写入分割文件 %1 失败：No space left on device")
                      .arg(dir.filePath(QStringLiteral("name/name.002"))));
+    }
+
+    // Closing the window during a split stops it after the piece being written: that piece
+    // stays whole, no other is begun, and no script claims the split is complete.
+    void closingStopsTheSplit() {
+        QTemporaryDir dir;
+        MessageRecorder recorder;
+        FaultyFileWriter writer;
+        QSemaphore writing, goOn;
+        std::atomic_bool first{true};
+        writer.onWrite = [&] {
+            if (!first.exchange(false)) return;
+            writing.release();
+            goOn.acquire();
+        };
+        const Service<FileWriter>::Override use(writer);
+        auto* form = new TFileSpForm;
+        form->setFileName(source(dir, 10 * 1024));
+        form->edtNewSize->setText(QStringLiteral("4"));
+        form->ComboBox1->setCurrentIndex(0);
+        form->show();
+        form->btnStart->click();
+        writing.acquire();
+        form->close();  // frees the window
+        goOn.release();
+        WaitForDetachedJobs();
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("name"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"name.001"});
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("name/name.001"))).size(), 4096);
+        QVERIFY(recorder.entries.isEmpty());
     }
 
     void commandLine() {

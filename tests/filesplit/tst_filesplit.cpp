@@ -4,6 +4,7 @@
 // piece and no script.
 
 #include "filesplit/FileSplit.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -51,8 +52,6 @@ class TestFileSplit : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { SetSplitWriteFaultForTests(-1); }
-
     void names_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<qint64>("number");
@@ -288,7 +287,7 @@ private slots:
         const QString source = dir.filePath(QStringLiteral("name.ext"));
         QVERIFY(WriteFile(source, RandomBytes(25 * 1024, 5)));
         const SplitJob job = JobFor(source, 10 * 1024);
-        SetSplitWriteFaultForTests(15 * 1024);
+        const FullDisk full(15 * 1024);
         const SplitOutcome outcome = SplitFile(job);
         QVERIFY(!outcome.status.ok());
         const QString second = job.outputFolder + QStringLiteral("name.002");
@@ -315,7 +314,7 @@ private slots:
         const QString source = dir.filePath(QStringLiteral("name.ext"));
         QVERIFY(WriteFile(source, RandomBytes(100, 5)));
         const SplitJob job = JobFor(source, 40);
-        SetSplitWriteFaultForTests(100 + 10);  // the pieces, then 10 bytes of the first script
+        const FullDisk full(100 + 10);  // the pieces, then 10 bytes of the first script
         const SplitOutcome outcome = SplitFile(job);
         QVERIFY(!outcome.status.ok());
         QCOMPARE(outcome.status.message(),

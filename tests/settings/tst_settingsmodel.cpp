@@ -1,5 +1,4 @@
 #include "backup/DailyCopy.h"
-#include "core/AtomicFile.h"
 #include "core/Ciphers.h"
 #include "core/Clock.h"
 #include "core/Credentials.h"
@@ -12,6 +11,7 @@
 #include "pwsafe/PwSaveRecords.h"
 #include "pwsafe/Vault.h"
 #include "settings/SettingsModel.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 #include "users/UserAccounts.h"
 
@@ -98,7 +98,6 @@ private slots:
         NeedWorkLogPass = false;
     }
     void cleanup() {
-        SetWriteFaultForTests(-1);
         SetClockForTests({});
         data.reset();
     }
@@ -174,9 +173,10 @@ private slots:
 
     // A credential file that cannot be written: the failure comes back, the password stays.
     void passwordNotSaved() {
-        SetWriteFaultForTests(0);
-        const auto r = ChangeLoginPassword({"old", "new", "new"});
-        SetWriteFaultForTests(-1);
+        const auto r = [] {
+            const FullDisk full;
+            return ChangeLoginPassword({"old", "new", "new"});
+        }();
         QVERIFY(!r);
         QVERIFY(!r.message().isEmpty());
         QVERIFY(dm->CheckPassword(me, "old"));
@@ -395,9 +395,10 @@ private slots:
     // A credential file that cannot be rewritten keeps the whole user.
     void deleteUserAllOrNothing() {
         SqlExec("Insert Into tblClass(FName, FType, FUserID) Values('私有', 1, ?)", {other});
-        SetWriteFaultForTests(0);
-        const auto r = DeleteOtherUser(other, "p2", "x2");
-        SetWriteFaultForTests(-1);
+        const auto r = [this] {
+            const FullDisk full;
+            return DeleteOtherUser(other, "p2", "x2");
+        }();
         QVERIFY(!r);
         QCOMPARE(SqlInt("Select Count(*) From tblUser Where FID=?", {other}), 1);
         QCOMPARE(SqlInt("Select Count(*) From tblClass Where FUserID=?", {other}), 1);

@@ -1,8 +1,8 @@
-#include "core/AtomicFile.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Utils.h"
 #include "gui/ProgramStyle.h"
+#include "support/FullDisk.h"
 #include "support/ModalDriver.h"
 #include "support/Skins.h"
 #include "support/TestSupport.h"
@@ -57,10 +57,7 @@ private slots:
         folder = &data->folder;
         SignOut();
     }
-    void cleanup() {
-        SetWriteFaultForTests(-1);
-        data.reset();
-    }
+    void cleanup() { data.reset(); }
 
     // The login and new-user dialogs mask the passwords with "*", under every skin; the user
     // name is shown as typed.
@@ -215,9 +212,10 @@ private slots:
         form.edtUser->setText("E");
         form.edtPass->setText("pe");
         form.edtPass2->setText("pe");
-        SetWriteFaultForTests(0);  // the credential file cannot be written
-        form.btnOk->click();
-        SetWriteFaultForTests(-1);
+        {
+            const FullDisk full;  // the credential file cannot be written
+            form.btnOk->click();
+        }
         QCOMPARE(messages.entries.size(), 1);
         QCOMPARE(messages.entries[0].kind, MessageSink::Kind::Error);
         QVERIFY(messages.entries[0].text.contains("Citys.dat"));

@@ -1,9 +1,9 @@
-#include "core/AtomicFile.h"
 #include "core/Ciphers.h"
 #include "core/Credentials.h"
 #include "core/DMUnit.h"
 #include "core/Keys.h"
 #include "core/Utils.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 #include "users/UserAccounts.h"
 
@@ -25,10 +25,7 @@ private slots:
         dm = data->dm();
         SignOut();
     }
-    void cleanup() {
-        SetWriteFaultForTests(-1);
-        data.reset();
-    }
+    void cleanup() { data.reset(); }
 
     void createUser() {
         const auto a = CreateUser("O'Brien \"甲\"", "pw 1");
@@ -39,9 +36,10 @@ private slots:
         QVERIFY(!UserNameTaken("O'Brien"));
 
         // The credential file cannot be written: neither the row nor the record is left.
-        SetWriteFaultForTests(0);
-        const auto b = CreateUser("乙", "pb");
-        SetWriteFaultForTests(-1);
+        const auto b = [] {
+            const FullDisk full;
+            return CreateUser("乙", "pb");
+        }();
         QVERIFY(!b);
         QVERIFY(b.message().contains("Citys.dat"));
         QCOMPARE(SqlInt("Select Count(*) From tblUser"), 1);
