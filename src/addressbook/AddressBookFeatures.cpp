@@ -5,7 +5,7 @@
 #include "gui/SingleWindow.h"
 
 void RegisterAddressBook(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("通讯录"), [](int) {
+    registry.addCommand(Commands::AddressBook, QT_TRANSLATE_NOOP("Commands", "通讯录"), [](int) {
         QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
         FeatureWindows().show(QStringLiteral("TTxlForm"), [owner] { return new TTxlForm(owner); });
     });

@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include "AboutFrm.h"
+#include "Features.h"
 #include "core/Clock.h"
 #include "core/DMUnit.h"
 #include "core/DataFolder.h"
@@ -43,14 +44,18 @@ const std::pair<const char*, int> SystemCommands[] = {
     {QT_TRANSLATE_NOOP("TMainForm", "电源管理属性"), SystemPanels::Power},
 };
 
-// The nine built-in functions whose hotkeys the menu shows, by the item that runs them.
-const std::pair<const char*, const char*> FunctionItems[] = {
-    {"万年历", "N22"},   {"工作日志", "N1"},      {"密码保管箱", "N2"},
-    {"通讯录", "N26"},   {"常用网址管理", "N23"}, {"网络信使", "N27"},
-    {"内存整理", "N11"}, {"设置", "N29"},         {"退出", "N13"},
-};
-
 }  // namespace
+
+void RegisterMainForm(FeatureRegistry& registry) {
+    registry.addCommand(Commands::About, QT_TRANSLATE_NOOP("Commands", "关于..."),
+                        [](int) { TMainForm::N19Click(); });
+    registry.addCommand(Commands::Help, QT_TRANSLATE_NOOP("Commands", "帮助"),
+                        [](int) { TMainForm::N16Click(); });
+    registry.addCommand(Commands::Quit, QT_TRANSLATE_NOOP("Commands", "退出"), [](int) {
+        if (TrayHost* host = Features().trayHost()) host->mainForm()->close();
+    });
+    registry.addFollowUp(Commands::Settings, [](TrayHost& host) { host.rearmChime(); });
+}
 
 TMainForm::TMainForm(std::unique_ptr<TrayBackend> trayBackend)
     : kmwTI(new TkmwTrayIconOk(
@@ -108,13 +113,12 @@ QAction* TMainForm::addItem(QMenu* menu, const char* name, const QString& captio
     return item;
 }
 
-QAction* TMainForm::addCommand(QMenu* menu, const char* name, const QString& caption,
-                               std::function<void()> after) {
-    if (!Features().hasCommand(caption)) return addItem(menu, name, caption, {});
-    return addItem(menu, name, caption, [caption, after = std::move(after)] {
-        Features().run(caption);
-        if (after) after();
-    });
+QAction* TMainForm::addCommand(QMenu* menu, const char* name, CommandId id) {
+    QAction* item = Features().hasCommand(id)
+                        ? addItem(menu, name, Features().caption(id), [id] { Features().run(id); })
+                        : addItem(menu, name, id.toString(), {});
+    commandItems_.insert(id.toString(), item);
+    return item;
 }
 
 QMenu* TMainForm::addSubmenu(QMenu* menu, const char* name, const QString& caption) {
@@ -134,47 +138,47 @@ void TMainForm::buildMenu() {
     };
 
     QMenu* work = addSubmenu(pmMain, "N21", tr("工作辅助"));
-    addCommand(work, "N9", tr("定时提醒"));
-    addCommand(work, "N1", tr("工作日志"));
-    addCommand(work, "N2", tr("密码保管箱"));
-    addCommand(work, "N26", tr("通讯录"));
+    addCommand(work, "N9", Commands::Reminders);
+    addCommand(work, "N1", Commands::WorkLog);
+    addCommand(work, "N2", Commands::PasswordSafe);
+    addCommand(work, "N26", Commands::AddressBook);
     separator(pmMain, "N3");
 
     QMenu* daily = addSubmenu(pmMain, "N4", tr("日常查询"));
-    addCommand(daily, "N22", tr("万年历"));
-    addCommand(daily, "N5", tr("身份证"));
-    addCommand(daily, "N6", tr("邮政编码"));
-    addCommand(daily, "N7", tr("长途区号"));
-    addCommand(daily, "N8", tr("手机号码归属地"));
+    addCommand(daily, "N22", Commands::Calendar);
+    addCommand(daily, "N5", Commands::IdCard);
+    addCommand(daily, "N6", Commands::PostCode);
+    addCommand(daily, "N7", Commands::AreaCode);
+    addCommand(daily, "N8", Commands::Mobile);
 
     QMenu* files = addSubmenu(pmMain, "N17", tr("文件辅助"));
-    addCommand(files, "N24", tr("文件加密助手"));
-    addCommand(files, "N25", tr("文件分割助手"));
-    addCommand(files, "N30", tr("文件彻底删除助手"));
+    addCommand(files, "N24", Commands::FileLock);
+    addCommand(files, "N25", Commands::FileSplit);
+    addCommand(files, "N30", Commands::FileShred);
 
     QMenu* net = addSubmenu(pmMain, "N20", tr("网络辅助"));
-    addCommand(net, "N23", tr("常用网址管理"));
-    addCommand(net, "IE1", tr("IE恢复助手"));
-    addCommand(net, "N27", tr("网络信使"));
+    addCommand(net, "N23", Commands::Urls);
+    addCommand(net, "IE1", Commands::BrowserRestore);
+    addCommand(net, "N27", Commands::Messenger);
 
     QMenu* system = addSubmenu(pmMain, "N10", tr("系统辅助"));
-    addCommand(system, "N18", tr("系统信息"));
-    addCommand(system, "N11", tr("内存整理"));
-    addCommand(system, "N32", tr("热键管理"), [this] { ApplyMenuShortCuts(); });
+    addCommand(system, "N18", Commands::SysInfo);
+    addCommand(system, "N11", Commands::MemDefrag);
+    addCommand(system, "N32", Commands::HotKeys);
     miSystem = addSubmenu(system, "miSystem", tr("常用系统功能"));
     separator(pmMain, "N28");
 
-    addCommand(pmMain, "N33", tr("数据备份与恢复"));
+    addCommand(pmMain, "N33", Commands::Backup);
     separator(pmMain, "N34");
-    addCommand(pmMain, "N29", tr("设置"), [this] { rearmChime(); });
+    addCommand(pmMain, "N29", Commands::Settings);
     miSkin = addSubmenu(pmMain, "miSkin", tr("界面风格"));
     separator(pmMain, "N14");
-    addItem(pmMain, "N19", tr("关于..."), [this] { N19Click(); })->setShortcut(Qt::Key_F2);
-    addItem(pmMain, "N16", tr("帮助"), [this] { N16Click(); })->setShortcut(Qt::Key_F1);
+    addCommand(pmMain, "N19", Commands::About)->setShortcut(Qt::Key_F2);
+    addCommand(pmMain, "N16", Commands::Help)->setShortcut(Qt::Key_F1);
     separator(pmMain, "N35");
-    addCommand(pmMain, "N36", tr("每日一贴"));
+    addCommand(pmMain, "N36", Commands::DailyTip);
     separator(pmMain, "N12");
-    addItem(pmMain, "N13", tr("退出"), [this] { N13Click(); });
+    addCommand(pmMain, "N13", Commands::Quit);
 }
 
 void TMainForm::FormCreate() {
@@ -311,22 +315,17 @@ void TMainForm::SetMenuShortCut(const QString& functionName, quint16 shortCut) {
 }
 
 void TMainForm::showMenuKey(const QString& functionName, quint16 shortCut, bool live) {
-    for (const auto& [function, itemName] : FunctionItems) {
-        if (functionName != QString::fromUtf8(function)) continue;
-        QAction* action = item(QString::fromLatin1(itemName));
-        if (!action) return;
-        const QKeySequence key =
-            shortCut == 0 ? QKeySequence() : QKeySequence(ShortCutToKey(shortCut));
-        action->setShortcut(key);
-        // The menu shows the text after a tab in place of the key: there the key carries its
-        // mark.
-        const QString caption = MenuCaption(action);
-        action->setText(live || key.isEmpty()
-                            ? caption
-                            : caption + u'\t' + key.toString(QKeySequence::NativeText) +
-                                  tr("（未生效）"));
-        return;
-    }
+    const auto command = InternalFunctionCommand(functionName);
+    QAction* action = command ? item(*command) : nullptr;
+    if (!action) return;
+    const QKeySequence key = shortCut == 0 ? QKeySequence() : QKeySequence(ShortCutToKey(shortCut));
+    action->setShortcut(key);
+    // The menu shows the text after a tab in place of the key: there the key carries its mark.
+    const QString caption = MenuCaption(action);
+    action->setText(live || key.isEmpty()
+                        ? caption
+                        : caption + u'\t' + key.toString(QKeySequence::NativeText) +
+                              tr("（未生效）"));
 }
 
 void TMainForm::N16Click() {
@@ -342,10 +341,6 @@ void TMainForm::N16Click() {
 
 void TMainForm::N19Click() {
     FeatureWindows().show(QStringLiteral("TAboutForm"), [] { return new TAboutForm; });
-}
-
-void TMainForm::N13Click() {
-    close();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

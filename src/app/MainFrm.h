@@ -41,6 +41,8 @@ public:
 
     // The menu item of that name (N1 … N36, IE1, miSystem, miSkin).
     QAction* item(const QString& name) const { return items_.value(name); }
+    // The menu item that runs the command.
+    QAction* item(CommandId id) const { return commandItems_.value(id.toString()); }
 
     void BuildSystemMenu();
     void RunSystemCommand(int code);
@@ -55,10 +57,10 @@ public:
     TkmwThreadTimer* timer(const QString& name) override;
     int lastChimeHour() const override { return FLastHour; }
     void setLastChimeHour(int hour) override { FLastHour = hour; }
+    void rearmChime() override;
 
-    void N16Click();
-    void N19Click();
-    void N13Click();
+    static void N16Click();
+    static void N19Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,19 +73,17 @@ private:
     // An item with its own handler; disabled without one.
     QAction* addItem(QMenu* menu, const char* name, const QString& caption,
                      std::function<void()> action);
-    // An item that runs the registered command of its caption, then `after`; disabled when no
-    // subsystem registered the caption.
-    QAction* addCommand(QMenu* menu, const char* name, const QString& caption,
-                        std::function<void()> after = {});
+    // An item that runs the registered command with its follow-ups, captioned as registered;
+    // disabled when no one registered the command.
+    QAction* addCommand(QMenu* menu, const char* name, CommandId id);
     QMenu* addSubmenu(QMenu* menu, const char* name, const QString& caption);
-    // After the settings dialog: the chime follows the option, from the next hour on.
-    void rearmChime();
     // The key of a built-in function beside its item; one that does not reach the program is
     // marked as such.
     void showMenuKey(const QString& functionName, quint16 shortCut, bool live);
     void showWithoutTray();
 
     QHash<QString, QAction*> items_;
+    QHash<QString, QAction*> commandItems_;  // by the command's id
     QMediaPlayer* player_ = nullptr;
     QAction* checkedSkin_ = nullptr;  // the skin in use
 };

@@ -780,7 +780,7 @@ void SettingsTour(TMainForm& form) {
 
 // The executable lock, idle, and its settings page.
 void ShootExeLock() {
-    if (!Features().run(QStringLiteral("文件加密助手"))) return;
+    if (!Features().run(Commands::FileLock)) return;
     Wait(300);
     QWidget* window = QApplication::activeWindow();
     if (!window || window->objectName() != QStringLiteral("ExeLockForm")) return;

@@ -83,6 +83,7 @@ private:
 }  // namespace
 
 void RegisterBackup(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("数据备份与恢复"), [](int) { ShowDataManager(); });
-    registry.addStartStep([](TrayHost& host) { new DailyCopier(host); });
+    registry.addCommand(Commands::Backup, QT_TRANSLATE_NOOP("Commands", "数据备份与恢复"),
+                        [](int) { ShowDataManager(); });
+    registry.addStartStep(StartPhase::Services, [](TrayHost& host) { new DailyCopier(host); });
 }

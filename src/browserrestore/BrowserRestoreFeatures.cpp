@@ -5,6 +5,7 @@
 #include "gui/FeatureRegistry.h"
 
 void RegisterBrowserRestore(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("IE恢复助手"), [](int mode) { ShowBrowserRestore(mode); });
+    registry.addCommand(Commands::BrowserRestore, QT_TRANSLATE_NOOP("Commands", "IE恢复助手"),
+                        [](int mode) { ShowBrowserRestore(mode); });
     registry.addTool(QStringLiteral("/IERestore"), [](const QString&) { ShowBrowserRestore(2); });
 }

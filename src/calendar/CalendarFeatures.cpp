@@ -6,7 +6,7 @@
 #include "gui/SingleWindow.h"
 
 void RegisterCalendar(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("万年历"), [](int) {
+    registry.addCommand(Commands::Calendar, QT_TRANSLATE_NOOP("Commands", "万年历"), [](int) {
         FeatureWindows().show(QStringLiteral("TDateForm"), [] {
             auto* calendar = new TDateForm;
             calendar->showToday();

@@ -5,7 +5,8 @@
 #include "gui/FeatureRegistry.h"
 
 void RegisterFileLock(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("文件加密助手"), [](int) { ShowExeLock(0, nullptr); });
+    registry.addCommand(Commands::FileLock, QT_TRANSLATE_NOOP("Commands", "文件加密助手"),
+                        [](int) { ShowExeLock(0, nullptr); });
     registry.addTool(QStringLiteral("/ExeLock"),
                      [](const QString& file) { ShowExeLock(2, nullptr, file); });
 }

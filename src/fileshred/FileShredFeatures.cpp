@@ -5,7 +5,7 @@
 #include "gui/FeatureRegistry.h"
 
 void RegisterFileShred(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("文件彻底删除助手"),
+    registry.addCommand(Commands::FileShred, QT_TRANSLATE_NOOP("Commands", "文件彻底删除助手"),
                         [](int) { ShowFileShredder(nullptr, false); });
     registry.addTool(QStringLiteral("/FileClr"),
                      [](const QString& file) { ShowFileShredder(nullptr, true, file); });

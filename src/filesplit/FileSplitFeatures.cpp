@@ -5,7 +5,7 @@
 #include "gui/FeatureRegistry.h"
 
 void RegisterFileSplit(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("文件分割助手"),
+    registry.addCommand(Commands::FileSplit, QT_TRANSLATE_NOOP("Commands", "文件分割助手"),
                         [](int) { ShowFileSplitter(nullptr, false); });
     registry.addTool(QStringLiteral("/FileSP"),
                      [](const QString& file) { ShowFileSplitter(nullptr, true, file); });

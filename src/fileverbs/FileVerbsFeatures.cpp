@@ -6,5 +6,5 @@
 #include "gui/FeatureRegistry.h"
 
 void RegisterFileVerbs(FeatureRegistry& registry) {
-    registry.addStartStep([](TrayHost&) { RefreshFileVerbs(); });
+    registry.addStartStep(StartPhase::Services, [](TrayHost&) { RefreshFileVerbs(); });
 }

@@ -1,21 +1,48 @@
 #include "FeatureRegistry.h"
 
-void FeatureRegistry::addCommand(const QString& caption, Open open) {
-    commands_.insert(caption, std::move(open));
+#include <QCoreApplication>
+
+#include <algorithm>
+
+void FeatureRegistry::addCommand(CommandId id, const char* caption, Open open) {
+    commands_[id.name()] = {caption, std::move(open)};
+}
+
+void FeatureRegistry::addFollowUp(CommandId id, FollowUp followUp) {
+    followUps_[id.name()].append(std::move(followUp));
 }
 
 void FeatureRegistry::addTool(const QString& switchName, OpenTool open) {
     tools_.insert(switchName.toLower(), std::move(open));
 }
 
-void FeatureRegistry::addStartStep(StartStep step) {
-    startSteps_.append(std::move(step));
+void FeatureRegistry::addStartStep(StartPhase phase, StartStep step) {
+    // Behind the steps of its phase and of the earlier ones: phase order, then registration
+    // order.
+    const auto at = std::upper_bound(
+        startSteps_.begin(), startSteps_.end(), phase,
+        [](StartPhase p, const std::pair<StartPhase, StartStep>& s) { return p < s.first; });
+    startSteps_.insert(at, {phase, std::move(step)});
 }
 
-bool FeatureRegistry::run(const QString& caption, int mode) const {
-    const auto it = commands_.constFind(caption);
-    if (it == commands_.constEnd() || !*it) return false;
-    (*it)(mode);
+QString FeatureRegistry::caption(CommandId id) const {
+    const auto it = commands_.find(id.name());
+    if (it == commands_.end() || !it->second.caption) return {};
+    return QCoreApplication::translate("Commands", it->second.caption);
+}
+
+bool FeatureRegistry::run(CommandId id, int mode) const {
+    const auto it = commands_.find(id.name());
+    if (it == commands_.end() || !it->second.open) return false;
+    // Copies: a command or follow-up may change the registry while it runs, and "退出" ends
+    // the tray program (the host is forgotten then).
+    const Open open = it->second.open;
+    open(mode);
+    const auto after = followUps_.find(id.name());
+    if (after == followUps_.end()) return true;
+    const QList<FollowUp> followUps = after->second;
+    for (const FollowUp& followUp : followUps)
+        if (host_) followUp(*host_);
     return true;
 }
 
@@ -26,7 +53,7 @@ const FeatureRegistry::OpenTool* FeatureRegistry::tool(const QString& switchName
 
 void FeatureRegistry::runStartSteps(TrayHost& host) {
     host_ = &host;
-    for (const StartStep& step : startSteps_) step(host);
+    for (const auto& phaseStep : std::as_const(startSteps_)) phaseStep.second(host);
 }
 
 QDate FeatureRegistry::selectDate(QDate start) const {
@@ -39,6 +66,7 @@ bool FeatureRegistry::unlockSafe(QWidget* owner, Vault& vault) const {
 
 void FeatureRegistry::clear() {
     commands_.clear();
+    followUps_.clear();
     tools_.clear();
     startSteps_.clear();
     datePicker_ = {};

@@ -4,7 +4,6 @@
 
 #include "HotkeyManagerFrm.h"
 #include "core/MessageSink.h"
-#include "gui/Controls.h"
 #include "gui/FeatureRegistry.h"
 #include "gui/kmwTrayIconOk.h"
 #include "hotkeys/HotKeyManager.h"
@@ -12,13 +11,11 @@
 #include "platform/DocumentViewer.h"
 #include "platform/Launcher.h"
 
-#include <QAction>
 #include <QFileInfo>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -30,26 +27,16 @@ std::unique_ptr<THotKeyManager>& ManagerSlot() {
 // Said once per run: every later start step (a new sign-in) would only repeat it.
 bool toldUnavailable = false;
 
-void RunBuiltIn(const QString& caption) {
-    // As if its menu item had been clicked, so that what the menu does after a command (the
-    // chime re-armed after the settings, the end of the program for "退出") happens as well.
-    if (TrayHost* host = Features().trayHost()) {
-        for (QAction* item : host->mainForm()->findChildren<QAction*>()) {
-            if (MenuCaption(item) != caption || item->menu()) continue;
-            if (item->isEnabled()) item->trigger();
-            return;
-        }
-    }
-    Features().run(caption);
+// What the start has to tell about the keys, for the balloon after the start balloon.
+QString& StartNotice() {
+    static QString notice;
+    return notice;
 }
 
-void Balloon(TrayHost& host, const QString& text) {
-    // After the start balloon, not in place of it.
-    QPointer<QWidget> form = host.mainForm();
-    TkmwTrayIconOk* tray = host.trayIcon();
-    QTimer::singleShot(0, form, [form, tray, text] {
-        if (form && tray) tray->ShowBalloon(THotkeyManagerForm::tr("热键管理"), text, 2, 10);
-    });
+void TellStartNotice(TrayHost& host) {
+    const QString notice = std::exchange(StartNotice(), QString());
+    if (!notice.isEmpty())
+        host.trayIcon()->ShowBalloon(THotkeyManagerForm::tr("热键管理"), notice, 2, 10);
 }
 
 }  // namespace
@@ -66,9 +53,11 @@ THotKeyManager& hkmMain() {
 void ResetHotKeyManager() {
     ManagerSlot().reset();
     toldUnavailable = false;
+    StartNotice().clear();
 }
 
 void StartHotKeys(TrayHost& host) {
+    StartNotice().clear();
     THotKeyManager& manager = hkmMain();
     const auto load = LoadHotKeys(manager);
     if (!OkOrShowError(load.status())) return;
@@ -76,13 +65,13 @@ void StartHotKeys(TrayHost& host) {
     if (!manager.available()) {
         if (toldUnavailable) return;
         toldUnavailable = true;
-        Balloon(host, THotkeyManagerForm::tr("此桌面不支持全局热键（例如 Wayland 桌面），"
-                                             "热键只显示在菜单中。"));
+        StartNotice() = THotkeyManagerForm::tr(
+            "此桌面不支持全局热键（例如 Wayland 桌面），热键只显示在菜单中。");
         return;
     }
     if (!load->refused.isEmpty())
-        Balloon(host, THotkeyManagerForm::tr("以下热键已被其他程序占用，未能注册：%1")
-                          .arg(load->refused.join(QStringLiteral("，"))));
+        StartNotice() = THotkeyManagerForm::tr("以下热键已被其他程序占用，未能注册：%1")
+                            .arg(load->refused.join(QStringLiteral("，")));
 }
 
 void HotKeyPressed(quint32 /*hotKey*/, quint16 index) {
@@ -91,8 +80,7 @@ void HotKeyPressed(quint32 /*hotKey*/, quint16 index) {
     const HotKeyRow& row = **found;
     if (row.fileName.trimmed().isEmpty()) return;
     if (row.builtIn) {
-        const int function = InternalFunctionIndex(row.fileName);
-        if (function > 0) RunBuiltIn(InternalFunctionName(function));
+        if (const auto command = InternalFunctionCommand(row.fileName)) Features().run(*command);
         return;
     }
     // A program starts by itself with no arguments; any other file (a script without the
@@ -106,9 +94,12 @@ void HotKeyPressed(quint32 /*hotKey*/, quint16 index) {
 }
 
 void RegisterHotKeys(FeatureRegistry& registry) {
-    registry.addStartStep([](TrayHost& host) { StartHotKeys(host); });
-    registry.addCommand(QStringLiteral("热键管理"), [](int) {
+    registry.addStartStep(StartPhase::HotKeys, [](TrayHost& host) { StartHotKeys(host); });
+    registry.addStartStep(StartPhase::Notices, &TellStartNotice);
+    registry.addCommand(Commands::HotKeys, QT_TRANSLATE_NOOP("Commands", "热键管理"), [](int) {
         QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
         ShowHotkeyManager(owner);
     });
+    // The menu shows the keys as the table holds them now.
+    registry.addFollowUp(Commands::HotKeys, [](TrayHost& host) { host.ApplyMenuShortCuts(); });
 }

@@ -7,9 +7,22 @@
 
 namespace {
 
-// Built-in functions by their fixed names; the position is the function's index - 1.
-const char* const FunctionNames[] = {"万年历",   "工作日志", "密码保管箱", "通讯录", "常用网址管理",
-                                     "网络信使", "内存整理", "设置",       "退出"};
+// Built-in functions by the names the rows of tblHotKey hold (FFileName), with the command
+// each runs; the position is the function's index - 1.
+const struct {
+    const char* name;
+    CommandId command;
+} Functions[] = {
+    {"万年历", Commands::Calendar},
+    {"工作日志", Commands::WorkLog},
+    {"密码保管箱", Commands::PasswordSafe},
+    {"通讯录", Commands::AddressBook},
+    {"常用网址管理", Commands::Urls},
+    {"网络信使", Commands::Messenger},
+    {"内存整理", Commands::MemDefrag},
+    {"设置", Commands::Settings},
+    {"退出", Commands::Quit},
+};
 
 const QString RowColumns = QStringLiteral(
     "Select FID, FName, FKeyValue, FKeyString, FFileName, FType, FIndex, FUserID "
@@ -48,14 +61,20 @@ Result<QList<BuiltInHotKey>> BuiltInHotKeys() {
 }
 
 int InternalFunctionIndex(const QString& functionName) {
-    for (int i = 0; i < int(std::size(FunctionNames)); ++i)
-        if (functionName == QString::fromUtf8(FunctionNames[i])) return i + 1;
+    for (int i = 0; i < int(std::size(Functions)); ++i)
+        if (functionName == QString::fromUtf8(Functions[i].name)) return i + 1;
     return 0;
 }
 
 QString InternalFunctionName(int index) {
-    if (index < 1 || index > int(std::size(FunctionNames))) return {};
-    return QString::fromUtf8(FunctionNames[index - 1]);
+    if (index < 1 || index > int(std::size(Functions))) return {};
+    return QString::fromUtf8(Functions[index - 1].name);
+}
+
+std::optional<CommandId> InternalFunctionCommand(const QString& functionName) {
+    const int index = InternalFunctionIndex(functionName);
+    if (index == 0) return std::nullopt;
+    return Functions[index - 1].command;
 }
 
 Status ClearHotKeyIndexes() {

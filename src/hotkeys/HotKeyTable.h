@@ -2,6 +2,7 @@
 // The rows of tblHotKey: the signed-in user's own entries and the shared rows of the built-in
 // functions (FUserID 0), and how the keys of those rows are handed to the hotkey manager.
 
+#include "core/Commands.h"
 #include "core/Result.h"
 
 #include <QList>
@@ -34,8 +35,10 @@ struct HotKeyRow {
 
 // The index of a built-in function's name: 1 "万年历" … 9 "退出", 0 for any other text.
 int InternalFunctionIndex(const QString& functionName);
-// The menu caption of the built-in function `index`; "" for 0 or an index out of range.
+// The stored name of the built-in function `index`; "" for 0 or an index out of range.
 QString InternalFunctionName(int index);
+// The command a built-in function's name runs; nothing for any other text.
+std::optional<CommandId> InternalFunctionCommand(const QString& functionName);
 
 // Forgets every registration of the signed-in user's and the shared rows (FIndex 0).
 Status ClearHotKeyIndexes();

@@ -55,8 +55,9 @@ THotKeyManager& hkmMain();
 // end then in use (tests).
 void ResetHotKeyManager();
 
-// The tray program's start: registers the keys, routes their presses, and says once when the
-// desktop has no global hotkeys or refused some of them.
+// The tray program's start: registers the keys and routes their presses. When the desktop has
+// no global hotkeys (said once) or refused some of them, a later start step says so in a
+// balloon, after the start balloon.
 void StartHotKeys(TrayHost& host);
 // A registered key was pressed: runs the built-in function or starts the program of its row.
 void HotKeyPressed(quint32 hotKey, quint16 index);

@@ -19,8 +19,9 @@ void RegisterLookups(FeatureRegistry& registry) {
                                   [mode] { return TCodeQueryForm::Open(mode); });
         };
     };
-    registry.addCommand(QStringLiteral("身份证"), idMobile(0));
-    registry.addCommand(QStringLiteral("手机号码归属地"), idMobile(1));
-    registry.addCommand(QStringLiteral("邮政编码"), cityCode(0));
-    registry.addCommand(QStringLiteral("长途区号"), cityCode(1));
+    registry.addCommand(Commands::IdCard, QT_TRANSLATE_NOOP("Commands", "身份证"), idMobile(0));
+    registry.addCommand(Commands::Mobile, QT_TRANSLATE_NOOP("Commands", "手机号码归属地"),
+                        idMobile(1));
+    registry.addCommand(Commands::PostCode, QT_TRANSLATE_NOOP("Commands", "邮政编码"), cityCode(0));
+    registry.addCommand(Commands::AreaCode, QT_TRANSLATE_NOOP("Commands", "长途区号"), cityCode(1));
 }

@@ -6,5 +6,6 @@
 #include "gui/FeatureRegistry.h"
 
 void RegisterMemDefrag(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("内存整理"), [](int mode) { ShowMemDefrag(mode == 1); });
+    registry.addCommand(Commands::MemDefrag, QT_TRANSLATE_NOOP("Commands", "内存整理"),
+                        [](int mode) { ShowMemDefrag(mode == 1); });
 }

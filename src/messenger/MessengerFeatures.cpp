@@ -15,7 +15,7 @@
 #include <QPointer>
 
 void RegisterMessenger(FeatureRegistry& registry) {
-    registry.addStartStep([](TrayHost& host) {
+    registry.addStartStep(StartPhase::Services, [](TrayHost& host) {
         QWidget* owner = host.mainForm();
         auto* listener = new TNetSendListener(owner);
         listener->makeRunning();
@@ -37,7 +37,7 @@ void RegisterMessenger(FeatureRegistry& registry) {
             SetOption(Opt::NetSendNotice, true);
         }
     });
-    registry.addCommand(QStringLiteral("网络信使"), [](int) {
+    registry.addCommand(Commands::Messenger, QT_TRANSLATE_NOOP("Commands", "网络信使"), [](int) {
         QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
         FeatureWindows().show(QStringLiteral("TNetSendForm"),
                               [owner] { return new TNetSendForm(owner); });

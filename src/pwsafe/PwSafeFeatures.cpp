@@ -10,13 +10,14 @@
 #include "gui/SingleWindow.h"
 
 void RegisterPasswordSafe(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("密码保管箱"), [](int) {
-        QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
-        FeatureWindows().show(QStringLiteral("TPwSaveForm"), [owner]() -> QWidget* {
-            std::unique_ptr<Vault> vault = UserVault(CurUserID);
-            if (!UnlockSafe(owner, *vault)) return nullptr;
-            return new TPwSaveForm(std::move(vault), owner);
+    registry.addCommand(
+        Commands::PasswordSafe, QT_TRANSLATE_NOOP("Commands", "密码保管箱"), [](int) {
+            QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
+            FeatureWindows().show(QStringLiteral("TPwSaveForm"), [owner]() -> QWidget* {
+                std::unique_ptr<Vault> vault = UserVault(CurUserID);
+                if (!UnlockSafe(owner, *vault)) return nullptr;
+                return new TPwSaveForm(std::move(vault), owner);
+            });
         });
-    });
     registry.setSafeUnlocker(&UnlockSafe);
 }

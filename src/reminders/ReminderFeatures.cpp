@@ -12,8 +12,9 @@
 #include "gui/kmwTrayIconOk.h"
 
 void RegisterReminders(FeatureRegistry& registry) {
-    registry.addStartStep([](TrayHost& host) {
-        ShowStartBalloon(*host.trayIcon());
+    registry.addStartStep(StartPhase::Greeting,
+                          [](TrayHost& host) { ShowStartBalloon(*host.trayIcon()); });
+    registry.addStartStep(StartPhase::Services, [](TrayHost& host) {
         if (TkmwThreadTimer* chime = host.timer(QStringLiteral("kmwttBs")))
             chime->setOnTimer([&host](TkmwThreadTimer* timer) { kmwttBsTimer(host, *timer); });
         QWidget* owner = host.mainForm();
@@ -26,12 +27,12 @@ void RegisterReminders(FeatureRegistry& registry) {
         auto* scheduler = new WarnScheduler(host, {showAlert, ExecuteWait});
         scheduler->start();
     });
-    registry.addCommand(QStringLiteral("定时提醒"), [](int) {
+    registry.addCommand(Commands::Reminders, QT_TRANSLATE_NOOP("Commands", "定时提醒"), [](int) {
         QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
         FeatureWindows().show(QStringLiteral("TWarnForm"),
                               [owner] { return new TWarnForm(owner); });
     });
-    registry.addCommand(QStringLiteral("每日一贴"), [](int) {
+    registry.addCommand(Commands::DailyTip, QT_TRANSLATE_NOOP("Commands", "每日一贴"), [](int) {
         if (TrayHost* host = Features().trayHost()) N36Click(*host->trayIcon());
     });
 }

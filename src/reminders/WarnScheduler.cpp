@@ -308,10 +308,10 @@ void WarnScheduler::runFunction(int index) {
     };
     switch (index) {
         case MemoryDefrag:
-            Features().run(QStringLiteral("内存整理"), 1);
+            Features().run(Commands::MemDefrag, 1);
             break;
         case OpenWorkLog:
-            Features().run(QStringLiteral("工作日志"));
+            Features().run(Commands::WorkLog);
             break;
         case PowerOff:
             if (afterCountDown(tr("自动关机"), tr("自动关机"), 30))

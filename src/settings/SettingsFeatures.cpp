@@ -5,7 +5,7 @@
 #include "gui/FeatureRegistry.h"
 
 void RegisterSettings(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("设置"), [](int) {
+    registry.addCommand(Commands::Settings, QT_TRANSLATE_NOOP("Commands", "设置"), [](int) {
         QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
         ExecuteSettings(owner);
     });

@@ -4,5 +4,6 @@
 #include "gui/FeatureRegistry.h"
 
 void RegisterSysInfo(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("系统信息"), [](int) { ShowSysInfo(); });
+    registry.addCommand(Commands::SysInfo, QT_TRANSLATE_NOOP("Commands", "系统信息"),
+                        [](int) { ShowSysInfo(); });
 }

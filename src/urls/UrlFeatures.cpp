@@ -6,7 +6,7 @@
 #include "gui/SingleWindow.h"
 
 void RegisterUrls(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("常用网址管理"), [](int) {
+    registry.addCommand(Commands::Urls, QT_TRANSLATE_NOOP("Commands", "常用网址管理"), [](int) {
         FeatureWindows().show(QStringLiteral("TUrlManagerForm"),
                               [] { return new TUrlManagerForm; });
     });

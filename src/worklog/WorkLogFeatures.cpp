@@ -8,7 +8,7 @@
 #include "gui/SingleWindow.h"
 
 void RegisterWorkLog(FeatureRegistry& registry) {
-    registry.addCommand(QStringLiteral("工作日志"), [](int) {
+    registry.addCommand(Commands::WorkLog, QT_TRANSLATE_NOOP("Commands", "工作日志"), [](int) {
         QWidget* owner = Features().trayHost() ? Features().trayHost()->mainForm() : nullptr;
         FeatureWindows().show(QStringLiteral("TWorkLogForm"), [owner]() -> QWidget* {
             if (NeedWorkLogPass && !ExecuteExtPassword()) return nullptr;

@@ -8,6 +8,7 @@
 #include "core/Options.h"
 #include "core/ShortCut.h"
 #include "core/kmwThreadTimer.h"
+#include "gui/Controls.h"
 #include "gui/SingleWindow.h"
 #include "gui/kmwTrayIconOk.h"
 #include "hotkeys/HotkeyManagerFrm.h"
@@ -26,7 +27,10 @@
 #include <QMenu>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+
+void RegisterHotKeys(FeatureRegistry& registry);
 
 namespace {
 
@@ -282,6 +286,19 @@ private slots:
         QCOMPARE(HelpID, storedAfter);
     }
 
+    // A desktop without global hotkeys is told so once, after the start balloon.
+    void hotKeyNoticeFollowsTheStartBalloon() {
+        SetOption("AutoHelp", "0");
+        hotKeys.isAvailable = false;
+        auto available = qScopeGuard([this] { hotKeys.isAvailable = true; });
+        auto form = MakeForm();
+        QCOMPARE(tray->balloons.size(), 2);
+        QCOMPARE(tray->balloons[0].title, QStringLiteral("开始使用"));
+        QCOMPARE(tray->balloons[1].title, QStringLiteral("热键管理"));
+        QCOMPARE(tray->balloons[1].text,
+                 QStringLiteral("此桌面不支持全局热键（例如 Wayland 桌面），热键只显示在菜单中。"));
+    }
+
     void tipFromTheMenu() {
         SetOption(Opt::HelpID, 7);
         SqlExec("Delete From tblHelp Where FID=7");
@@ -401,15 +418,16 @@ private slots:
         // Only what a subsystem registered is enabled; a command runs with mode 0 and the
         // main form's own follow-up (settings: no chime for the hour in progress).
         Features().clear();
+        RegisterMainForm(Features());
         QStringList ran;
-        Features().addCommand("工作日志",
+        Features().addCommand(Commands::WorkLog, "工作日志",
                               [&ran](int mode) { ran << QString("工作日志/%1").arg(mode); });
-        Features().addCommand("设置", [&ran](int) {
+        Features().addCommand(Commands::Settings, "设置", [&ran](int) {
             ran << "设置";
             SetOption(Opt::HourWarn, true);
         });
         TrayHost* host = nullptr;
-        Features().addStartStep([&host](TrayHost& h) { host = &h; });
+        Features().addStartStep(StartPhase::Services, [&host](TrayHost& h) { host = &h; });
         // Afterwards the other tests' registry again; the step above points into this test's
         // stack and must not run in the next one.
         auto restore = qScopeGuard([] {
@@ -561,10 +579,62 @@ private slots:
         QVERIFY(window);
         window->close();
         QCOMPARE(form->item("N22")->text(), QStringLiteral("万年历"));
-        // Its press still runs the function from the menu's caption.
+        // Its press still runs the function of the menu item.
         QVERIFY(hotKeys.press(quint32(ctrlAltC)));
         QTRY_VERIFY(FeatureWindows().find("TDateForm"));
         FeatureWindows().find("TDateForm")->close();
+    }
+
+    // Every item of the menu runs a command by its id, and every command of this build is
+    // registered: none is switched off by a caption that does not match.
+    void everyMenuItemIsARegisteredCommand() {
+        auto form = MakeForm();
+        QList<QAction*> items;
+        std::function<void(const QMenu*)> collect = [&](const QMenu* menu) {
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator() || a == form->item("miSystem") || a == form->item("miSkin"))
+                    continue;
+                if (a->menu())
+                    collect(a->menu());
+                else
+                    items << a;
+            }
+        };
+        collect(form->pmMain);
+        QCOMPARE(items.size(), qsizetype(std::size(Commands::All)));
+        for (const CommandId id : Commands::All) {
+            const QString name = id.toString();
+            QVERIFY2(Features().hasCommand(id), qPrintable(name));
+            QAction* item = form->item(id);
+            QVERIFY2(item && items.contains(item), qPrintable(name));
+            QVERIFY2(item->isEnabled(), qPrintable(name));
+            QCOMPARE(MenuCaption(item), Features().caption(id));
+        }
+    }
+
+    // The key of a built-in function runs its command as the menu item does, with the
+    // follow-up (after the settings, no chime for the hour in progress).
+    void hotKeyRunsTheCommandWithItsFollowUp() {
+        Features().clear();
+        RegisterMainForm(Features());
+        RegisterHotKeys(Features());
+        QStringList ran;
+        Features().addCommand(Commands::Settings, "设置", [&ran](int) {
+            ran << "设置";
+            SetOption("HourWarn", "1");
+        });
+        auto restore = qScopeGuard([] {
+            Features().clear();
+            RegisterAllFeatures(Features());
+        });
+        const int ctrlAltS = scCtrl | scAlt | 'S';
+        SqlExec("Update tblHotKey Set FKeyValue=? Where FFileName='设置'", {ctrlAltS});
+        auto form = MakeForm();
+        QVERIFY(!form->kmwttBs->active());
+        QVERIFY(hotKeys.press(quint32(ctrlAltS)));
+        QTRY_COMPARE(ran, QStringList{"设置"});
+        QCOMPARE(form->FLastHour, 10);
+        QVERIFY(form->kmwttBs->active());
     }
 
     void escapeClosesTheAboutWindow() {

@@ -79,31 +79,35 @@ private slots:
 
     // Every window of the menu, and a message that arrived, closes on Esc as a dialog does.
     void escapeClosesEveryWindow_data() {
-        QTest::addColumn<QString>("caption");  // the menu command, or "" for a message
-        for (const char* caption :
-             {"定时提醒", "工作日志", "密码保管箱", "通讯录", "万年历", "身份证", "邮政编码",
-              "长途区号", "手机号码归属地", "文件加密助手", "文件分割助手", "文件彻底删除助手",
-              "常用网址管理", "IE恢复助手", "网络信使", "系统信息", "热键管理", "数据备份与恢复"})
-            QTest::newRow(caption) << QString::fromUtf8(caption);
+        QTest::addColumn<QString>("command");  // the menu command's id, or "" for a message
+        for (const CommandId id :
+             {Commands::Reminders, Commands::WorkLog, Commands::PasswordSafe, Commands::AddressBook,
+              Commands::Calendar, Commands::IdCard, Commands::PostCode, Commands::AreaCode,
+              Commands::Mobile, Commands::FileLock, Commands::FileSplit, Commands::FileShred,
+              Commands::Urls, Commands::BrowserRestore, Commands::Messenger, Commands::SysInfo,
+              Commands::HotKeys, Commands::Backup})
+            QTest::newRow(id.name().data()) << id.toString();
         QTest::newRow("a message that arrived") << QString();
     }
     void escapeClosesEveryWindow() {
-        QFETCH(QString, caption);
+        QFETCH(QString, command);
         MessageRecorder messages;  // a window with something to say does not stop the test
         const QList<QWidget*> before = VisibleWindows();
-        if (caption.isEmpty()) {
+        if (command.isEmpty()) {
             ShowNetMessage(
                 {"192.168.1.20", "李四", "pc-lisi", "开会", QDateTime::currentDateTime(), 0, {}});
         } else {
             // The password safe asks for the additional password first.
-            if (caption == u"密码保管箱") {
+            if (command == Commands::PasswordSafe.toString()) {
                 OpenSafe(QStringLiteral("附加-1"));
                 OnModal<TExtPassWordForm>([](TExtPassWordForm* p) {
                     p->Edit1->setText(QStringLiteral("附加-1"));
                     p->Button1->click();
                 });
             }
-            QVERIFY(Features().run(caption));
+            const auto id = Commands::find(command.toStdString());
+            QVERIFY(id);
+            QVERIFY(Features().run(*id));
         }
         QList<QWidget*> opened = VisibleWindows();
         for (QWidget* w : before) opened.removeAll(w);

@@ -70,9 +70,9 @@ QList<QWidget*> VisibleWindows() {
 }
 
 // The window that a menu command opens.
-QWidget* RunCommand(const QString& caption) {
+QWidget* RunCommand(CommandId id) {
     const QList<QWidget*> before = VisibleWindows();
-    Features().run(caption);
+    Features().run(id);
     for (QWidget* w : VisibleWindows())
         if (!before.contains(w)) return w;
     return nullptr;
@@ -87,13 +87,13 @@ QWidget* Shown(Dialog* dialog, const std::function<void(Dialog*)>& prepare = {})
 
 QList<TourWindow> Tour(int logId, Vault& safe) {
     QList<TourWindow> tour;
-    for (const char* caption :
-         {"定时提醒", "工作日志", "通讯录", "万年历", "身份证", "邮政编码", "长途区号",
-          "手机号码归属地", "文件加密助手", "文件分割助手", "文件彻底删除助手", "常用网址管理",
-          "IE恢复助手", "网络信使", "系统信息", "热键管理", "数据备份与恢复"}) {
-        const QString name = QString::fromUtf8(caption);
-        tour.append({name, [name] { return RunCommand(name); }});
-    }
+    for (const CommandId id :
+         {Commands::Reminders, Commands::WorkLog, Commands::AddressBook, Commands::Calendar,
+          Commands::IdCard, Commands::PostCode, Commands::AreaCode, Commands::Mobile,
+          Commands::FileLock, Commands::FileSplit, Commands::FileShred, Commands::Urls,
+          Commands::BrowserRestore, Commands::Messenger, Commands::SysInfo, Commands::HotKeys,
+          Commands::Backup})
+        tour.append({Features().caption(id), [id] { return RunCommand(id); }});
     tour.append({"关于", [] { return Shown(new TAboutForm); }});
     tour.append({"内存整理", [] { return Shown(new TMemDrafForm); }});
     tour.append({"设置", [] { return Shown(new TSetForm); }});

@@ -244,11 +244,11 @@ private slots:
     void registration() {
         Features().clear();
         RegisterBrowserRestore(Features());
-        QVERIFY(Features().run(QStringLiteral("IE恢复助手"), 0));
+        QVERIFY(Features().run(Commands::BrowserRestore, 0));
         QWidget* shown = FeatureWindows().find(QStringLiteral("TIERestoreForm"));
         QVERIFY(qobject_cast<TIERestoreForm*>(shown));
         QVERIFY(!shown->isModal());
-        QVERIFY(Features().run(QStringLiteral("IE恢复助手"), 0));
+        QVERIFY(Features().run(Commands::BrowserRestore, 0));
         QCOMPARE(FeatureWindows().find(QStringLiteral("TIERestoreForm")), shown);
         QPointer<QWidget> guard(shown);
         shown->close();

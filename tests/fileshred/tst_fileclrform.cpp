@@ -203,7 +203,7 @@ private slots:
     void registration() {
         FeatureRegistry registry;
         RegisterFileShred(registry);
-        QVERIFY(registry.hasCommand(QStringLiteral("文件彻底删除助手")));
+        QVERIFY(registry.hasCommand(Commands::FileShred));
         QVERIFY(registry.tool(QStringLiteral("/FILECLR")));
     }
 };

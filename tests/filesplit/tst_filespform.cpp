@@ -253,7 +253,7 @@ private slots:
     void registration() {
         FeatureRegistry registry;
         RegisterFileSplit(registry);
-        QVERIFY(registry.hasCommand(QStringLiteral("文件分割助手")));
+        QVERIFY(registry.hasCommand(Commands::FileSplit));
         QVERIFY(registry.tool(QStringLiteral("/filesp")));
     }
 };

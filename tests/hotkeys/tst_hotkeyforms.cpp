@@ -60,8 +60,9 @@ private slots:
         useDesktop = std::make_unique<Service<GlobalHotKeys>::Override>(*desktop);
         ran.clear();
         Features().clear();
-        for (const char* caption : {"万年历", "内存整理"})
-            Features().addCommand(QString::fromUtf8(caption),
+        for (const auto& [id, caption] :
+             {std::pair{Commands::Calendar, "万年历"}, std::pair{Commands::MemDefrag, "内存整理"}})
+            Features().addCommand(id, caption,
                                   [this, caption](int) { ran << QString::fromUtf8(caption); });
     }
     void cleanup() {

@@ -86,8 +86,10 @@ private slots:
         if (!haveX) QSKIP("no Xvfb or xdotool here");
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         Features().clear();
-        for (const char* caption : {"万年历", "工作日志", "内存整理"})
-            Features().addCommand(QString::fromUtf8(caption),
+        for (const auto& [id, caption] :
+             {std::pair{Commands::Calendar, "万年历"}, std::pair{Commands::WorkLog, "工作日志"},
+              std::pair{Commands::MemDefrag, "内存整理"}})
+            Features().addCommand(id, caption,
                                   [this, caption](int) { ran << QString::fromUtf8(caption); });
     }
     void init() {

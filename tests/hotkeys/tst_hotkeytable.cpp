@@ -5,6 +5,7 @@
 #include "platform/dummy/DummyGlobalHotKeys.h"
 #include "support/TestSupport.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -100,6 +101,25 @@ private slots:
         QCOMPARE(InternalFunctionIndex("notepad"), 0);
         QCOMPARE(InternalFunctionName(7), QStringLiteral("内存整理"));
         QCOMPARE(InternalFunctionName(10), QString());
+        QVERIFY(InternalFunctionCommand("设置") == Commands::Settings);
+        QVERIFY(InternalFunctionCommand("退出") == Commands::Quit);
+        QVERIFY(!InternalFunctionCommand(" 退出"));
+    }
+
+    // The shared rows keep the functions by name: each of those names runs a command.
+    void storedFunctionsRunCommands() {
+        OpenDataModule data;
+        QVERIFY(data.ok());
+        const auto keys = BuiltInHotKeys();
+        QVERIFY(keys);
+        QCOMPARE(keys->size(), 9);
+        QSet<QString> commands;
+        for (const BuiltInHotKey& key : *keys) {
+            const auto command = InternalFunctionCommand(key.functionName);
+            QVERIFY2(command, qPrintable(key.functionName));
+            commands << command->toString();
+        }
+        QCOMPARE(commands.size(), 9);
     }
 
     void rowsOfTheUser() {

@@ -1,4 +1,4 @@
-# cmake -DCHECK=statements|includes -DWINDOW_LIST=file -DROOT=source-dir -P CheckLayout.cmake
+# cmake -DCHECK=statements|includes|commands -DWINDOW_LIST=file -DROOT=source-dir -P CheckLayout.cmake
 # Prints every offending line as file:line: reason, and fails when there is one.
 
 file(STRINGS ${WINDOW_LIST} window_sources)
@@ -32,7 +32,7 @@ endmacro()
 
 # The lines of a file without // comments, as "number|text".
 function(code_lines file out)
-  file(STRINGS ${file} lines)
+  file(STRINGS ${file} lines ENCODING UTF-8)
   set(result)
   set(n 0)
   foreach(line IN LISTS lines)
@@ -114,8 +114,45 @@ elseif(CHECK STREQUAL "includes")
       endif()
     endforeach()
   endforeach()
+elseif(CHECK STREQUAL "commands")
+  # Commands are run and looked up by id (core/Commands.h), never by the caption the menu shows:
+  # a caption as the first argument of the registry's calls (a literal with other than
+  # printable ASCII in it, or a translation), or the main form's items searched by their text.
+  set(call "(^|[^A-Za-z0-9_])(run|hasCommand|addCommand|addFollowUp)[ \t]*\\([ \t]*")
+  set(by_caption
+    "${call}(QStringLiteral\\(|QString::fromUtf8\\(|u8?)?\"[^\"]*[^\"\t -~]"
+    "${call}([A-Za-z_]+::)*(tr|translate)[ \t]*\\(")
+  set(by_items "findChildren<QAction" "MenuCaption[ \t]*\\(")
+  file(GLOB_RECURSE files ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
+  foreach(f IN LISTS files)
+    file(RELATIVE_PATH rel ${ROOT} ${f})
+    # The main form and the window kit own the menu's items; their tests look at them.
+    set(own_items FALSE)
+    if(rel MATCHES "^(src|tests)/(app|gui)/")
+      set(own_items TRUE)
+    endif()
+    code_lines(${f} lines)
+    foreach(entry IN LISTS lines)
+      string(REGEX MATCH "^[0-9]+" n "${entry}")
+      string(REGEX REPLACE "^[0-9]+\\|" "" text "${entry}")
+      foreach(p IN LISTS by_caption)
+        if(text MATCHES "${p}")
+          report(${f} ${n} "a command run or looked up by its caption (use its id): ${CMAKE_MATCH_0}")
+          break()
+        endif()
+      endforeach()
+      if(NOT own_items)
+        foreach(p IN LISTS by_items)
+          if(text MATCHES "${p}")
+            report(${f} ${n} "a command found among the menu's items (run it by id): ${CMAKE_MATCH_0}")
+            break()
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
 else()
-  message(FATAL_ERROR "CHECK must be statements or includes")
+  message(FATAL_ERROR "CHECK must be statements, includes or commands")
 endif()
 
 if(problems GREATER 0)

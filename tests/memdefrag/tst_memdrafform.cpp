@@ -279,11 +279,11 @@ private slots:
 
         bool menuMode = false;
         WhenOpen([&](TMemDrafForm* f) { menuMode = !f->automatic(); });
-        QVERIFY(Features().run("内存整理"));
+        QVERIFY(Features().run(Commands::MemDefrag));
         QVERIFY(menuMode);
         QCOMPARE(memory.requests, 0);
 
-        QVERIFY(Features().run("内存整理", 1));
+        QVERIFY(Features().run(Commands::MemDefrag, 1));
         QCOMPARE(memory.requests, 1024);
         checkAllGivenBack();
         QVERIFY(!guard.leftOpen);

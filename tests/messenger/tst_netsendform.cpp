@@ -404,8 +404,8 @@ private slots:
     void menuCommand() {
         FeatureRegistry registry;
         RegisterMessenger(registry);
-        QVERIFY(registry.run("网络信使"));
-        QVERIFY(registry.run("网络信使"));
+        QVERIFY(registry.run(Commands::Messenger));
+        QVERIFY(registry.run(Commands::Messenger));
         int open = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
             open += qobject_cast<TNetSendForm*>(w) && w->isVisible();

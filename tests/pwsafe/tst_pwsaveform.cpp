@@ -502,7 +502,7 @@ private slots:
         RegisterPasswordSafe(Features());
 
         OnModal<TExtPassWordForm>([](TExtPassWordForm* p) { p->Button2->click(); });
-        QVERIFY(Features().run("密码保管箱"));
+        QVERIFY(Features().run(Commands::PasswordSafe));
         QVERIFY(!PwSaveForm);
 
         OnModal<TExtPassWordForm>([](TExtPassWordForm* p) {
@@ -512,14 +512,14 @@ private slots:
             p->Edit1->setText(ExtPassword);
             p->Button1->click();
         });
-        QVERIFY(Features().run("密码保管箱"));
+        QVERIFY(Features().run(Commands::PasswordSafe));
         QVERIFY(PwSaveForm);
         form = PwSaveForm;
         QCOMPARE(messages->texts(), QStringList({"附加密码不正确！"}));
         QVERIFY(form->vault().isUnlocked());
 
         // Open already: no prompt, the same window.
-        QVERIFY(Features().run("密码保管箱"));
+        QVERIFY(Features().run(Commands::PasswordSafe));
         QCOMPARE(PwSaveForm, form.data());
         QCOMPARE(FeatureWindows().find("TPwSaveForm"), form.data());
         QSignalSpy locked(&form->vault(), &Vault::locked);
@@ -539,7 +539,7 @@ private slots:
         Features().clear();
         RegisterPasswordSafe(Features());
         OnModal<TSafeSetupForm>([](TSafeSetupForm* p) { p->btnCancel->click(); });
-        QVERIFY(Features().run("密码保管箱"));
+        QVERIFY(Features().run(Commands::PasswordSafe));
         QVERIFY(!PwSaveForm);
         OnModal<TSafeSetupForm>([](TSafeSetupForm* p) {
             QCOMPARE(p->windowTitle(), QStringLiteral("设置附加密码"));
@@ -552,7 +552,7 @@ private slots:
             p->edtNewPw2->setText("新的");
             p->btnOk->click();
         });
-        QVERIFY(Features().run("密码保管箱"));
+        QVERIFY(Features().run(Commands::PasswordSafe));
         QCOMPARE(messages->texts(),
                  QStringList({"附加密码不能为空！", "两次输入的附加密码不一致，请检查输入！"}));
         QVERIFY(PwSaveForm);

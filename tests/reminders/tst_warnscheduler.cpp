@@ -305,8 +305,9 @@ private slots:
         QFETCH(QString, countDown);
         QFETCH(QString, outcome);
         QStringList ran;
-        for (const char* caption : {"内存整理", "工作日志"})
-            Features().addCommand(caption, [&ran, caption](int mode) {
+        for (const auto& [id, caption] :
+             {std::pair{Commands::MemDefrag, "内存整理"}, std::pair{Commands::WorkLog, "工作日志"}})
+            Features().addCommand(id, caption, [&ran, caption](int mode) {
                 ran << QStringLiteral("%1/%2").arg(QString::fromUtf8(caption)).arg(mode);
             });
         goAhead = go;
@@ -357,7 +358,7 @@ private slots:
             "Insert Into tblWarnExe(FWarnID, FExeType, FWaveFile, FIntIndex) Values "
             "(1, 1, '/s/bell.wav', Null), (1, 2, Null, 1)");
         QStringList ran;
-        Features().addCommand("工作日志", [&ran](int) { ran << "工作日志"; });
+        Features().addCommand(Commands::WorkLog, "工作日志", [&ran](int) { ran << "工作日志"; });
         startAt("2026-12-14 09:00:00");
         check("2026-12-14 10:00:10");
         QCOMPARE(sound.played.size(), 1);

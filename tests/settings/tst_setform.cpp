@@ -394,14 +394,14 @@ private slots:
     void menuCommand() {
         Features().clear();
         RegisterSettings(Features());
-        QVERIFY(Features().hasCommand("设置"));
+        QVERIFY(Features().hasCommand(Commands::Settings));
         bool seen = false;
         OnModal<TSetForm>([&seen](TSetForm* f) {
             seen = true;
             f->cbWarn->setChecked(true);
             f->btnCancel->click();
         });
-        QVERIFY(Features().run("设置"));
+        QVERIFY(Features().run(Commands::Settings));
         QVERIFY(seen);
         QCOMPARE(Option("HourWarn"), "<none>");
     }

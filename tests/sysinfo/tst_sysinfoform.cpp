@@ -33,7 +33,7 @@ private slots:
     }
 
     void window() {
-        QVERIFY(Features().run(QStringLiteral("系统信息")));
+        QVERIFY(Features().run(Commands::SysInfo));
         auto* form =
             qobject_cast<TSysInfoForm*>(FeatureWindows().find(QStringLiteral("TSysInfoForm")));
         QVERIFY(form);
@@ -65,7 +65,7 @@ private slots:
 
         // Chosen again: the same window, nothing gathered anew.
         const int measured = facts.speedMeasurements;
-        QVERIFY(Features().run(QStringLiteral("系统信息")));
+        QVERIFY(Features().run(Commands::SysInfo));
         QCOMPARE(FeatureWindows().find(QStringLiteral("TSysInfoForm")), form);
         QCOMPARE(facts.speedMeasurements, measured);
 

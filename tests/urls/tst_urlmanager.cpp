@@ -537,12 +537,12 @@ private slots:
     void menuCommandOpensOneWindow() {
         Features().clear();
         RegisterUrls(Features());
-        QVERIFY(Features().run(QStringLiteral("常用网址管理")));
+        QVERIFY(Features().run(Commands::Urls));
         auto* first = qobject_cast<TUrlManagerForm*>(
             FeatureWindows().find(QStringLiteral("TUrlManagerForm")));
         QVERIFY(first);
         first->Timer1->stop();
-        QVERIFY(Features().run(QStringLiteral("常用网址管理")));
+        QVERIFY(Features().run(Commands::Urls));
         QCOMPARE(FeatureWindows().find(QStringLiteral("TUrlManagerForm")), first);
         QPointer<TUrlManagerForm> closing = first;
         first->Button7->click();

@@ -355,21 +355,21 @@ private slots:
 
         NeedWorkLogPass = true;
         OnModal<TExtPassWordForm>([](TExtPassWordForm* p) { p->Button2->click(); });
-        QVERIFY(Features().run("工作日志", 1));
+        QVERIFY(Features().run(Commands::WorkLog, 1));
         QVERIFY(!WorkLogForm);
         OnModal<TExtPassWordForm>([](TExtPassWordForm* p) {
             p->Edit1->setText("ext");
             p->Button1->click();
         });
-        QVERIFY(Features().run("工作日志"));
+        QVERIFY(Features().run(Commands::WorkLog));
         QVERIFY(WorkLogForm);
         form = WorkLogForm;
-        QVERIFY(Features().run("工作日志"));  // open: no prompt
+        QVERIFY(Features().run(Commands::WorkLog));  // open: no prompt
         QCOMPARE(WorkLogForm, form.data());
         delete form.data();
 
         NeedWorkLogPass = false;
-        QVERIFY(Features().run("工作日志"));
+        QVERIFY(Features().run(Commands::WorkLog));
         QVERIFY(WorkLogForm);
         form = WorkLogForm;
         QVERIFY(messages->entries.isEmpty());
