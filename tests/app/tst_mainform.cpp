@@ -288,7 +288,7 @@ private slots:
 
     // A desktop without global hotkeys is told so once, after the start balloon.
     void hotKeyNoticeFollowsTheStartBalloon() {
-        SetOption("AutoHelp", "0");
+        SetOption(Opt::AutoHelp, false);
         hotKeys.isAvailable = false;
         auto available = qScopeGuard([this] { hotKeys.isAvailable = true; });
         auto form = MakeForm();
@@ -621,7 +621,7 @@ private slots:
         QStringList ran;
         Features().addCommand(Commands::Settings, "设置", [&ran](int) {
             ran << "设置";
-            SetOption("HourWarn", "1");
+            SetOption(Opt::HourWarn, true);
         });
         auto restore = qScopeGuard([] {
             Features().clear();
